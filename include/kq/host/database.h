@@ -1,0 +1,100 @@
+// IDBMechanism: the host's database. A failed statement answers false (never
+// throws); the statement's error text is the database's own.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "kq/com.h"
+#include "kq/currency.h"
+
+namespace kq {
+
+struct IDBField : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2C3, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  virtual Currency AsCurrency() = 0;   // 8
+  virtual int32_t AsInteger() = 0;     // 11
+  virtual std::string AsString() = 0;  // 12: text values as written
+  virtual bool IsNull() = 0;           // 24
+};
+
+struct IDBFieldDef : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2C4, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  virtual std::string Name() = 0;  // 5
+};
+
+struct IDBFieldDefs : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2C5, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  virtual int32_t Count() = 0;                       // 5
+  virtual Ref<IDBFieldDef> Item(int32_t index) = 0;  // 8
+};
+
+// The fields of the query's current row.
+struct IDBFields : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2C6, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  virtual Ref<IDBField> FieldByIndex(int32_t index) = 0;            // 6
+  virtual Ref<IDBField> FieldByName(const std::string& name) = 0;   // 7: null when absent
+};
+
+struct IDBQuery : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2C7, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  virtual std::string LastErrorText() = 0;            // 8
+  virtual int32_t RecordCount() = 0;                  // 9
+  virtual int32_t FieldCount() = 0;                   // 10
+  virtual Ref<IDBFieldDefs> FieldDefs() = 0;          // 12
+  virtual Ref<IDBFields> Fields() = 0;                // 13: the current row
+  virtual void SetSQL(const std::string& sql) = 0;    // 20
+  virtual bool Open() = 0;                            // 24
+  virtual bool OpenSQL(const std::string& sql) = 0;   // 25
+  virtual bool IsEmpty() = 0;                         // 28: no rows
+  virtual bool Eof() = 0;                             // 29: past the last row
+  virtual void Next() = 0;                            // 32
+};
+
+using DBValue = std::variant<std::monostate, int64_t, double, std::string>;
+
+enum class DBParamType { Text, Integer, Float, Blob };
+
+struct IDBParam : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2C8, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  virtual void SetValue(const DBValue& value) = 0;  // 14
+};
+
+struct IDBParams : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2C9, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  // 11: the named parameter (":NAME" in the statement), created on first use.
+  virtual Ref<IDBParam> ParamByName(const std::string& name, DBParamType type) = 0;
+};
+
+struct IDBCommand : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2CA, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  virtual Ref<IDBParams> Params() = 0;                 // 7
+  virtual std::string LastErrorText() = 0;             // 8
+  virtual void SetSQL(const std::string& sql) = 0;     // 14
+  virtual void Reset() = 0;                            // 17: between two statements
+  virtual bool Execute() = 0;                          // 18: the text set by SetSQL with its parameters
+  virtual bool ExecuteSQL(const std::string& sql) = 0; // 19
+};
+
+struct IDBMechanism : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2CB, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  virtual Ref<IDBQuery> NewQuery() = 0;                // 33
+  virtual Ref<IDBCommand> NewCommand(bool flag) = 0;   // 34
+  // 46-48: a begin inside an open transaction opens a savepoint; its commit or
+  // rollback releases or rolls back just that savepoint.
+  virtual bool BeginTrans() = 0;                       // 46
+  virtual bool Commit() = 0;                           // 47
+  virtual bool Rollback() = 0;                         // 48
+  virtual bool InTransaction() = 0;                    // 49
+};
+
+}  // namespace kq

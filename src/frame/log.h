@@ -1,0 +1,31 @@
+// The four logging helpers over the host log (IDebugger, reached through the
+// factory on every call). Each does nothing when the host published no entry
+// table, and none of them raises.
+#pragma once
+
+#include <string>
+
+namespace kq {
+
+// Entry and exit of "Class.Method", only when the log is active.
+void LogEnter(const std::string& method);
+void LogLeave(const std::string& method);
+// A message, only when the log is active.
+void LogFailure(const std::string& message);
+// An error, always: a message beginning with "[" goes to the wide-text form.
+void LogError(const std::string& message);
+
+// Logs entry on construction and exit on destruction.
+class LogScope {
+ public:
+  explicit LogScope(std::string method) : method_(std::move(method)) { LogEnter(method_); }
+  ~LogScope() { LogLeave(method_); }
+  LogScope(const LogScope&) = delete;
+  LogScope& operator=(const LogScope&) = delete;
+  const std::string& method() const { return method_; }
+
+ private:
+  std::string method_;
+};
+
+}  // namespace kq

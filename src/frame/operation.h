@@ -1,0 +1,55 @@
+// The one boundary helper of every manager operation: entry and exit logging,
+// and a raised error turned into LastError, so no operation writes it by hand.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "kq/error_info.h"
+#include "kq/errors.h"
+#include "src/frame/log.h"
+
+namespace kq {
+
+// "[method]" + the error's text: logged (LogError) and recorded in lastError
+// with 1000001. A DatabaseError is recorded as 1000002 with the fixed text.
+void ReportCaught(IErrorInfo* lastError, const std::string& method, const std::exception& e);
+
+// Runs body() between LogEnter/LogLeave of method ("Class.Operation"). A raised
+// error is reported by ReportCaught and the result is `failure`.
+template <class R, class F>
+R RunOperation(IErrorInfo* lastError, const std::string& method, R failure, F&& body) {
+  LogScope scope(method);
+  try {
+    return std::forward<F>(body)();
+  } catch (const std::exception& e) {
+    ReportCaught(lastError, method, e);
+    return failure;
+  }
+}
+
+// The same for an operation with no result.
+template <class F>
+void RunProcedure(IErrorInfo* lastError, const std::string& method, F&& body) {
+  LogScope scope(method);
+  try {
+    std::forward<F>(body)();
+  } catch (const std::exception& e) {
+    ReportCaught(lastError, method, e);
+  }
+}
+
+// A guard that only logs: "[name]" + the error's text; returns false on error.
+template <class F>
+bool LogGuard(const std::string& bracketName, F&& body) {
+  try {
+    std::forward<F>(body)();
+    return true;
+  } catch (const std::exception& e) {
+    LogError(bracketName + e.what());
+    return false;
+  }
+}
+
+}  // namespace kq

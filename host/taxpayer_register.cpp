@@ -1,0 +1,8 @@
+// Placeholder until the service is built.
+#include "host/host_services.h"
+
+namespace kq::host {
+
+IUnknown* CreateTaxNsrManager() { return nullptr; }
+
+}  // namespace kq::host

@@ -1,0 +1,15 @@
+// The getter and setter pair of a record field: they only read and write the
+// member, so each record declares its fields once and lists the pairs.
+#pragma once
+
+#include <string>
+
+// A field held by value (integers, booleans, amounts, dates).
+#define KQ_VALUE_FIELD(Type, Name)                     \
+  Type Get##Name() override { return Name; }           \
+  void Set##Name(Type value) override { Name = value; }
+
+// A text field.
+#define KQ_TEXT_FIELD(Name)                                        \
+  std::string Get##Name() override { return Name; }                \
+  void Set##Name(const std::string& value) override { Name = value; }

@@ -145,6 +145,9 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
                           BatchCounts& counts);
   // One summary of the summary batch inside its own savepoint.
   bool SaveOneSummary(IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType, IProgressView* progress);
+  // The rows of a detail statement into details (created or cleared).
+  int32_t LoadDetailRows(const std::string& method, const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
+                         IProgressView* progress);
   // Records a failed statement: the log line and 1000002.
   void StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,14 +17,16 @@ using Texts = std::vector<std::pair<std::string, std::string>>;
 struct CalcCase {
   std::string name;
   Texts row;
-  Texts expected;  // amounts compared with all four decimals, other fields as text
+  Texts expected = {};  // amounts compared with all four decimals, other fields as text
   int32_t result = 0;
   bool withWage = false;
-  Texts wage;  // the companion wage item's amounts
+  Texts wage = {};  // the companion wage item's amounts
 };
 
 // Builds the row, runs CalcTax and checks every expected field.
 void RunCalcCase(const CalcCase& c);
+
+inline void PrintTo(const CalcCase& c, std::ostream* os) { *os << c.name; }
 
 inline std::string CaseName(const testing::TestParamInfo<CalcCase>& info) { return info.param.name; }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "kq/errors.h"
 #include "src/frame/date_parse.h"
 #include "src/frame/format.h"
 #include "src/frame/services.h"
@@ -43,7 +44,9 @@ int LeadingYear(const std::string& text) {
 // The date of a text such as "20120101", or else the given day of year Y.
 DateTime DateOrDayOfYear(const std::string& text, int year, int month, int day) {
   const DateTime parsed = ParseDateTimeDef(text, std::numeric_limits<double>::quiet_NaN());
-  return std::isnan(parsed) ? EncodeDate(year, month, day) : parsed;
+  if (!std::isnan(parsed)) return parsed;
+  if (year < 1 || year > 9999) throw ConvertError(Format("[%s]不是正确的年度", text.substr(0, 4).c_str()));
+  return EncodeDate(year, month, day);
 }
 
 std::string DateText(DateTime d) { return FormatDateTime("yyyy-mm-dd", d); }

@@ -28,16 +28,6 @@ Ref<IJWRYNDSBTaxDetailItem> FindStoredRow(IJWRYNDSBTaxDetailItems* rows, const s
   return at >= 0 ? rows->GetDetail(at) : Ref<IJWRYNDSBTaxDetailItem>();
 }
 
-// The first wages and salaries item of the month: the bonus formulas' companion.
-Ref<ITaxItem> WageItemOfMonth(ITaxItems* items, const std::string& wageCode, const std::string& month) {
-  if (!items) return {};
-  for (int32_t i = 0; i < items->GetCount(); ++i) {
-    Ref<ITaxItem> item = items->GetTaxItem(i);
-    if (item && item->SDXM() == wageCode && item->SDYF() == month) return item;
-  }
-  return {};
-}
-
 struct Assembly {
   TJWRYNDSBTaxManager& manager;
   IJWRYNDSBTaxSummaryItem* summary;
@@ -95,8 +85,10 @@ void AssembleRows(TJWRYNDSBTaxManager& manager, ITaxItems* priorWage, ITaxItems*
   row->SetXHBS(12);
   if (rows) rows->AddItem(row.get());
   if (computeTax) {
-    // The companion is the wage item of the row's SDYF, the declaration month.
-    if (Ref<ITaxItem> wage = WageItemOfMonth(priorWage, wageCode, row->GetSDYF())) row->CalcTax(0, wage.get());
+    // The companion is the taxpayer's wage item of the row's SDYF, the
+    // declaration month.
+    if (Ref<ITaxItem> wage = FindItem(priorWage, PriorMonthKey(a.nsrid, wageCode, row->GetSDYF())))
+      row->CalcTax(0, wage.get());
   }
 }
 

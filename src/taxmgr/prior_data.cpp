@@ -11,11 +11,14 @@ namespace kq {
 namespace {
 
 // Loads the items of one report with the income item sdxm and the months
-// first..last into items (created when null).
+// first..last (of one taxpayer when nsrid is not empty) into items (created
+// when null).
 void LoadReportItems(IReportService* report, const std::string& sdxm, const std::string& first,
-                     const std::string& last, Ref<ITaxItems>& items, IProgressView* progress) {
+                     const std::string& last, Ref<ITaxItems>& items, IProgressView* progress,
+                     const std::string& nsrid = "") {
   Ref<ITaxQueryCondition> condition = report->NewCondition(0);
   condition->SetSDXM(sdxm);
+  if (!nsrid.empty()) condition->SetNSRID(nsrid);
   condition->SetFirstMonth(first);
   condition->SetLastMonth(last);
   if (!report->LoadItems(items, true, 1, condition.get(), progress, 0))
@@ -38,9 +41,9 @@ bool TJWRYNDSBTaxManager::InitPreWJZJ(Ref<ITaxItems>& items, const std::string& 
 }
 
 bool TJWRYNDSBTaxManager::InitPreWJZJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                                         IProgressView* progress) {
+                                         IProgressView* progress, const std::string& nsrid) {
   return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.InitPreWJZJ", false, [&] {
-    LoadReportItems(ReportManager()->WageReport().get(), SDXMDict()->WageCode(), from, to, items, progress);
+    LoadReportItems(ReportManager()->WageReport().get(), SDXMDict()->WageCode(), from, to, items, progress, nsrid);
     return true;
   });
 }
@@ -55,9 +58,10 @@ bool TJWRYNDSBTaxManager::LoadPreQNJJ(Ref<ITaxItems>& items, const std::string& 
 }
 
 bool TJWRYNDSBTaxManager::LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                                         IProgressView* progress) {
+                                         IProgressView* progress, const std::string& nsrid) {
   return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.LoadPreQNJJNew", false, [&] {
-    LoadReportItems(ReportManager()->BonusReport().get(), SDXMDict()->BonusCode(), from, to, items, progress);
+    LoadReportItems(ReportManager()->BonusReport().get(), SDXMDict()->BonusCode(), from, to, items, progress,
+                    nsrid);
     return true;
   });
 }

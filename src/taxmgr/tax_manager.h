@@ -92,15 +92,15 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   bool IsDefaultCondition(IJWRYNDSBQueryCondition* condition);
 
   // Prior data of the host's wage and bonus reports. The older forms load
-  // from January of the year before from up to to; the newer ones exactly
-  // from..to.
+  // every taxpayer's items from January of the year before from up to to;
+  // the newer ones exactly from..to, of one taxpayer when nsrid is given.
   bool InitPreWJZJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
                    IProgressView* progress);
   bool InitPreWJZJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                      IProgressView* progress);
+                      IProgressView* progress, const std::string& nsrid = "");
   bool LoadPreQNJJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to, IProgressView* progress);
   bool LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                      IProgressView* progress);
+                      IProgressView* progress, const std::string& nsrid = "");
 
   // The thirteen rows of a summary from stored rows and prior data.
   void BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorBonus, IJWRYNDSBTaxDetailItems* stored,

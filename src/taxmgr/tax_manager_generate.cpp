@@ -171,7 +171,7 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GenerateTempItem(INsrItem* tax
     wageList->Clear();
     for (int32_t i = 0; i < wages->GetCount(); ++i) {
       Ref<ITaxItem> item = wages->GetTaxItem(i);
-      if (InYear(item.get(), sbnd)) wageList->AddTaxItem(item.get());
+      if (InYear(item.get(), sbnd)) wageList->Add(item.get());
     }
     Ref<ITaxItems> bonuses = LoadTaxpayerItems(reports->BonusReport().get(), bonusCode, nsrid, from, to);
     Ref<ITaxItem> bonus;

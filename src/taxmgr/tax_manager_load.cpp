@@ -148,8 +148,12 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
         wage.reset();
         bonus.reset();
         details.reset();
-        InitPreWJZJNew(wage, first, last, nullptr);
-        LoadPreQNJJNew(bonus, first, last, nullptr);
+        // The summary's own taxpayer: three keyed reads per summary.
+        Ref<INsrItem> taxpayer = summary->GetTaxpayer();
+        if (taxpayer) {
+          InitPreWJZJNew(wage, first, last, nullptr, taxpayer->NSRID());
+          LoadPreQNJJNew(bonus, first, last, nullptr, taxpayer->NSRID());
+        }
         LoadDetailObjectsNew(details, summary->GetWYID(), nullptr);
         BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary.get());
         ApplyDeclaredFlag(summary.get());

@@ -5,14 +5,16 @@
 
 namespace kq {
 
-TJWRYNDSBDeclareManager::TJWRYNDSBDeclareManager() : BusinessObjectImpl(TJWRYNDSBDeclareManager::ClassProps()), lastError_(NewErrorInfo()) {}
+TJWRYNDSBDeclareManager::TJWRYNDSBDeclareManager()
+    : BusinessObjectImpl(TJWRYNDSBDeclareManager::ClassProps()), lastError_(NewErrorInfo()) {}
 
 const PropList& TJWRYNDSBDeclareManager::ClassProps() {
   static const PropList list = BuildProps<TJWRYNDSBDeclareManager>(&TBusinessObject::ClassProps(), [](auto&) {});
   return list;
 }
 
-const ServiceClass kJWRYNDSBDeclareManagerClass = {TJWRYNDSBDeclareManager::kClassName, &CreateServiceInstance<TJWRYNDSBDeclareManager, IJWRYNDSBDeclareManager>};
+const ServiceClass kJWRYNDSBDeclareManagerClass = {
+    TJWRYNDSBDeclareManager::kClassName, &CreateServiceInstance<TJWRYNDSBDeclareManager, IJWRYNDSBDeclareManager>};
 
 void RegisterDeclareManagerService() { RegisterServiceProcs<IJWRYNDSBDeclareManager, kJWRYNDSBDeclareManagerClass>(); }
 

@@ -98,12 +98,10 @@ PropValue TextToValue(const PropDescriptor& prop, const std::string& text) {
       if (u == "YES") return int64_t{1};
       return OrdinalFromName(prop, text);
     }
-    case PropKind::Enum:
-      return OrdinalFromName(prop, text);
+    case PropKind::Enum: return OrdinalFromName(prop, text);
     case PropKind::DateTime:
     case PropKind::Date:
-    case PropKind::Time:
-      return ParseDateTime(text);
+    case PropKind::Time: return ParseDateTime(text);
     case PropKind::Float:
     case PropKind::Currency: {
       // Floating-point properties take the amount too: four decimals.
@@ -111,8 +109,7 @@ PropValue TextToValue(const PropDescriptor& prop, const std::string& text) {
       if (prop.kind == PropKind::Currency) return c;
       return c.ToDouble();
     }
-    default:
-      return text;
+    default: return text;
   }
 }
 
@@ -164,24 +161,17 @@ std::string TBusinessObject::PropText(int32_t index) const {
   if (!CanRead(p)) return {};
   const PropValue v = GetPropValue(index);
   switch (p.kind) {
-    case PropKind::Float:
-      return FormatFloat2(std::get<double>(ConvertPropValue(v, p)));
-    case PropKind::Currency:
-      return FormatAmount(std::get<Currency>(ConvertPropValue(v, p)));
-    case PropKind::Date:
-      return FormatDateTime("yyyy-MM-dd", std::get<double>(ConvertPropValue(v, p)));
-    case PropKind::Time:
-      return FormatDateTime("hh:nn:ss", std::get<double>(ConvertPropValue(v, p)));
-    case PropKind::DateTime:
-      return FormatDateTime("yyyy-MM-dd hh:nn:ss", std::get<double>(ConvertPropValue(v, p)));
-    case PropKind::Boolean:
-      return std::get<int64_t>(ConvertPropValue(v, p)) != 0 ? "1" : "0";
+    case PropKind::Float: return FormatFloat2(std::get<double>(ConvertPropValue(v, p)));
+    case PropKind::Currency: return FormatAmount(std::get<Currency>(ConvertPropValue(v, p)));
+    case PropKind::Date: return FormatDateTime("yyyy-MM-dd", std::get<double>(ConvertPropValue(v, p)));
+    case PropKind::Time: return FormatDateTime("hh:nn:ss", std::get<double>(ConvertPropValue(v, p)));
+    case PropKind::DateTime: return FormatDateTime("yyyy-MM-dd hh:nn:ss", std::get<double>(ConvertPropValue(v, p)));
+    case PropKind::Boolean: return std::get<int64_t>(ConvertPropValue(v, p)) != 0 ? "1" : "0";
     case PropKind::Tristate:
     case PropKind::Enum:
       if (auto n = std::get_if<int64_t>(&v)) return OrdinalName(p, *n);
       return PropValueText(v);
-    default:
-      return PropValueText(v);
+    default: return PropValueText(v);
   }
 }
 
@@ -190,9 +180,7 @@ std::string TBusinessObject::PropTextByName(const std::string& name) const {
   return i < 0 ? std::string() : PropText(i);
 }
 
-void TBusinessObject::SetPropTextAt(int32_t index, const std::string& text) {
-  SetPropFromText(Props()[index], text);
-}
+void TBusinessObject::SetPropTextAt(int32_t index, const std::string& text) { SetPropFromText(Props()[index], text); }
 
 void TBusinessObject::SetPropTextNamed(const std::string& name, const std::string& text) {
   const int32_t i = Props().IndexOf(name);

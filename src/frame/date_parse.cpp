@@ -49,8 +49,7 @@ struct Scanner {
 // "yyyy-m-d": four-digit year, then month and day of one or two digits.
 bool ScanDate(Scanner& sc, DateTime& date) {
   int y = 0, m = 0, d = 0;
-  if (!(sc.Number(4, 4, y) && sc.Char('-') && sc.Number(1, 2, m) && sc.Char('-') && sc.Number(1, 2, d)))
-    return false;
+  if (!(sc.Number(4, 4, y) && sc.Char('-') && sc.Number(1, 2, m) && sc.Char('-') && sc.Number(1, 2, d))) return false;
   if (y < 1 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
   date = EncodeDate(y, m, d);
   return true;

@@ -71,8 +71,7 @@ DateTime EncodeDate(int year, int month, int day) {
 }
 
 DateTime EncodeTime(int hour, int minute, int second, int msec) {
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
-      msec > 999)
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
     throw ConvertError("Invalid argument to time encode");
   return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / static_cast<double>(kMsecPerDay);
 }
@@ -111,34 +110,20 @@ std::string FormatDateTime(const std::string& pattern, DateTime d) {
   while (i < pattern.size()) {
     const char token = static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[i])));
     size_t count = 1;
-    while (i + count < pattern.size() &&
-           std::toupper(static_cast<unsigned char>(pattern[i + count])) == token)
-      ++count;
+    while (i + count < pattern.size() && std::toupper(static_cast<unsigned char>(pattern[i + count])) == token) ++count;
     switch (token) {
-      case 'Y':
-        out += count <= 2 ? Pad(year % 100, 2) : Pad(year, 4);
-        break;
+      case 'Y': out += count <= 2 ? Pad(year % 100, 2) : Pad(year, 4); break;
       case 'M':
         if (lastToken == 'H')
           out += count == 1 ? Pad(minute, 1) : Pad(minute, 2);
         else
           out += count == 1 ? Pad(month, 1) : Pad(month, 2);
         break;
-      case 'D':
-        out += count == 1 ? Pad(day, 1) : Pad(day, 2);
-        break;
-      case 'H':
-        out += count == 1 ? Pad(hour, 1) : Pad(hour, 2);
-        break;
-      case 'N':
-        out += count == 1 ? Pad(minute, 1) : Pad(minute, 2);
-        break;
-      case 'S':
-        out += count == 1 ? Pad(second, 1) : Pad(second, 2);
-        break;
-      default:
-        out.append(pattern, i, count);
-        break;
+      case 'D': out += count == 1 ? Pad(day, 1) : Pad(day, 2); break;
+      case 'H': out += count == 1 ? Pad(hour, 1) : Pad(hour, 2); break;
+      case 'N': out += count == 1 ? Pad(minute, 1) : Pad(minute, 2); break;
+      case 'S': out += count == 1 ? Pad(second, 1) : Pad(second, 2); break;
+      default: out.append(pattern, i, count); break;
     }
     if (std::isalpha(static_cast<unsigned char>(token))) lastToken = token;
     i += count;

@@ -72,8 +72,8 @@ DecimalStatus ParseScaledDecimal(std::string_view text, int scale, int64_t& out)
     if (first > '5' || (first == '5' && (restNonZero || (magnitude & 1) != 0))) ++magnitude;
   }
 
-  const unsigned __int128 limit = negative ? (static_cast<unsigned __int128>(INT64_MAX) + 1)
-                                           : static_cast<unsigned __int128>(INT64_MAX);
+  const unsigned __int128 limit =
+      negative ? (static_cast<unsigned __int128>(INT64_MAX) + 1) : static_cast<unsigned __int128>(INT64_MAX);
   if (magnitude > limit) return DecimalStatus::OutOfRange;
   out = negative ? static_cast<int64_t>(-static_cast<__int128>(magnitude)) : static_cast<int64_t>(magnitude);
   return DecimalStatus::Ok;

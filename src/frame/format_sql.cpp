@@ -16,8 +16,8 @@ bool MatchesAt(std::string_view text, size_t pos, std::string_view word) {
 }
 
 [[noreturn]] void BadSlot(std::string_view tmpl, const char* why) {
-  throw ConvertError(Format("Format '%.*s' invalid or incompatible with argument: %s",
-                            static_cast<int>(tmpl.size()), tmpl.data(), why));
+  throw ConvertError(Format("Format '%.*s' invalid or incompatible with argument: %s", static_cast<int>(tmpl.size()),
+                            tmpl.data(), why));
 }
 
 }  // namespace
@@ -56,22 +56,15 @@ std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args,
     }
     if (i + 1 >= tmpl.size()) BadSlot(tmpl, "lone %");
     switch (Lower(tmpl[i + 1])) {
-      case '%':
-        out += '%';
-        break;
-      case 'd':
-        out += std::to_string(take(SqlArg::Kind::Int, "%d needs an integer").i());
-        break;
-      case 's':
-        out += take(SqlArg::Kind::Text, "%s needs a text").s();
-        break;
+      case '%': out += '%'; break;
+      case 'd': out += std::to_string(take(SqlArg::Kind::Int, "%d needs an integer").i()); break;
+      case 's': out += take(SqlArg::Kind::Text, "%s needs a text").s(); break;
       case 'f': {
         const SqlArg& a = take(SqlArg::Kind::Amount, "%f needs an amount");
         out += FormatAmount(a.kind() == SqlArg::Kind::Amount ? a.c() : Currency::FromDouble(a.f()));
         break;
       }
-      default:
-        BadSlot(tmpl, "unknown slot");
+      default: BadSlot(tmpl, "unknown slot");
     }
     i += 2;
   }

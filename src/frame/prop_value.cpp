@@ -46,8 +46,7 @@ int64_t RoundCurrency(Currency c) {
 
 int64_t CheckedRound(double x) {
   const double r = std::nearbyint(x);  // ties to even in the default rounding mode
-  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
-    throw RangeError(Format("%g is out of range", x));
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) throw RangeError(Format("%g is out of range", x));
   return static_cast<int64_t>(r);
 }
 
@@ -145,24 +144,18 @@ PropValue ConvertPropValue(const PropValue& v, const PropDescriptor& prop) {
       if (n < INT32_MIN || n > INT32_MAX) throw RangeError(Format("%lld is out of range", static_cast<long long>(n)));
       return n;
     }
-    case PropKind::Int64:
-      return ToInteger(v);
+    case PropKind::Int64: return ToInteger(v);
     case PropKind::Boolean:
     case PropKind::Tristate:
-    case PropKind::Enum:
-      return ToOrdinal(v, prop);
+    case PropKind::Enum: return ToOrdinal(v, prop);
     case PropKind::Float:
     case PropKind::Date:
     case PropKind::Time:
-    case PropKind::DateTime:
-      return ToDouble(v, prop.kind);
-    case PropKind::Currency:
-      return ToCurrency(v);
+    case PropKind::DateTime: return ToDouble(v, prop.kind);
+    case PropKind::Currency: return ToCurrency(v);
     case PropKind::Text:
-    case PropKind::Set:
-      return PropValueText(v);
-    case PropKind::Interface:
-      break;
+    case PropKind::Set: return PropValueText(v);
+    case PropKind::Interface: break;
   }
   return v;
 }

@@ -147,9 +147,7 @@ Ref<IErrorInfo> NewErrorInfo() {
   return Ref<IErrorInfo>::Adopt(info);
 }
 
-IGlobalAccess* GlobalAccess() {
-  return AccessService<IGlobalAccess>(g_caches.globalAccess, "创建全局访问接口失败！");
-}
+IGlobalAccess* GlobalAccess() { return AccessService<IGlobalAccess>(g_caches.globalAccess, "创建全局访问接口失败！"); }
 ITaxNsrManager* TaxNsrManager() {
   return AccessServiceLogged<ITaxNsrManager>(g_caches.taxNsrManager, "创建纳税人管理接口失败！", "[TaxNsrManager]");
 }

@@ -5,14 +5,16 @@
 
 namespace kq {
 
-TJWRYNDSBTaxPayManager::TJWRYNDSBTaxPayManager() : BusinessObjectImpl(TJWRYNDSBTaxPayManager::ClassProps()), lastError_(NewErrorInfo()) {}
+TJWRYNDSBTaxPayManager::TJWRYNDSBTaxPayManager()
+    : BusinessObjectImpl(TJWRYNDSBTaxPayManager::ClassProps()), lastError_(NewErrorInfo()) {}
 
 const PropList& TJWRYNDSBTaxPayManager::ClassProps() {
   static const PropList list = BuildProps<TJWRYNDSBTaxPayManager>(&TBusinessObject::ClassProps(), [](auto&) {});
   return list;
 }
 
-const ServiceClass kJWRYNDSBTaxPayManagerClass = {TJWRYNDSBTaxPayManager::kClassName, &CreateServiceInstance<TJWRYNDSBTaxPayManager, IJWRYNDSBTaxPayManager>};
+const ServiceClass kJWRYNDSBTaxPayManagerClass = {
+    TJWRYNDSBTaxPayManager::kClassName, &CreateServiceInstance<TJWRYNDSBTaxPayManager, IJWRYNDSBTaxPayManager>};
 
 void RegisterTaxPayManagerService() { RegisterServiceProcs<IJWRYNDSBTaxPayManager, kJWRYNDSBTaxPayManagerClass>(); }
 

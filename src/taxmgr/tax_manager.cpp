@@ -5,14 +5,16 @@
 
 namespace kq {
 
-TJWRYNDSBTaxManager::TJWRYNDSBTaxManager() : BusinessObjectImpl(TJWRYNDSBTaxManager::ClassProps()), lastError_(NewErrorInfo()) {}
+TJWRYNDSBTaxManager::TJWRYNDSBTaxManager()
+    : BusinessObjectImpl(TJWRYNDSBTaxManager::ClassProps()), lastError_(NewErrorInfo()) {}
 
 const PropList& TJWRYNDSBTaxManager::ClassProps() {
   static const PropList list = BuildProps<TJWRYNDSBTaxManager>(&TBusinessObject::ClassProps(), [](auto&) {});
   return list;
 }
 
-const ServiceClass kJWRYNDSBTaxManagerClass = {TJWRYNDSBTaxManager::kClassName, &CreateServiceInstance<TJWRYNDSBTaxManager, IJWRYNDSBTaxManager>};
+const ServiceClass kJWRYNDSBTaxManagerClass = {TJWRYNDSBTaxManager::kClassName,
+                                               &CreateServiceInstance<TJWRYNDSBTaxManager, IJWRYNDSBTaxManager>};
 
 void RegisterTaxManagerService() { RegisterServiceProcs<IJWRYNDSBTaxManager, kJWRYNDSBTaxManagerClass>(); }
 

@@ -1,31 +1,17 @@
-// How the host's own services reach the other host services: through the
-// service factory that the host published, as a module does.
+// What the host's dictionary, register and report services use of the
+// running host: its database, current agent and settings.
 #pragma once
 
-#include <string>
-
-#include "kq/host/global_access.h"
+#include "kq/host/agent.h"
+#include "kq/host/database.h"
+#include "kq/host/environment.h"
 
 namespace kq::host {
 
-// The running IGlobalAccess, created and registered when none runs yet.
-// Raises kq::Error when the host is not started.
-Ref<IGlobalAccess> HostGlobalAccess();
-// Its database; raises kq::Error when there is none.
+// Each raises kq::Error when the host is not started (or its database did
+// not open).
 Ref<IDBMechanism> HostDB();
-// KJYWRID of the current agent.
-int32_t CurrentAgentId();
-
-// The running service of interface I, created and registered when none runs
-// yet; null when the host is not started or has no such service.
-template <class I>
-Ref<I> HostService();
-
-Ref<IUnknown> HostServiceById(const Guid& iid);
-
-template <class I>
-Ref<I> HostService() {
-  return QueryRef<I>(HostServiceById(I::IID));
-}
+int32_t CurrentAgentId();  // KJYWRID of the current agent
+Ref<ISysConfig> HostSettings();
 
 }  // namespace kq::host

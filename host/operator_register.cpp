@@ -11,8 +11,7 @@ class CZYManager : public RefCounted<ICZYManager> {
  public:
   CZYManager() = default;
   std::string CurrentOperatorName() override {
-    Ref<ISysConfig> config = HostGlobalAccess()->SysConfig();
-    return config ? config->Setting("OperatorName", "管理员") : std::string("管理员");
+    return HostSettings()->Setting("OperatorName", "管理员");
   }
 };
 

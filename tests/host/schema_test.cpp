@@ -29,6 +29,12 @@ class SchemaTest : public test::HostTest {
     return text;
   }
 
+  // The template with each "%s" replaced by the next value.
+  static std::string Fill(std::string sql, std::initializer_list<std::string> values) {
+    for (const std::string& v : values) sql.replace(sql.find("%s"), 2, v);
+    return sql;
+  }
+
   bool Exec(const std::string& sql, std::string* error = nullptr) {
     Ref<IDBCommand> c = parts().db->NewCommand(false);
     bool ok = c->ExecuteSQL(sql);
@@ -78,17 +84,11 @@ TEST_F(SchemaTest, ASecondSummaryOfTheSamePeriodIsRefused) {
       "INSERT INTO JWRYNDSBHZB (KJYWRID ,WYID ,BBLB ,SDYF ,QSRQ ,ZZRQ ,NSRID ,SFGG, ZHNS, JNWFWDW1, JNWFWZW1, "
       "JNWFWDD1, JNWFWDW2, JNWFWZW2, JNWFWDD2, JNWFWDW3, JNWFWZW3, JNWFWDD3)VALUES(1, '%s', '1', '%s', "
       "'2013-01-01', '2013-12-31', 'N001', 0, 0, '', '', '', '', '', '', '', '', '')";
-  auto with = [&](const std::string& wyid, const std::string& month) {
-    std::string sql = insert;
-    sql.replace(sql.find("%s"), 2, wyid);
-    sql.replace(sql.find("%s"), 2, month);
-    return sql;
-  };
   std::string error;
-  ASSERT_TRUE(Exec(with("W1", "201401"), &error)) << error;
-  EXPECT_FALSE(Exec(with("W2", "201402"), &error));  // same taxpayer, category, period
+  ASSERT_TRUE(Exec(Fill(insert, {"W1", "201401"}), &error)) << error;
+  EXPECT_FALSE(Exec(Fill(insert, {"W2", "201402"}), &error));  // same taxpayer, category, period
   EXPECT_NE(error.find("UNIQUE constraint failed"), std::string::npos) << error;
-  EXPECT_FALSE(Exec(with("W1", "201403"), &error));  // same WYID
+  EXPECT_FALSE(Exec(Fill(insert, {"W1", "201403"}), &error));  // same WYID
   EXPECT_NE(error.find("UNIQUE constraint failed"), std::string::npos) << error;
 }
 
@@ -96,16 +96,10 @@ TEST_F(SchemaTest, DetailRowsAreUniqueWithinTheirSummary) {
   const std::string row =
       "INSERT INTO JWRYNDSBMXB (KJYWRID, HZID, MXSDYF, SDXM, BBLB, SDYF, SRE) VALUES (1, 'W1', '%s', '%s', '1', "
       "'201401', 15.50)";
-  auto with = [&](const std::string& month, const std::string& item) {
-    std::string sql = row;
-    sql.replace(sql.find("%s"), 2, month);
-    sql.replace(sql.find("%s"), 2, item);
-    return sql;
-  };
   std::string error;
-  ASSERT_TRUE(Exec(with("201312", "0101"), &error)) << error;
-  ASSERT_TRUE(Exec(with("201312", "0103"), &error)) << error;  // the bonus row of the same month
-  EXPECT_FALSE(Exec(with("201312", "0101"), &error));
+  ASSERT_TRUE(Exec(Fill(row, {"201312", "0101"}), &error)) << error;
+  ASSERT_TRUE(Exec(Fill(row, {"201312", "0103"}), &error)) << error;  // the bonus row of the same month
+  EXPECT_FALSE(Exec(Fill(row, {"201312", "0101"}), &error));
   EXPECT_NE(error.find("UNIQUE constraint failed"), std::string::npos);
   Ref<IDBQuery> q = parts().db->NewQuery();
   ASSERT_TRUE(q->OpenSQL("SELECT MXSDYF, SDXM, SRE FROM JWRYNDSBMXB ORDER BY SDXM"));

@@ -8,7 +8,6 @@
 
 #include "app/commands.h"
 #include "app/progress_bar.h"
-#include "host/host_access.h"
 #include "host/host_runtime.h"
 #include "platform/codepage.h"
 
@@ -118,6 +117,15 @@ std::string RowLine(IJWRYNDSBTaxDetailItem* row) {
   return line.str();
 }
 
+// The host's register, as the host's forms reach it: through its factory.
+Ref<ITaxNsrManager> TaxpayerRegister() {
+  Ref<host::ServiceFactory> factory = host::Parts()->factory;
+  if (Ref<IUnknown> running = factory->FindService(ITaxNsrManager::IID)) return QueryRef<ITaxNsrManager>(running);
+  void* out = nullptr;
+  if (!factory->CreateService(GuidToString(ITaxNsrManager::IID), ITaxNsrManager::IID, &out) || !out) return {};
+  return Ref<ITaxNsrManager>::Adopt(static_cast<ITaxNsrManager*>(out));
+}
+
 Ref<IProgressView> Progress() { return MakeRef<ProgressBar>(stderr); }
 
 std::string CurrentMonth() { return host::Parts()->period->CurrentTaxMonth(); }
@@ -177,7 +185,8 @@ ActionResult Generate(IJWRYNDSBTaxManager* manager, std::vector<std::string> arg
   if (ids.empty()) {
     if (manager->LoadNoRecordNsrItems(taxpayers, CurrentMonth(), progress.get()) != 0) return ModuleFailure(manager);
   } else {
-    Ref<ITaxNsrManager> reg = host::HostService<ITaxNsrManager>();
+    Ref<ITaxNsrManager> reg = TaxpayerRegister();
+    if (!reg) return Failed(0, "the host has no taxpayer register");
     Ref<INsrItems> agents = reg->AgentTaxpayers();
     taxpayers = reg->NewList();
     for (const std::string& nsrid : ids) {

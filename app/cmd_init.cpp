@@ -4,6 +4,7 @@
 
 #include "app/commands.h"
 #include "host/host_runtime.h"
+#include "host/register_schema.h"
 #include "host/schema.h"
 
 namespace kq::app {
@@ -17,8 +18,6 @@ constexpr const char* kHelp =
     "that exist are kept, so init may run again.\n"
     "\n"
     "  --sample   also load the sample year\n";
-
-constexpr const char* kNoSampleYet = "the sample year is not there yet; the database was made without it";
 
 int RunInit(const GlobalOptions& options, std::vector<std::string> args) {
   bool sample = TakeFlag(args, "--sample");
@@ -36,8 +35,12 @@ int RunInit(const GlobalOptions& options, std::vector<std::string> args) {
        << summary["agent"]["KJYWRMC"].get<std::string>() << ".\n"
        << "Working folder " << summary["work"].get<std::string>() << "\n";
   if (sample) {
-    summary["sample"] = kNoSampleYet;
-    text << "--sample: " << kNoSampleYet << ".\n";
+    nlohmann::json loaded;
+    if (!LoadSampleYear(loaded, error)) return Failure(options, 0, error);
+    summary["sample"] = loaded;
+    text << "Sample year: " << loaded["taxpayers.csv"].get<int>() << " taxpayers, " << loaded["wages.csv"].get<int>()
+         << " wage and " << loaded["bonus.csv"].get<int>() << " bonus returns; current month "
+         << loaded["month"].get<std::string>() << ".\n";
   }
   Print(options, summary, text.str());
   return kExitOk;
@@ -49,7 +52,7 @@ const Command kInitCommand = {"init", "create the database with every table and 
                               kHelp, &RunInit};
 
 bool CreateDatabase(nlohmann::json& summary, std::string& error) {
-  if (!host::ApplySchema(&error)) return false;
+  if (!host::ApplySchema(&error) || !host::ApplyRegisterSchema(&error)) return false;
   host::HostParts& parts = *host::Parts();
   summary = {
       {"db", host::Config().dbPath},

@@ -5,7 +5,7 @@
 namespace kq::app {
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {kInitCommand, kSettleCommand, kDemoCommand};
+  static const std::vector<Command> commands = {kInitCommand, kImportCommand, kSettleCommand, kDemoCommand};
   return commands;
 }
 

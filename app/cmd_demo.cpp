@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/cmd_settle.h"
 #include "app/commands.h"
 #include "host/module_loader.h"
 #include "kq/managers.h"
@@ -54,6 +55,7 @@ int RunDemo(const GlobalOptions& global, std::vector<std::string> args) {
   GlobalOptions options = global;
   options.db = (dir / "kq.db").string();
   options.work = (dir / "work").string();
+  if (options.month.empty()) options.month = kSampleMonth;
   HostSession session(options);
 
   nlohmann::json summary;
@@ -82,6 +84,14 @@ int RunDemo(const GlobalOptions& global, std::vector<std::string> args) {
                         {"class", className}, {"message", errMsg}});
     text << "    " << key << "  " << (cls ? className : "missing: " + errMsg) << "\n";
     if (!cls && firstMissing.empty()) firstMissing = errMsg.empty() ? key + " missing" : errMsg;
+  }
+  if (firstMissing.empty()) {
+    std::string settled;
+    nlohmann::json settlement;
+    const bool ok = RunDemoSettlement(module, settlement, settled, error);
+    text << "  settlement:\n" << settled;
+    summary["settlement"] = settlement;
+    if (!ok) firstMissing = error;
   }
   module.Unload();
 

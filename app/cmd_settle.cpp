@@ -28,9 +28,11 @@ constexpr const char* kHelp =
     "       [--from yyyymm] [--to yyyymm]\n"
     "                              the settlements (default: the current month)\n"
     "  show WYID                   one settlement with its thirteen rows\n"
-    "  set WYID MONTH FIELD=VALUE ...\n"
+    "  set WYID MONTH FIELD=VALUE ... [--no-check]\n"
     "                              edits the row of MONTH (yyyymm, 1-12 or bonus),\n"
-    "                              recomputes its tax and saves the settlement\n"
+    "                              recomputes its tax, checks it against the\n"
+    "                              filing rules (unless --no-check) and saves\n"
+    "                              the settlement\n"
     "  check WYID                  checks every row against the filing rules\n"
     "  delete WYID                 deletes the settlement and its rows\n"
     "  months                      the months with settlements, newest first\n"
@@ -280,6 +282,7 @@ Ref<IJWRYNDSBTaxDetailItem> RowOfMonth(IJWRYNDSBTaxSummaryItem* summary, const s
 }
 
 ActionResult Set(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
+  const bool check = !TakeFlag(args, "--no-check");
   std::string wyid;
   if (ActionResult u = TakeWyid(args, wyid); u.status != kExitOk) return u;
   if (args.size() < 2) return Usage("a MONTH and at least one FIELD=VALUE are needed");
@@ -305,6 +308,11 @@ ActionResult Set(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   Ref<ITaxItem> companion =
       row->GetXHBS() == 12 ? summary->GetWageItemByMonth(row->GetMXSDYF()) : Ref<ITaxItem>();
   const bool computed = row->CalcTax(0, companion.get()) == 0;
+  // The edited row is checked as the host's form checks it before saving.
+  std::string field, message;
+  if (check && !summary->CheckRow(row.get(), field, message))
+    return Failed(kErrBusiness, (field.empty() ? "" : "[" + field + "] ") +
+                                    (message.empty() ? "no wage return of this month to compare with" : message));
 
   Ref<IJWRYNDSBTaxSummaryItems> batch = manager->NewSummaryItems();
   batch->Add(summary.get());
@@ -419,6 +427,43 @@ ActionResult RunSettleAction(IJWRYNDSBTaxManager* manager, const std::string& ac
   for (const auto& a : actions)
     if (action == a.name) return a.run(manager, std::move(args));
   return Usage("unknown action '" + action + "'");
+}
+
+bool RunDemoSettlement(host::ModuleLoader& module, nlohmann::json& json, std::string& text, std::string& error) {
+  nlohmann::json loaded;
+  if (!LoadSampleYear(loaded, error)) return false;
+  json["imported"] = loaded;
+  text += "    imported the sample year: " + std::to_string(loaded["taxpayers.csv"].get<int>()) + " taxpayers, " +
+          std::to_string(loaded["wages.csv"].get<int>()) + " wage and " +
+          std::to_string(loaded["bonus.csv"].get<int>()) + " bonus returns\n";
+  Ref<IJWRYNDSBTaxManager> manager = CreateTaxManager(module, error);
+  if (!manager) return false;
+  auto step = [&](const char* name, std::vector<std::string> args) {
+    ActionResult r = RunSettleAction(manager.get(), name, std::move(args));
+    if (r.status != kExitOk) error = r.message.empty() ? r.text : r.message;
+    json[name] = r.json;
+    return r;
+  };
+  ActionResult generated = step("generate", {});
+  if (generated.status != kExitOk) return false;
+  text += "    generated " + std::to_string(generated.json["summaries"].size()) + " annual settlements (month " +
+          CurrentMonth() + "): " + generated.json["report"]["text"].get<std::string>() + "\n";
+  // Søren Ødegaard's June was withheld 300 short; he paid it himself.
+  std::string wyid;
+  for (const nlohmann::json& s : generated.json["summaries"])
+    if (s["NSRID"] == "N1008") wyid = s["WYID"];
+  if (wyid.empty()) {
+    error = "the sample's settlement of N1008 was not generated";
+    return false;
+  }
+  ActionResult edited = step("set", {wyid, "201306", "YZJSE=300"});
+  if (edited.status != kExitOk) return false;
+  text += "    edited " + wyid + " June 2013 (YZJSE 300, paid by the taxpayer), checked and saved: " +
+          edited.json["report"]["text"].get<std::string>() + "\n";
+  ActionResult checked = step("check", {wyid});
+  if (checked.status != kExitOk) return false;
+  text += "    checked " + wyid + ": every row passes\n";
+  return true;
 }
 
 const Command kSettleCommand = {"settle", "the annual settlements: candidates, generate, list, show, set, check, "

@@ -33,4 +33,9 @@ struct ActionResult {
 ActionResult RunSettleAction(IJWRYNDSBTaxManager* manager, const std::string& action,
                              std::vector<std::string> args);
 
+// The demo's settlement of the sample year in the running host: imports it,
+// generates the settlements, edits one row (checked, then saved) and checks
+// that settlement. Adds what it did to text and json; false with the reason.
+bool RunDemoSettlement(host::ModuleLoader& module, nlohmann::json& json, std::string& text, std::string& error);
+
 }  // namespace kq::app

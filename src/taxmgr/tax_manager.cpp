@@ -13,9 +13,11 @@ namespace kq {
 
 TJWRYNDSBTaxManager::TJWRYNDSBTaxManager()
     : BusinessObjectImpl(TJWRYNDSBTaxManager::ClassProps()) {
-  // Without a register (already logged by its accessor) summaries load
-  // without their taxpayer records.
-  if (ITaxNsrManager* reg = TaxNsrManager()) taxpayers_ = reg->AgentTaxpayers();
+  // Without the register's list (logged) summaries load without their
+  // taxpayer records; the manager itself still serves.
+  LogGuard("[TJWRYNDSBTaxManager.Create]", [&] {
+    if (ITaxNsrManager* reg = TaxNsrManager()) taxpayers_ = reg->AgentTaxpayers();
+  });
   lastError_ = NewErrorInfo();
 }
 

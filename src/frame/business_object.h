@@ -158,7 +158,9 @@ class TBusinessObject {
 
   virtual const PropList& Props() const { return *props_; }
   virtual PropValue GetPropValue(int32_t index) const;
-  // Stores v into the property (no conversion beyond the value's kind).
+  // Stores v into the property (no text parsing: a value of another kind is
+  // brought to the property's kind by the generic rules of
+  // src/frame/prop_value.h). Nothing for a property that cannot be written.
   virtual void SetPropValue(int32_t index, const PropValue& v);
 
   // The operations behind IBusinessObject (slots 3 to 18).

@@ -3,8 +3,17 @@
 
 #include <string>
 
+#include "kq/currency.h"
+
 namespace kq {
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The pattern "#0.00" of an amount: its four-decimal value rounded to cents
+// half away from zero ("1234.50", "-0.01", "0.00").
+std::string FormatAmount(Currency value);
+// The pattern "#0.00" of a floating-point number: its fifteen significant
+// digits rounded to two decimals half away from zero.
+std::string FormatFloat2(double value);
 
 }  // namespace kq

@@ -18,10 +18,17 @@ namespace kq {
 
 // Whether the host published its entry table (looked up when the module loads).
 bool HostTablePresent();
+// Looks the host's entry table up again and drops the registry, the
+// NewErrorInfo address and the accessor caches. The module does this once
+// when it loads; it is also the hook for programs that link the frame
+// statically and start a host after their own start (the unit tests).
+void RebindHost();
 // Calls entry 0 anew; null when the host published no table.
 Ref<IServiceFactory> ServiceFactory();
 // The named class list 389, fetched once; null without a factory.
 INamedClassList* ServiceRegistry();
+// Releases the registry (the module's unload).
+void DropServiceRegistry();
 
 void RegisterServiceClass(const Guid& iid, const ServiceClass* cls);
 void UnregisterServiceClass(const Guid& iid);

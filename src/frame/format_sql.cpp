@@ -1,0 +1,74 @@
+#include "src/frame/format_sql.h"
+
+#include "kq/errors.h"
+#include "src/frame/format.h"
+
+namespace kq {
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool MatchesAt(std::string_view text, size_t pos, std::string_view word) {
+  if (word.empty() || pos + word.size() > text.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (Lower(text[pos + i]) != Lower(word[i])) return false;
+  return true;
+}
+
+[[noreturn]] void BadSlot(std::string_view tmpl, const char* why) {
+  throw ConvertError(Format("Format '%.*s' invalid or incompatible with argument: %s", static_cast<int>(tmpl.size()),
+                            tmpl.data(), why));
+}
+
+}  // namespace
+
+std::string QuoteSQL(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '\'';
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
+}
+
+std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args, std::string_view placeholder) {
+  std::string out;
+  const SqlArg* next = args.begin();
+  auto take = [&](SqlArg::Kind kind, const char* slot) -> const SqlArg& {
+    if (next == args.end()) BadSlot(tmpl, "missing argument");
+    const SqlArg& a = *next++;
+    if (a.kind() != kind && !(kind == SqlArg::Kind::Amount && a.kind() == SqlArg::Kind::Float)) BadSlot(tmpl, slot);
+    return a;
+  };
+
+  for (size_t i = 0; i < tmpl.size();) {
+    if (MatchesAt(tmpl, i, placeholder)) {
+      out += QuoteSQL(take(SqlArg::Kind::Text, "%q needs a text").s());
+      i += placeholder.size();
+      continue;
+    }
+    if (tmpl[i] != '%') {
+      out += tmpl[i++];
+      continue;
+    }
+    if (i + 1 >= tmpl.size()) BadSlot(tmpl, "lone %");
+    switch (Lower(tmpl[i + 1])) {
+      case '%': out += '%'; break;
+      case 'd': out += std::to_string(take(SqlArg::Kind::Int, "%d needs an integer").i()); break;
+      case 's': out += take(SqlArg::Kind::Text, "%s needs a text").s(); break;
+      case 'f': {
+        const SqlArg& a = take(SqlArg::Kind::Amount, "%f needs an amount");
+        out += FormatAmount(a.kind() == SqlArg::Kind::Amount ? a.c() : Currency::FromDouble(a.f()));
+        break;
+      }
+      default: BadSlot(tmpl, "unknown slot");
+    }
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace kq

@@ -1,0 +1,28 @@
+// The commands of kqhost (one file each) and what they share.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/cli.h"
+
+namespace kq::app {
+
+extern const Command kInitCommand;
+extern const Command kDemoCommand;
+
+// Starts the host for the options and stops it when it goes.
+class HostSession {
+ public:
+  explicit HostSession(const GlobalOptions& options) { host::StartHost(HostConfigFor(options)); }
+  ~HostSession() { host::StopHost(); }
+  HostSession(const HostSession&) = delete;
+  HostSession& operator=(const HostSession&) = delete;
+};
+
+// Creates every table and index, the agent row and the settings in the
+// running host's database (keeping what exists); summary describes it.
+bool CreateDatabase(nlohmann::json& summary, std::string& error);
+
+}  // namespace kq::app

@@ -1,0 +1,15 @@
+-- The host's starting values, written by `kqhost init` when absent: the
+-- withholding agent and the named settings. Existing rows are kept.
+
+INSERT OR IGNORE INTO KJYWRXX (KJYWRID, KJYWRMC, NSRSBH, SWDJZH, DJXH, HYDM,
+  SSHYBZ, DJZCLXDM, DWLSGXDM, ZGSWJGDM, ZGSWJGMC, ZGSWSKFJDM, SSGLYDM, FDDBRXM,
+  JBRXM, BTFDWBH, DZBSZHH, BMSBMS, BMBH, BMMC, DQSSYF)
+VALUES (1, '北京示例国际咨询有限公司', '911101087000000001', '110108700000001',
+  '10111010800000001', '7240', 0, '159', '90', '11101080000', '北京市海淀区税务局',
+  '11101080100', '11101080088', '王明', '李华', 'BT0001', 'DZ0001', 0, '', '', '');
+
+-- Identifiers of the submission envelope.
+INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('DeclareChannelId', 'KQ01');
+INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('DeclareTransactionId', 'SB.GS.JWRYNDSB');
+INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('InvalidateChannelId', 'KQ01');
+INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('InvalidateTransactionId', 'SB.GS.SBZF');

@@ -1,0 +1,440 @@
+-- The database of the withholding client: the host's own tables and the
+-- tables of the foreign-personnel annual settlement module. Applied by
+-- `kqhost init`; every statement may run again on an existing database.
+--
+-- Types: codes, identifiers, months ("yyyymm") and dates ("yyyy-mm-dd",
+-- "yyyy-mm-dd hh:nn:ss") are TEXT so that they come back exactly as written
+-- ("0101" stays "0101"); amounts, day counts and rates are REAL; flags and
+-- code numbers are INTEGER.
+
+------------------------------------------------------------------------------
+-- Host tables
+------------------------------------------------------------------------------
+
+-- The withholding agent (one row): registration attributes that the
+-- declaration files carry, the department mode and the agent's current tax
+-- month (DQSSYF, empty: today's month).
+CREATE TABLE IF NOT EXISTS KJYWRXX (
+  KJYWRID     INTEGER NOT NULL PRIMARY KEY,
+  KJYWRMC     TEXT NOT NULL DEFAULT '',   -- name
+  NSRSBH      TEXT NOT NULL DEFAULT '',   -- taxpayer identification number
+  SWDJZH      TEXT NOT NULL DEFAULT '',   -- tax registration number
+  DJXH        TEXT NOT NULL DEFAULT '',   -- registration sequence number
+  HYDM        TEXT NOT NULL DEFAULT '',   -- industry code
+  SSHYBZ      INTEGER NOT NULL DEFAULT 0, -- industry flag
+  DJZCLXDM    TEXT NOT NULL DEFAULT '',   -- registration type code
+  DWLSGXDM    TEXT NOT NULL DEFAULT '',   -- affiliation code
+  ZGSWJGDM    TEXT NOT NULL DEFAULT '',   -- tax office code
+  ZGSWJGMC    TEXT NOT NULL DEFAULT '',   -- tax office name
+  ZGSWSKFJDM  TEXT NOT NULL DEFAULT '',   -- tax sub-office code
+  SSGLYDM     TEXT NOT NULL DEFAULT '',   -- tax administrator code
+  FDDBRXM     TEXT NOT NULL DEFAULT '',   -- legal representative
+  JBRXM       TEXT NOT NULL DEFAULT '',   -- handling person
+  BTFDWBH     TEXT NOT NULL DEFAULT '',   -- unit number at the bureau
+  DZBSZHH     TEXT NOT NULL DEFAULT '',   -- electronic filing account
+  BMSBMS      INTEGER NOT NULL DEFAULT 0, -- 1: declares per department
+  BMBH        TEXT NOT NULL DEFAULT '',   -- chosen department code
+  BMMC        TEXT NOT NULL DEFAULT '',   -- chosen department name
+  DQSSYF      TEXT NOT NULL DEFAULT ''    -- current tax month
+);
+
+-- Named settings of the host (envelope identifiers, keys, passwords, ...).
+CREATE TABLE IF NOT EXISTS XTSZ (
+  MC  TEXT NOT NULL PRIMARY KEY,           -- setting name
+  Z   TEXT NOT NULL DEFAULT ''             -- value
+);
+
+-- Data-change notifications received from the services (newest last).
+CREATE TABLE IF NOT EXISTS SJBGTZ (
+  XH       INTEGER PRIMARY KEY AUTOINCREMENT,
+  BM       TEXT NOT NULL,                  -- table name
+  DJXH     TEXT NOT NULL DEFAULT '',       -- agent's registration sequence number
+  YF       TEXT NOT NULL DEFAULT '',       -- month
+  JZM      TEXT NOT NULL DEFAULT '',       -- key name
+  SWDJZH   TEXT NOT NULL DEFAULT '',       -- agent's tax registration number
+  KJYWRID  INTEGER NOT NULL DEFAULT 0,
+  SJ       TEXT NOT NULL DEFAULT ''        -- "yyyy-mm-dd hh:nn:ss"
+);
+
+-- The taxpayer register. NSRID identifies a taxpayer across agents (the
+-- module joins on NSRID alone). A taxpayer qualifies for the settlement when
+-- ZTBH is 0, SFWJRY is 1 and ECSBBZ is 1 (the defaults). The unit fields are
+-- those of the foreign-personnel file: domestic employer (JNRZDW*), domestic
+-- contracting enterprise (JNSGQY*), overseas dispatching unit (JWPQDW*) and
+-- overseas payer (JWZFF*).
+CREATE TABLE IF NOT EXISTS NSRJCXXZB (
+  NSRID       TEXT NOT NULL PRIMARY KEY,
+  KJYWRID     INTEGER NOT NULL,
+  XM          TEXT NOT NULL DEFAULT '',    -- name
+  ZZLX        TEXT NOT NULL DEFAULT '',    -- identity document type
+  ZZHM        TEXT NOT NULL DEFAULT '',    -- identity document number
+  GJ          TEXT NOT NULL DEFAULT '',    -- country (ISO 3166 numeric)
+  LHSJ        TEXT NOT NULL DEFAULT '',    -- arrival date "yyyy-mm-dd"
+  NSRSBH      TEXT NOT NULL DEFAULT '',    -- identification number
+  ZTBH        INTEGER NOT NULL DEFAULT 0,  -- status number, 0 qualifies
+  SFWJRY      INTEGER NOT NULL DEFAULT 1,  -- foreign-personnel flag
+  ECSBBZ      INTEGER NOT NULL DEFAULT 1,  -- second filing flag
+  JNRZDWMC    TEXT NOT NULL DEFAULT '',
+  JNRZDWBM    TEXT NOT NULL DEFAULT '',
+  JNRZDWDZ    TEXT NOT NULL DEFAULT '',
+  JNRZDWYZBM  TEXT NOT NULL DEFAULT '',
+  JNSGQYMC    TEXT NOT NULL DEFAULT '',
+  JNSGQYBM    TEXT NOT NULL DEFAULT '',
+  JNSGQYDZ    TEXT NOT NULL DEFAULT '',
+  JNSGQYYZBM  TEXT NOT NULL DEFAULT '',
+  JWPQDWMC    TEXT NOT NULL DEFAULT '',
+  JWPQDWDZ    TEXT NOT NULL DEFAULT '',
+  JWZFFMC     TEXT NOT NULL DEFAULT '',
+  JWZFFDZ     TEXT NOT NULL DEFAULT '',
+  JWZFFYZBM   TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS IX_NSRJCXXZB_KJYWRID ON NSRJCXXZB (KJYWRID);
+CREATE INDEX IF NOT EXISTS IX_NSRJCXXZB_ZZHM ON NSRJCXXZB (ZZLX, ZZHM);
+
+-- The monthly wage returns (GZXJSBB) and the annual one-time bonus returns
+-- (QNYCXJJSBB) of the host's other filings, one row per taxpayer, income
+-- item and month. Columns are the properties of a wage return item.
+CREATE TABLE IF NOT EXISTS GZXJSBB (
+  KJYWRID   INTEGER NOT NULL,
+  NSRID     TEXT NOT NULL,
+  SDYF      TEXT NOT NULL,
+  SDXM      TEXT NOT NULL,
+  SRE       REAL NOT NULL DEFAULT 0,
+  SRE_JN    REAL NOT NULL DEFAULT 0,
+  SRE_JW    REAL NOT NULL DEFAULT 0,
+  JNJZTS    REAL NOT NULL DEFAULT 0,
+  JWGXTS    REAL NOT NULL DEFAULT 0,
+  JWGRXJTS  REAL NOT NULL DEFAULT 0,
+  JWPXTS    REAL NOT NULL DEFAULT 0,
+  QTTS      REAL NOT NULL DEFAULT 0,
+  JNGZTS    REAL NOT NULL DEFAULT 0,
+  JWGZTS    REAL NOT NULL DEFAULT 0,
+  ZFBT      REAL NOT NULL DEFAULT 0,
+  HSBT      REAL NOT NULL DEFAULT 0,
+  XYF       REAL NOT NULL DEFAULT 0,
+  BQF       REAL NOT NULL DEFAULT 0,
+  CCBT      REAL NOT NULL DEFAULT 0,
+  TQF       REAL NOT NULL DEFAULT 0,
+  YYPXF     REAL NOT NULL DEFAULT 0,
+  ZNJYF     REAL NOT NULL DEFAULT 0,
+  QTFY      REAL NOT NULL DEFAULT 0,
+  JNSDJNZF  REAL NOT NULL DEFAULT 0,
+  JNSDJWZF  REAL NOT NULL DEFAULT 0,
+  JWSDJNZF  REAL NOT NULL DEFAULT 0,
+  JWSDJWZF  REAL NOT NULL DEFAULT 0,
+  SKFDFS    INTEGER NOT NULL DEFAULT 0,
+  GZFDSE    REAL NOT NULL DEFAULT 0,
+  GZFDBL    REAL NOT NULL DEFAULT 0,
+  SQKCXMHJ  REAL NOT NULL DEFAULT 0,
+  FYKCBZ    REAL NOT NULL DEFAULT 0,
+  SJJZE     REAL NOT NULL DEFAULT 0,
+  YXLZJZBL  TEXT NOT NULL DEFAULT '2',
+  ZYKCJZE   REAL NOT NULL DEFAULT 0,
+  WDKJZE    REAL NOT NULL DEFAULT 0,
+  MSSD      REAL NOT NULL DEFAULT 0,
+  YNSSDE    REAL NOT NULL DEFAULT 0,
+  SL        REAL NOT NULL DEFAULT 0,
+  SSKCS     REAL NOT NULL DEFAULT 0,
+  YNSE      REAL NOT NULL DEFAULT 0,
+  SJYNSE    REAL NOT NULL DEFAULT 0,
+  YZJSE     REAL NOT NULL DEFAULT 0,
+  SYGS      INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (NSRID, SDXM, SDYF)
+);
+CREATE INDEX IF NOT EXISTS IX_GZXJSBB_KJYWRID ON GZXJSBB (KJYWRID, SDXM, SDYF);
+
+CREATE TABLE IF NOT EXISTS QNYCXJJSBB (
+  KJYWRID   INTEGER NOT NULL,
+  NSRID     TEXT NOT NULL,
+  SDYF      TEXT NOT NULL,
+  SDXM      TEXT NOT NULL,
+  SRE       REAL NOT NULL DEFAULT 0,
+  SRE_JN    REAL NOT NULL DEFAULT 0,
+  SRE_JW    REAL NOT NULL DEFAULT 0,
+  JNJZTS    REAL NOT NULL DEFAULT 0,
+  JWGXTS    REAL NOT NULL DEFAULT 0,
+  JWGRXJTS  REAL NOT NULL DEFAULT 0,
+  JWPXTS    REAL NOT NULL DEFAULT 0,
+  QTTS      REAL NOT NULL DEFAULT 0,
+  JNGZTS    REAL NOT NULL DEFAULT 0,
+  JWGZTS    REAL NOT NULL DEFAULT 0,
+  ZFBT      REAL NOT NULL DEFAULT 0,
+  HSBT      REAL NOT NULL DEFAULT 0,
+  XYF       REAL NOT NULL DEFAULT 0,
+  BQF       REAL NOT NULL DEFAULT 0,
+  CCBT      REAL NOT NULL DEFAULT 0,
+  TQF       REAL NOT NULL DEFAULT 0,
+  YYPXF     REAL NOT NULL DEFAULT 0,
+  ZNJYF     REAL NOT NULL DEFAULT 0,
+  QTFY      REAL NOT NULL DEFAULT 0,
+  JNSDJNZF  REAL NOT NULL DEFAULT 0,
+  JNSDJWZF  REAL NOT NULL DEFAULT 0,
+  JWSDJNZF  REAL NOT NULL DEFAULT 0,
+  JWSDJWZF  REAL NOT NULL DEFAULT 0,
+  SKFDFS    INTEGER NOT NULL DEFAULT 0,
+  GZFDSE    REAL NOT NULL DEFAULT 0,
+  GZFDBL    REAL NOT NULL DEFAULT 0,
+  SQKCXMHJ  REAL NOT NULL DEFAULT 0,
+  FYKCBZ    REAL NOT NULL DEFAULT 0,
+  SJJZE     REAL NOT NULL DEFAULT 0,
+  YXLZJZBL  TEXT NOT NULL DEFAULT '2',
+  ZYKCJZE   REAL NOT NULL DEFAULT 0,
+  WDKJZE    REAL NOT NULL DEFAULT 0,
+  MSSD      REAL NOT NULL DEFAULT 0,
+  YNSSDE    REAL NOT NULL DEFAULT 0,
+  SL        REAL NOT NULL DEFAULT 0,
+  SSKCS     REAL NOT NULL DEFAULT 0,
+  YNSE      REAL NOT NULL DEFAULT 0,
+  SJYNSE    REAL NOT NULL DEFAULT 0,
+  YZJSE     REAL NOT NULL DEFAULT 0,
+  SYGS      INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (NSRID, SDXM, SDYF)
+);
+CREATE INDEX IF NOT EXISTS IX_QNYCXJJSBB_KJYWRID ON QNYCXJJSBB (KJYWRID, SDXM, SDYF);
+
+------------------------------------------------------------------------------
+-- Settlement tables of the module
+------------------------------------------------------------------------------
+
+-- Summaries: one per taxpayer, report category and settlement period. The
+-- module checks for a second summary of the same taxpayer, category and
+-- period before it inserts; the UNIQUE rule is the same rule, so a second one
+-- can never be stored ("UNIQUE constraint failed").
+CREATE TABLE IF NOT EXISTS JWRYNDSBHZB (
+  KJYWRID   INTEGER NOT NULL,
+  WYID      TEXT NOT NULL,
+  BBLB      TEXT NOT NULL,
+  SDYF      TEXT NOT NULL,
+  QSRQ      TEXT NOT NULL,
+  ZZRQ      TEXT NOT NULL,
+  NSRID     TEXT NOT NULL,
+  SFGG      INTEGER DEFAULT 0,
+  ZHNS      INTEGER DEFAULT 0,
+  JNWFWDW1  TEXT DEFAULT '',
+  JNWFWZW1  TEXT DEFAULT '',
+  JNWFWDD1  TEXT DEFAULT '',
+  JNWFWDW2  TEXT DEFAULT '',
+  JNWFWZW2  TEXT DEFAULT '',
+  JNWFWDD2  TEXT DEFAULT '',
+  JNWFWDW3  TEXT DEFAULT '',
+  JNWFWZW3  TEXT DEFAULT '',
+  JNWFWDD3  TEXT DEFAULT '',
+  PRIMARY KEY (KJYWRID, WYID),
+  UNIQUE (KJYWRID, NSRID, BBLB, QSRQ, ZZRQ)
+);
+CREATE INDEX IF NOT EXISTS IX_JWRYNDSBHZB_SDYF ON JWRYNDSBHZB (KJYWRID, SDYF);
+
+-- Detail rows: thirteen per summary (HZID = WYID), keyed within the summary
+-- by income item and month. The primary key also serves the lookups by
+-- (KJYWRID, HZID).
+CREATE TABLE IF NOT EXISTS JWRYNDSBMXB (
+  KJYWRID   INTEGER NOT NULL,
+  HZID      TEXT NOT NULL,
+  MXSDYF    TEXT NOT NULL,
+  SDXM      TEXT NOT NULL,
+  BBLB      TEXT NOT NULL,
+  JNJZTS    REAL DEFAULT 0,
+  JWGXTS    REAL DEFAULT 0,
+  JWGRXJTS  REAL DEFAULT 0,
+  JWPXTS    REAL DEFAULT 0,
+  QTTS      REAL DEFAULT 0,
+  JNGZTS    REAL DEFAULT 0,
+  JWGZTS    REAL DEFAULT 0,
+  JNSD      REAL DEFAULT 0,
+  JWSD      REAL DEFAULT 0,
+  SRE_CJ    REAL DEFAULT 0,
+  SRE       REAL DEFAULT 0,
+  ZFBT      REAL DEFAULT 0,
+  HSBT      REAL DEFAULT 0,
+  XYF       REAL DEFAULT 0,
+  BQF       REAL DEFAULT 0,
+  CCBT      REAL DEFAULT 0,
+  TQF       REAL DEFAULT 0,
+  YYPXF     REAL DEFAULT 0,
+  ZNJYFBT   REAL DEFAULT 0,
+  QTFY      REAL DEFAULT 0,
+  MSSD      REAL DEFAULT 0,
+  SKFDFS    INTEGER DEFAULT 0,
+  SQKCXMHJ  REAL DEFAULT 0,
+  FYKCBZ    REAL DEFAULT 0,
+  SJJZE     REAL DEFAULT 0,
+  JZBL      TEXT DEFAULT '',
+  ZYKCJZE   REAL DEFAULT 0,
+  WDKJZE    REAL DEFAULT 0,
+  YNSSDE    REAL DEFAULT 0,
+  SL        REAL DEFAULT 0,
+  SSKCS     REAL DEFAULT 0,
+  YNSE      REAL DEFAULT 0,
+  YKJSE     REAL DEFAULT 0,
+  YZJSE     REAL DEFAULT 0,
+  YBTSE     REAL DEFAULT 0,
+  JSGS      INTEGER DEFAULT 0,
+  GZFDSE    REAL DEFAULT 0,
+  GZFDBL    REAL DEFAULT 0,
+  JNSDJNZF  REAL DEFAULT 0,
+  JNSDJWZF  REAL DEFAULT 0,
+  JWSDJNZF  REAL DEFAULT 0,
+  JWSDJWZF  REAL DEFAULT 0,
+  MSXMHJ    REAL DEFAULT 0,
+  SDYF      TEXT NOT NULL,
+  PRIMARY KEY (KJYWRID, HZID, SDXM, MXSDYF)
+);
+CREATE INDEX IF NOT EXISTS IX_JWRYNDSBMXB_MXSDYF ON JWRYNDSBMXB (KJYWRID, MXSDYF);
+
+-- Declarations: one row per month, category, type and sequence number.
+CREATE TABLE IF NOT EXISTS JWRYNDSBSBB (
+  KJYWRID   INTEGER NOT NULL,
+  SDYF      TEXT NOT NULL,
+  BBLB      TEXT NOT NULL,
+  SBLX      INTEGER NOT NULL,
+  SBCS      INTEGER NOT NULL,
+  KJYF      TEXT DEFAULT '',
+  WYSBH     TEXT DEFAULT '',
+  SBFKSJ    TEXT DEFAULT '',
+  SBSJ      TEXT DEFAULT '',
+  SBBZ      INTEGER DEFAULT 0,
+  SBFKBZ    INTEGER DEFAULT 0,
+  KKFKBZ    INTEGER DEFAULT 0,
+  SBFS      INTEGER DEFAULT 0,
+  KKFS      INTEGER DEFAULT 0,
+  SJYNSE    REAL DEFAULT 0,
+  SJYJSE    REAL DEFAULT 0,
+  WJSE      REAL DEFAULT 0,
+  ZFSRE     REAL DEFAULT 0,
+  YBTSE     REAL DEFAULT 0,
+  NSRS      INTEGER DEFAULT 0,
+  NSRC      INTEGER DEFAULT 0,
+  SBFKXX    TEXT,
+  KKFKXX    TEXT,
+  MD5BM     TEXT,
+  XZCS      INTEGER DEFAULT 0,
+  BMBH      TEXT DEFAULT '',
+  FKFS      INTEGER DEFAULT 0,
+  ZFBZ      INTEGER DEFAULT 0,
+  ZFSJ      TEXT DEFAULT '',
+  ZFPCH     TEXT DEFAULT '',
+  ZFFKXX    TEXT DEFAULT '',
+  KKFKTBBZ  INTEGER DEFAULT 0,  -- written by the payment work only
+  PRIMARY KEY (KJYWRID, SDYF, BBLB, SBLX, SBCS)
+);
+CREATE INDEX IF NOT EXISTS IX_JWRYNDSBSBB_WYSBH ON JWRYNDSBSBB (WYSBH);
+CREATE INDEX IF NOT EXISTS IX_JWRYNDSBSBB_XZCS ON JWRYNDSBSBB (KJYWRID, SDYF, BBLB, XZCS);
+
+-- Amendment backups: every column of the live table plus XZCS, the amendment
+-- number the backup precedes. The column sets must stay equal to the live
+-- tables' (the module copies by the live tables' column lists).
+CREATE TABLE IF NOT EXISTS JWRYNDSBHZBBG (
+  KJYWRID   INTEGER NOT NULL,
+  WYID      TEXT NOT NULL,
+  BBLB      TEXT NOT NULL,
+  SDYF      TEXT NOT NULL,
+  QSRQ      TEXT NOT NULL,
+  ZZRQ      TEXT NOT NULL,
+  NSRID     TEXT NOT NULL,
+  SFGG      INTEGER DEFAULT 0,
+  ZHNS      INTEGER DEFAULT 0,
+  JNWFWDW1  TEXT DEFAULT '',
+  JNWFWZW1  TEXT DEFAULT '',
+  JNWFWDD1  TEXT DEFAULT '',
+  JNWFWDW2  TEXT DEFAULT '',
+  JNWFWZW2  TEXT DEFAULT '',
+  JNWFWDD2  TEXT DEFAULT '',
+  JNWFWDW3  TEXT DEFAULT '',
+  JNWFWZW3  TEXT DEFAULT '',
+  JNWFWDD3  TEXT DEFAULT '',
+  XZCS      INTEGER NOT NULL,
+  PRIMARY KEY (KJYWRID, WYID, XZCS)
+);
+CREATE INDEX IF NOT EXISTS IX_JWRYNDSBHZBBG_SET ON JWRYNDSBHZBBG (KJYWRID, SDYF, BBLB, XZCS);
+
+CREATE TABLE IF NOT EXISTS JWRYNDSBMXBBG (
+  KJYWRID   INTEGER NOT NULL,
+  HZID      TEXT NOT NULL,
+  MXSDYF    TEXT NOT NULL,
+  SDXM      TEXT NOT NULL,
+  BBLB      TEXT NOT NULL,
+  JNJZTS    REAL DEFAULT 0,
+  JWGXTS    REAL DEFAULT 0,
+  JWGRXJTS  REAL DEFAULT 0,
+  JWPXTS    REAL DEFAULT 0,
+  QTTS      REAL DEFAULT 0,
+  JNGZTS    REAL DEFAULT 0,
+  JWGZTS    REAL DEFAULT 0,
+  JNSD      REAL DEFAULT 0,
+  JWSD      REAL DEFAULT 0,
+  SRE_CJ    REAL DEFAULT 0,
+  SRE       REAL DEFAULT 0,
+  ZFBT      REAL DEFAULT 0,
+  HSBT      REAL DEFAULT 0,
+  XYF       REAL DEFAULT 0,
+  BQF       REAL DEFAULT 0,
+  CCBT      REAL DEFAULT 0,
+  TQF       REAL DEFAULT 0,
+  YYPXF     REAL DEFAULT 0,
+  ZNJYFBT   REAL DEFAULT 0,
+  QTFY      REAL DEFAULT 0,
+  MSSD      REAL DEFAULT 0,
+  SKFDFS    INTEGER DEFAULT 0,
+  SQKCXMHJ  REAL DEFAULT 0,
+  FYKCBZ    REAL DEFAULT 0,
+  SJJZE     REAL DEFAULT 0,
+  JZBL      TEXT DEFAULT '',
+  ZYKCJZE   REAL DEFAULT 0,
+  WDKJZE    REAL DEFAULT 0,
+  YNSSDE    REAL DEFAULT 0,
+  SL        REAL DEFAULT 0,
+  SSKCS     REAL DEFAULT 0,
+  YNSE      REAL DEFAULT 0,
+  YKJSE     REAL DEFAULT 0,
+  YZJSE     REAL DEFAULT 0,
+  YBTSE     REAL DEFAULT 0,
+  JSGS      INTEGER DEFAULT 0,
+  GZFDSE    REAL DEFAULT 0,
+  GZFDBL    REAL DEFAULT 0,
+  JNSDJNZF  REAL DEFAULT 0,
+  JNSDJWZF  REAL DEFAULT 0,
+  JWSDJNZF  REAL DEFAULT 0,
+  JWSDJWZF  REAL DEFAULT 0,
+  MSXMHJ    REAL DEFAULT 0,
+  SDYF      TEXT NOT NULL,
+  XZCS      INTEGER NOT NULL,
+  PRIMARY KEY (KJYWRID, HZID, SDXM, MXSDYF, XZCS)
+);
+CREATE INDEX IF NOT EXISTS IX_JWRYNDSBMXBBG_SET ON JWRYNDSBMXBBG (KJYWRID, SDYF, BBLB, XZCS);
+
+-- Payments: one header per paid declaration (WYSBH), its levy items below.
+-- The header holds no amounts or flags of its own: the payment list joins it
+-- with JWRYNDSBSBB by "SELECT *" and takes those from the declaration.
+CREATE TABLE IF NOT EXISTS JWRYNDSBJKZB (
+  KJYWRID  INTEGER NOT NULL,
+  WYSBH    TEXT NOT NULL,
+  YZPZXH   TEXT DEFAULT '',
+  SDYF     TEXT DEFAULT '',
+  BBLB     TEXT DEFAULT '',
+  DZSPHM   TEXT DEFAULT '',
+  KKFHDM   TEXT DEFAULT '',
+  KKFHMC   TEXT DEFAULT '',
+  JKRQ     TEXT DEFAULT '',
+  JKQX     TEXT DEFAULT '',
+  JKXX     TEXT DEFAULT '',
+  SFXYH    TEXT DEFAULT '',
+  PRIMARY KEY (KJYWRID, WYSBH)
+);
+
+CREATE TABLE IF NOT EXISTS JWRYNDSBJKMX (
+  KJYWRID   INTEGER NOT NULL,
+  YZPZXH    TEXT DEFAULT '',
+  WYSBH     TEXT NOT NULL,
+  YZPZMXXH  INTEGER NOT NULL,
+  YBTSE     REAL DEFAULT 0,
+  SKGKDM    TEXT DEFAULT '',
+  ZSSWJGDM  TEXT DEFAULT '',
+  ZSPMDM    TEXT DEFAULT '',
+  ZSPMMC    TEXT DEFAULT '',
+  SL        REAL DEFAULT 0,
+  SKSSQ_Q   TEXT DEFAULT '',
+  SKSSQ_Z   TEXT DEFAULT '',
+  JKQX      TEXT DEFAULT '',
+  SJSE      REAL DEFAULT 0,
+  PRIMARY KEY (KJYWRID, WYSBH, YZPZMXXH)
+);

@@ -1,0 +1,29 @@
+// IAppEnvironment: the host's folders and product version.
+#pragma once
+
+#include <string>
+
+#include "kq/host/environment.h"
+
+namespace kq::host {
+
+class AppEnvironment : public RefCounted<IAppEnvironment> {
+ public:
+  // Folders are given with or without their trailing '/'.
+  AppEnvironment(const std::string& workDir, const std::string& dataDir, std::string version);
+
+  std::string WorkDir() override { return workDir_; }
+  std::string ProductVersion() override { return version_; }
+  std::string ReportTemplateDir() override { return dataDir_ + "templates/"; }
+  std::string ExcelTemplateDir() override { return dataDir_ + "xls/"; }
+
+ private:
+  std::string workDir_;
+  std::string dataDir_;
+  std::string version_;
+};
+
+// The folder with exactly one trailing '/'; the current folder when empty.
+std::string FolderWithSlash(const std::string& folder);
+
+}  // namespace kq::host

@@ -1,0 +1,71 @@
+#include "host/schema.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "host/host.h"
+#include "host/host_runtime.h"
+
+namespace kq::host {
+namespace {
+
+bool ReadFile(const std::string& path, std::string& text, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+
+std::vector<std::string> MasterNames(const char* type) {
+  std::vector<std::string> names;
+  HostParts* parts = Parts();
+  DBResult result;
+  if (!parts || !parts->db ||
+      !parts->db->Select("SELECT name FROM sqlite_master WHERE type = ? AND sql IS NOT NULL "
+                         "AND name NOT LIKE 'sqlite_%' ORDER BY name",
+                         {std::string(type)}, result))
+    return names;
+  for (const auto& row : result.rows) names.push_back(row[0].text);
+  return names;
+}
+
+}  // namespace
+
+bool ApplySchema(std::string* error) {
+  HostParts* parts = Parts();
+  if (!parts || !parts->db) {
+    if (error) *error = parts ? "the database is not open: " + parts->dbError : "the host is not started";
+    return false;
+  }
+  std::string dir = FolderWithSlash(Config().dataDir);
+  std::string schema, defaults;
+  if (!ReadFile(dir + "schema.sql", schema, error) || !ReadFile(dir + "host_defaults.sql", defaults, error))
+    return false;
+  SqliteDB& db = *parts->db;
+  std::string err;
+  if (!db.BeginTrans()) {
+    if (error) *error = "cannot begin a transaction";
+    return false;
+  }
+  if (!db.Exec(schema, {}, &err) || !db.Exec(defaults, {}, &err)) {
+    db.Rollback();
+    if (error) *error = err;
+    return false;
+  }
+  if (!db.Commit()) {
+    if (error) *error = "cannot commit the schema";
+    return false;
+  }
+  parts->agent->Reload();
+  return true;
+}
+
+std::vector<std::string> TableNames() { return MasterNames("table"); }
+std::vector<std::string> IndexNames() { return MasterNames("index"); }
+
+}  // namespace kq::host

@@ -1,0 +1,209 @@
+#include "host/sqlite_db.h"
+
+#include <sqlite3.h>
+
+#include "host/sqlite_command.h"
+#include "host/sqlite_query.h"
+#include "src/frame/format.h"
+
+namespace kq::host {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+bool Bind(sqlite3_stmt* stmt, int index, const DBBinding& b) {
+  int rc = SQLITE_OK;
+  if (std::holds_alternative<std::monostate>(b.value)) {
+    rc = sqlite3_bind_null(stmt, index);
+  } else if (auto* i = std::get_if<int64_t>(&b.value)) {
+    rc = sqlite3_bind_int64(stmt, index, *i);
+  } else if (auto* d = std::get_if<double>(&b.value)) {
+    rc = sqlite3_bind_double(stmt, index, *d);
+  } else {
+    const std::string& s = std::get<std::string>(b.value);
+    rc = b.blob ? sqlite3_bind_blob64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT)
+                : sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+  return rc == SQLITE_OK;
+}
+
+DBCell ReadCell(sqlite3_stmt* stmt, int col) {
+  DBCell cell;
+  switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER: cell.type = DBCell::Type::Integer; break;
+    case SQLITE_FLOAT: cell.type = DBCell::Type::Real; break;
+    case SQLITE_TEXT: cell.type = DBCell::Type::Text; break;
+    case SQLITE_BLOB: cell.type = DBCell::Type::Blob; break;
+    default: return cell;
+  }
+  // Numbers first: taking the text of a number changes only SQLite's cached
+  // representation, never the value read before.
+  cell.integer = sqlite3_column_int64(stmt, col);
+  cell.real = sqlite3_column_double(stmt, col);
+  if (cell.type == DBCell::Type::Blob) {
+    const void* p = sqlite3_column_blob(stmt, col);
+    cell.text.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+  } else {
+    const unsigned char* p = sqlite3_column_text(stmt, col);
+    cell.text.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+  }
+  return cell;
+}
+
+std::vector<DBBinding> Positional(const std::vector<DBValue>& args) {
+  std::vector<DBBinding> out;
+  for (const DBValue& v : args) out.push_back({"", v, false});
+  return out;
+}
+
+}  // namespace
+
+Ref<SqliteDB> SqliteDB::Open(const std::string& path, std::string* error) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return {};
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db, 0);
+  return MakeRef<SqliteDB>(db, path);
+}
+
+SqliteDB::~SqliteDB() { sqlite3_close_v2(db_); }
+
+Ref<IDBQuery> SqliteDB::NewQuery() { return MakeRef<SqliteQuery>(Ref<SqliteDB>(this)); }
+
+Ref<IDBCommand> SqliteDB::NewCommand(bool) { return MakeRef<SqliteCommand>(Ref<SqliteDB>(this)); }
+
+bool SqliteDB::Run(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
+                   std::string& error, bool counted) {
+  error.clear();
+  if (out) *out = DBResult{};
+  if (counted && failCountdown_ > 0 && --failCountdown_ == 0) {
+    error = kInjectedFailureText;
+    return false;
+  }
+  const char* rest = sql.c_str();
+  const char* end = rest + sql.size();
+  size_t positional = 0;
+  bool ranAny = false;
+  while (rest < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &stmt, &tail) != SQLITE_OK) {
+      error = sqlite3_errmsg(db_);
+      return false;
+    }
+    rest = tail;
+    if (!stmt) continue;  // only white space or a comment was left
+    ranAny = true;
+    for (const DBBinding& b : bindings) {
+      int index = 0;
+      if (b.name.empty()) {
+        index = static_cast<int>(++positional);
+        if (index > sqlite3_bind_parameter_count(stmt)) continue;
+      } else {
+        std::string name = b.name[0] == ':' ? b.name : ":" + b.name;
+        index = sqlite3_bind_parameter_index(stmt, name.c_str());
+        if (index == 0) continue;  // not a parameter of this statement
+      }
+      if (!Bind(stmt, index, b)) {
+        error = sqlite3_errmsg(db_);
+        sqlite3_finalize(stmt);
+        return false;
+      }
+    }
+    bool firstRow = true;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      if (!out) continue;
+      int columns = sqlite3_column_count(stmt);
+      if (firstRow) {
+        *out = DBResult{};
+        for (int c = 0; c < columns; ++c) out->names.emplace_back(sqlite3_column_name(stmt, c));
+        firstRow = false;
+      }
+      std::vector<DBCell> row;
+      row.reserve(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) row.push_back(ReadCell(stmt, c));
+      out->rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+      error = sqlite3_errmsg(db_);
+      sqlite3_finalize(stmt);
+      SyncDepth();
+      return false;
+    }
+    // A statement with columns but no rows still names its columns.
+    if (out && firstRow && sqlite3_column_count(stmt) > 0) {
+      *out = DBResult{};
+      for (int c = 0; c < sqlite3_column_count(stmt); ++c) out->names.emplace_back(sqlite3_column_name(stmt, c));
+    }
+    sqlite3_finalize(stmt);
+  }
+  if (!ranAny) {
+    error = "no SQL statement to run";
+    return false;
+  }
+  return true;
+}
+
+bool SqliteDB::Exec(const std::string& sql, const std::vector<DBValue>& args, std::string* error) {
+  std::string err;
+  bool ok = Run(sql, Positional(args), nullptr, err, false);
+  if (error) *error = err;
+  return ok;
+}
+
+bool SqliteDB::Select(const std::string& sql, const std::vector<DBValue>& args, DBResult& out,
+                      std::string* error) {
+  std::string err;
+  bool ok = Run(sql, Positional(args), &out, err, false);
+  if (error) *error = err;
+  return ok;
+}
+
+bool SqliteDB::Control(const std::string& sql) {
+  std::string error;
+  return Run(sql, {}, nullptr, error, false);
+}
+
+void SqliteDB::SyncDepth() {
+  if (depth_ > 0 && sqlite3_get_autocommit(db_)) depth_ = 0;
+}
+
+bool SqliteDB::BeginTrans() {
+  SyncDepth();
+  bool ok = depth_ == 0 ? Control("BEGIN") : Control(Format("SAVEPOINT kq_sp%d", depth_ + 1));
+  if (ok) ++depth_;
+  return ok;
+}
+
+bool SqliteDB::Commit() {
+  SyncDepth();
+  if (depth_ == 0) return false;
+  bool ok = depth_ == 1 ? Control("COMMIT") : Control(Format("RELEASE kq_sp%d", depth_));
+  if (ok) --depth_;
+  SyncDepth();
+  return ok;
+}
+
+bool SqliteDB::Rollback() {
+  SyncDepth();
+  if (depth_ == 0) return false;
+  bool ok = depth_ == 1
+                ? Control("ROLLBACK")
+                : Control(Format("ROLLBACK TO kq_sp%d", depth_)) && Control(Format("RELEASE kq_sp%d", depth_));
+  if (ok || depth_ == 1) --depth_;
+  SyncDepth();
+  return ok;
+}
+
+bool SqliteDB::InTransaction() {
+  SyncDepth();
+  return depth_ > 0;
+}
+
+}  // namespace kq::host

@@ -1,0 +1,94 @@
+// IDBMechanism over SQLite: one connection to a file or ":memory:".
+//
+// Statements of queries and commands answer false with SQLite's own error
+// text when they fail; nothing throws. Transactions nest: a begin inside an
+// open transaction opens a savepoint, and its commit or rollback releases or
+// rolls back just that savepoint.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kq/host/database.h"
+
+struct sqlite3;
+
+namespace kq::host {
+
+// One result cell as SQLite holds it; text is SQLite's text form of the value
+// (REAL 1234.5 reads "1234.5").
+struct DBCell {
+  enum class Type { Null, Integer, Real, Text, Blob };
+  Type type = Type::Null;
+  std::string text;
+  int64_t integer = 0;
+  double real = 0;
+};
+
+// The rows of a statement, buffered when it runs.
+struct DBResult {
+  std::vector<std::string> names;
+  std::vector<std::vector<DBCell>> rows;
+};
+
+// A value for a statement parameter: by name (":NAME") or, with an empty
+// name, the next positional "?".
+struct DBBinding {
+  std::string name;
+  DBValue value;
+  bool blob = false;
+};
+
+class SqliteDB : public RefCounted<IDBMechanism> {
+ public:
+  // Opens (creating) the database; null with the reason in *error on failure.
+  static Ref<SqliteDB> Open(const std::string& path, std::string* error);
+
+  Ref<IDBQuery> NewQuery() override;
+  Ref<IDBCommand> NewCommand(bool flag) override;
+  bool BeginTrans() override;
+  bool Commit() override;
+  bool Rollback() override;
+  bool InTransaction() override;
+
+  // Test switch: the k-th query or command statement from now (k >= 1) fails
+  // with kInjectedFailureText instead of running; 0 switches it off.
+  // Transaction control and the host's own statements are not counted.
+  void FailStatementAt(int k) { failCountdown_ = k > 0 ? k : 0; }
+  static constexpr const char* kInjectedFailureText = "statement failed on purpose (test switch)";
+
+  // Runs every statement of sql with the bindings; the rows of the last
+  // statement that returns columns go to *out. counted: a statement of a
+  // query or command (subject to the test switch).
+  bool Run(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
+           std::string& error, bool counted);
+
+  // The host's own statements (positional "?" arguments).
+  bool Exec(const std::string& sql, const std::vector<DBValue>& args = {}, std::string* error = nullptr);
+  bool Select(const std::string& sql, const std::vector<DBValue>& args, DBResult& out,
+              std::string* error = nullptr);
+
+  const std::string& path() const { return path_; }
+  int TransactionDepth() const { return depth_; }
+
+  // Takes over an open connection (Open makes it).
+  SqliteDB(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+
+ protected:
+  ~SqliteDB() override;
+
+ private:
+
+  bool Control(const std::string& sql);
+  // Brings the depth back to 0 when SQLite ended the transaction itself
+  // (it rolls back on some errors, such as a full disk).
+  void SyncDepth();
+
+  sqlite3* db_;
+  std::string path_;
+  int depth_ = 0;
+  int failCountdown_ = 0;
+};
+
+}  // namespace kq::host

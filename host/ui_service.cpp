@@ -1,0 +1,27 @@
+#include "host/ui_service.h"
+
+#include "host/calendar.h"
+#include "host/host_runtime.h"
+
+namespace kq::host {
+
+void UIService::NotifyDataChanged(const std::string& table, const std::string& registrationSeq,
+                                  const std::string& month, const std::string& keyName,
+                                  const std::string& taxRegistrationNo, int32_t kjywrid) {
+  notifications_.push_back({table, registrationSeq, month, keyName, taxRegistrationNo, kjywrid});
+  // The table is a record for the user; a database without it loses nothing.
+  if (db_)
+    db_->Exec("INSERT INTO SJBGTZ (BM, DJXH, YF, JZM, SWDJZH, KJYWRID, SJ) VALUES (?, ?, ?, ?, ?, ?, ?)",
+              {table, registrationSeq, month, keyName, taxRegistrationNo, int64_t{kjywrid}, DateTimeText(Now())});
+}
+
+std::vector<Notification> Notifications() {
+  HostParts* parts = Parts();
+  return parts ? parts->ui->notifications() : std::vector<Notification>{};
+}
+
+void ClearNotifications() {
+  if (HostParts* parts = Parts()) parts->ui->ClearNotifications();
+}
+
+}  // namespace kq::host

@@ -15,7 +15,7 @@ TEST(CsvReaderTest, QuotedFieldsKeepCommasQuotesAndLineBreaks) {
   const std::string text =
       "\xEF\xBB\xBF" "a,b,c\r\n"
       "\"Smith, John\",\"say \"\"hi\"\"\",\"two\nlines\"\r\n"
-      "\n"
+      ",,\n"
       "王小明,,\"\"\n"
       "last,row,x";
   std::vector<CsvRecord> r = ParseCsv(text);

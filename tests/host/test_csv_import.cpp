@@ -125,17 +125,17 @@ TEST_F(CsvImportTest, WageAndBonusReturns) {
   ASSERT_TRUE(w.ok()) << w.Report("w.csv");
   EXPECT_EQ(w.stored, 3);
   EXPECT_EQ(Cell("SELECT SDXM || '/' || SRE || '/' || JNJZTS || '/' || ZNJYF || '/' || SKFDFS || '/' || GZFDBL || "
-                 "'/' || YXLZJZBL || '/' || SYGS FROM WJRYGZXJ WHERE NSRID = 'N1' AND SDYF = '201301'"),
+                 "'/' || YXLZJZBL || '/' || SYGS FROM GZXJSBB WHERE NSRID = 'N1' AND SDYF = '201301'"),
             "0101/12345.6789/20.0/1000.0/3/0.5/1/0");
   // defaults of a new return: the wage's standard deduction, the default donation kind, formula 3
-  EXPECT_EQ(Cell("SELECT FYKCBZ || '/' || YXLZJZBL || '/' || SYGS || '/' || KJYWRID FROM WJRYGZXJ "
+  EXPECT_EQ(Cell("SELECT FYKCBZ || '/' || YXLZJZBL || '/' || SYGS || '/' || KJYWRID FROM GZXJSBB "
                  "WHERE NSRID = 'N1' AND SDYF = '201302'"),
             "4800.0/2/3/1");
 
   ImportResult b = Import(ImportKind::Bonus, "NSRID,SDYF,SRE\nN1,201302,60000\n");
   ASSERT_TRUE(b.ok()) << b.Report("b.csv");
-  EXPECT_EQ(Cell("SELECT SDXM || '/' || SRE || '/' || FYKCBZ FROM QNYCXJJ WHERE NSRID = 'N1'"), "0103/60000.0/0.0");
-  EXPECT_EQ(Count("WJRYGZXJ"), 3);
+  EXPECT_EQ(Cell("SELECT SDXM || '/' || SRE || '/' || FYKCBZ FROM QNYCXJJSBB WHERE NSRID = 'N1'"), "0103/60000.0/0.0");
+  EXPECT_EQ(Count("GZXJSBB"), 3);
 }
 
 TEST_F(CsvImportTest, BadReturnRowsAreNamedAndNothingIsStored) {
@@ -158,7 +158,7 @@ TEST_F(CsvImportTest, BadReturnRowsAreNamedAndNothingIsStored) {
   ImportResult r = Import(ImportKind::Wages, rows);
   EXPECT_EQ(Where(r), (std::vector<std::string>{"3:NSRID", "4:NSRID", "5:SDYF", "6:SRE", "7:SDXM", "8:SKFDFS",
                                                 "8:SYGS", "9:SDYF", "11:NSRID"}));
-  EXPECT_EQ(Count("WJRYGZXJ"), 0);
+  EXPECT_EQ(Count("GZXJSBB"), 0);
 }
 
 TEST_F(CsvImportTest, AFailedStatementStoresNothingOfTheFile) {
@@ -169,7 +169,7 @@ TEST_F(CsvImportTest, AFailedStatementStoresNothingOfTheFile) {
   parts().db->FailStatementAt(0);
   EXPECT_EQ(Where(r), (std::vector<std::string>{"3:"}));
   EXPECT_EQ(r.stored, 0);
-  EXPECT_EQ(Count("WJRYGZXJ"), 0);
+  EXPECT_EQ(Count("GZXJSBB"), 0);
   EXPECT_FALSE(parts().db->InTransaction());
 }
 

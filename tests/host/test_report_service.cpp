@@ -20,11 +20,11 @@ class ReportServiceTest : public test::RegisterTest {
     for (const char* month : {"201212", "201301", "201306", "201312", "201401"}) Wage("N1", month, "1000");
     Wage("N2", "201303", "12345.6789");
     Wage("X1", "201306", "1");  // another agent's
-    Sql("INSERT INTO QNYCXJJ (KJYWRID, NSRID, SDYF, SDXM, SRE) VALUES (1, 'N1', '201302', '0103', 60000)");
-    Sql("INSERT INTO QNYCXJJ (KJYWRID, NSRID, SDYF, SDXM, SRE) VALUES (1, 'N1', '201402', '0103', 70000)");
+    Sql("INSERT INTO QNYCXJJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE) VALUES (1, 'N1', '201302', '0103', 60000)");
+    Sql("INSERT INTO QNYCXJJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE) VALUES (1, 'N1', '201402', '0103', 70000)");
   }
   void Wage(const std::string& nsrid, const std::string& month, const std::string& sre) {
-    Sql("INSERT INTO WJRYGZXJ (KJYWRID, NSRID, SDYF, SDXM, SRE, FYKCBZ) VALUES (" +
+    Sql("INSERT INTO GZXJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE, FYKCBZ) VALUES (" +
         std::string(nsrid[0] == 'X' ? "2" : "1") + ", '" + nsrid + "', '" + month + "', '0101', " + sre + ", 4800)");
   }
 
@@ -113,7 +113,7 @@ TEST_F(ReportServiceTest, LoadingClearsTheCollectionFirst) {
   c->SetNSRID("N2");
   ASSERT_TRUE(wages_->LoadItems(items, true, 1, c.get(), nullptr, 0));
   EXPECT_EQ(items->GetCount(), 1);
-  Sql("DROP TABLE WJRYGZXJ");
+  Sql("DROP TABLE GZXJSBB");
   EXPECT_FALSE(wages_->LoadItems(items, true, 1, c.get(), nullptr, 0));
   EXPECT_EQ(items->GetCount(), 0);
 }

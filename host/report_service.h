@@ -1,5 +1,5 @@
 // The wage report and the annual-bonus report of the host: its monthly
-// returns in tables WJRYGZXJ and QNYCXJJ, one row per taxpayer, income item
+// returns in tables GZXJSBB and QNYCXJJSBB, one row per taxpayer, income item
 // and month, loaded by query conditions.
 #pragma once
 
@@ -14,8 +14,8 @@ namespace kq::host {
 
 enum class ReturnKind { Wage, Bonus };
 
-inline constexpr const char* kWageReturnTable = "WJRYGZXJ";
-inline constexpr const char* kBonusReturnTable = "QNYCXJJ";
+inline constexpr const char* kWageReturnTable = "GZXJSBB";
+inline constexpr const char* kBonusReturnTable = "QNYCXJJSBB";
 inline constexpr const char* kReturnTableKey = "NSRID, SDXM, SDYF";
 
 // What LoadItems selects; empty fields select everything.

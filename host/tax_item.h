@@ -1,5 +1,5 @@
-// A monthly wage return item (a row of WJRYGZXJ) or annual-bonus return item
-// (a row of QNYCXJJ) as a business object: every column is a property of the
+// A monthly wage return item (a row of GZXJSBB) or annual-bonus return item
+// (a row of QNYCXJJSBB) as a business object: every column is a property of the
 // same name; amounts and day counts are Currency.
 #pragma once
 

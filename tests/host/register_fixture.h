@@ -1,22 +1,15 @@
-// A started host with the register and return tables, and small helpers to
-// put rows in them.
+// A started host with its schema, and small helpers to put rows in the
+// register and return tables.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "host/register_schema.h"
 #include "host_fixture.h"
 
 namespace kq::test {
 
 class RegisterTest : public HostTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(host::ApplyRegisterSchema(&error)) << error;
-  }
-
   void Sql(const std::string& sql) { ASSERT_TRUE(parts().db->Exec(sql)) << sql; }
 
   // A taxpayer of agent `agent` with the given extra columns ("ZTBH, SFWJRY"

@@ -25,7 +25,10 @@ constexpr const char* kGeneralHelp =
 
 void PrintGeneralHelp(std::ostream& out) {
   out << kGeneralHelp;
-  for (const Command& c : Commands()) out << "  " << c.name << std::string(10 - std::string(c.name).size(), ' ') << c.summary << "\n";
+  for (const Command& c : Commands()) {
+    std::string name = c.name;
+    out << "  " << name << std::string(name.size() < 10 ? 10 - name.size() : 1, ' ') << c.summary << "\n";
+  }
   out << "\nkqhost COMMAND --help describes a command.\n";
 }
 

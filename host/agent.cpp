@@ -15,18 +15,20 @@ const DBResult& Agent::Row() {
   return row_;
 }
 
-std::string Agent::Attribute(const std::string& column) {
+const DBCell* Agent::Cell(const std::string& column) {
   const DBResult& row = Row();
   int32_t index = ColumnIndex(row, column);
-  if (index < 0 || row.rows.empty()) return "";
-  return row.rows[0][static_cast<size_t>(index)].text;
+  return index < 0 || row.rows.empty() ? nullptr : &row.rows[0][static_cast<size_t>(index)];
+}
+
+std::string Agent::Attribute(const std::string& column) {
+  const DBCell* cell = Cell(column);
+  return cell ? cell->text : "";
 }
 
 int32_t Agent::KJYWRID() {
-  const DBResult& row = Row();
-  int32_t index = ColumnIndex(row, "KJYWRID");
-  if (index < 0 || row.rows.empty()) return 0;
-  return static_cast<int32_t>(row.rows[0][static_cast<size_t>(index)].integer);
+  const DBCell* cell = Cell("KJYWRID");
+  return cell ? static_cast<int32_t>(cell->integer) : 0;
 }
 
 }  // namespace kq::host

@@ -26,6 +26,7 @@ class Agent : public RefCounted<IKjywrInfo> {
  private:
   // Reads the row until there is one (init may write it after start-up).
   const DBResult& Row();
+  const DBCell* Cell(const std::string& column);
 
   Ref<SqliteDB> db_;
   bool loaded_ = false;

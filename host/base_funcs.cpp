@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "host/calendar.h"
-#include "host/decimal_text.h"
 #include "host/zip_files.h"
 #include "kq/errors.h"
 #include "src/frame/format.h"
@@ -72,9 +71,14 @@ int MonthOrThrow(const std::string& text, int& year) {
 }  // namespace
 
 double RoundAmount(double value, int decimals) {
+  // Exact integer arithmetic on the stored ten-thousandths.
   int64_t stored = static_cast<int64_t>(std::nearbyint(value * 10000.0));
-  int64_t rounded = RoundRawHalfAway(stored, decimals);
-  return static_cast<double>(rounded) / 10000.0;
+  if (decimals >= 4) return static_cast<double>(stored) / 10000.0;
+  int64_t unit = 1;
+  for (int k = std::max(decimals, -14); k < 4; ++k) unit *= 10;
+  int64_t q = stored / unit, r = stored % unit;
+  if ((r < 0 ? -r : r) * 2 >= unit) q += stored < 0 ? -1 : 1;
+  return static_cast<double>(q * unit) / 10000.0;
 }
 
 void BaseFuncs::AddParam(std::string& list, const std::string& name, const std::string& value) {
@@ -144,20 +148,16 @@ std::string BaseFuncs::FormatMonthText(const std::string& month, const std::stri
 DateTime BaseFuncs::MonthStart(const std::string& month) {
   int y = 0;
   int m = MonthOrThrow(month, y);
-  return DateOf(y, m, 1);
+  return EncodeDate(y, m, 1);
 }
 
 DateTime BaseFuncs::MonthEnd(const std::string& month) {
   int y = 0;
   int m = MonthOrThrow(month, y);
-  return (m == 12 ? DateOf(y + 1, 1, 1) : DateOf(y, m + 1, 1)) - 1;
+  return EncodeDate(y, m, DaysInMonth(y, m));
 }
 
-int32_t BaseFuncs::YearOf(DateTime date) {
-  int y = 0, m = 0, d = 0;
-  SplitDate(date, y, m, d);
-  return y;
-}
+int32_t BaseFuncs::YearOf(DateTime date) { return YearOfDate(date); }
 
 double BaseFuncs::RoundTo(double value, int32_t decimals) { return RoundAmount(value, decimals); }
 
@@ -210,11 +210,7 @@ std::string BaseFuncs::NormalizeIdNumber(const std::string& text) {
   return out;
 }
 
-std::string BaseFuncs::DateText(DateTime date) {
-  int y = 0, m = 0, d = 0;
-  SplitDate(date, y, m, d);
-  return Format("%04d-%02d-%02d", y, m, d);
-}
+std::string BaseFuncs::DateText(DateTime date) { return FormatDateTime("yyyy-mm-dd", date); }
 
 std::string BaseFuncs::NewTimeStamp() {
   // Fresh: never the same text twice, even within one second.

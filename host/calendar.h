@@ -1,4 +1,4 @@
-// Calendar arithmetic of the host on kq::DateTime (days since 1899-12-30).
+// The host's month texts ("yyyymm") and clock, over the dates of kq/datetime.h.
 #pragma once
 
 #include <string>
@@ -7,15 +7,10 @@
 
 namespace kq::host {
 
-// Raises kq::ConvertError when the parts are no valid date.
-DateTime DateOf(int year, int month, int day);
-void SplitDate(DateTime date, int& year, int& month, int& day);
-// The time of day to the nearest second.
-void SplitTime(DateTime date, int& hour, int& minute, int& second);
-// "yyyy-mm-dd hh:nn:ss", or without separators "yyyymmddhhnnss".
-std::string DateTimeText(DateTime date, bool compact = false);
 // The local date and time now.
 DateTime Now();
+// "yyyy-mm-dd hh:nn:ss", or without separators "yyyymmddhhnnss".
+std::string DateTimeText(DateTime date, bool compact = false);
 
 // Reads the month of the first six characters "yyyymm" of a text; false when
 // they are no month.

@@ -4,7 +4,7 @@
 #include <limits>
 #include <strings.h>
 
-#include "host/decimal_text.h"
+#include "src/frame/decimal_text.h"
 #include "kq/errors.h"
 
 namespace kq::host {
@@ -32,10 +32,16 @@ Currency SqliteField::AsCurrency() {
       return Currency::FromRaw(cell_.integer * 10000);
     default: {
       int64_t raw = 0;
-      if (ParseDecimalRaw(cell_.text, raw)) return Currency::FromRaw(raw);
-      // Not a number as a whole: the value SQLite reads from it (its numeric
-      // prefix, or 0).
-      if (std::fabs(cell_.real) < 9e14) return Currency::FromDouble(cell_.real);
+      switch (ParseScaledDecimal(cell_.text, 4, raw)) {
+        case DecimalStatus::Ok:
+          return Currency::FromRaw(raw);
+        case DecimalStatus::OutOfRange:
+          break;
+        case DecimalStatus::NotNumber:
+          // The value SQLite reads from such a text: its numeric prefix, or 0.
+          if (std::fabs(cell_.real) < 9e14) return Currency::FromDouble(cell_.real);
+          break;
+      }
       throw RangeError("'" + cell_.text + "' is out of the range of an amount");
     }
   }

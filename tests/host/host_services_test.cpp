@@ -1,0 +1,122 @@
+// The host's global services as the module reaches them through IGlobalAccess.
+#include <gtest/gtest.h>
+
+#include "host/calendar.h"
+#include "host/host_services.h"
+#include "host_fixture.h"
+#include "kq/host/global_access.h"
+
+namespace kq::host {
+namespace {
+
+class HostServicesTest : public test::HostTest {
+ protected:
+  Ref<IGlobalAccess> Access() {
+    return Ref<IGlobalAccess>::Adopt(static_cast<IGlobalAccess*>(CreateGlobalAccess()));
+  }
+};
+
+TEST_F(HostServicesTest, AgentComesFromItsTable) {
+  Ref<IKjywrInfo> agent = Access()->KjywrInfo();
+  EXPECT_EQ(agent->KJYWRID(), 1);
+  EXPECT_EQ(agent->Name(), "北京示例国际咨询有限公司");
+  EXPECT_EQ(agent->NSRSBH(), "911101087000000001");
+  EXPECT_EQ(agent->SWDJZH(), "110108700000001");
+  EXPECT_EQ(agent->RegistrationSeq(), "10111010800000001");
+  EXPECT_EQ(parts().agent->Attribute("ZGSWJGDM"), "11101080000");
+}
+
+TEST_F(HostServicesTest, CurrentMonthFromConfigThenAgentThenToday) {
+  EXPECT_EQ(Access()->PeriodVars()->CurrentTaxMonth(), CurrentMonth());
+
+  ASSERT_TRUE(parts().db->Exec("UPDATE KJYWRXX SET DQSSYF = '201412'"));
+  Start(false);
+  Ref<IPeriodVars> period = Access()->PeriodVars();
+  EXPECT_EQ(period->CurrentTaxMonth(), "201412");
+  EXPECT_EQ(period->CurrentWithholdMonth(), "201412");
+  EXPECT_EQ(period->LimitMonth(), "201501");
+
+  Start(false, "201403");
+  period = Access()->PeriodVars();
+  EXPECT_EQ(period->CurrentTaxMonth(), "201403");
+  EXPECT_EQ(period->LimitMonth(), "201404");
+}
+
+TEST_F(HostServicesTest, EnvironmentFoldersEndWithASeparator) {
+  Ref<IAppEnvironment> env = Access()->AppEnvironment();
+  EXPECT_EQ(env->WorkDir(), dir_ / "work/");
+  EXPECT_EQ(env->ReportTemplateDir(), std::string(KQ_SOURCE_DATA_DIR) + "/templates/");
+  EXPECT_EQ(env->ExcelTemplateDir(), std::string(KQ_SOURCE_DATA_DIR) + "/xls/");
+  EXPECT_EQ(env->ProductVersion(), HostConfig{}.productVersion);
+  std::string temp = Access()->BaseFuncs()->NewTempFileName(".~tmp");
+  EXPECT_EQ(temp.rfind(env->WorkDir(), 0), 0u) << temp;
+}
+
+TEST_F(HostServicesTest, SettingsComeFromTheSettingsTable) {
+  Ref<ISysConfig> config = Access()->SysConfig();
+  EXPECT_EQ(config->DeclareChannelId(), "KQ01");
+  EXPECT_EQ(config->DeclareTransactionId(), "SB.GS.JWRYNDSB");
+  EXPECT_EQ(config->InvalidateTransactionId(), "SB.GS.SBZF");
+  EXPECT_EQ(config->Setting("NoSuchSetting", "fallback"), "fallback");
+  ASSERT_TRUE(parts().sysConfig->SetSetting("BureauKey", "k1"));
+  EXPECT_EQ(config->Setting("BureauKey", ""), "k1");
+}
+
+TEST_F(HostServicesTest, NotificationsAreRecordedAndStored) {
+  Ref<IUIService> ui = Access()->UIService();
+  ui->NotifyDataChanged("JWRYNDSBHZB", "10111010800000001", "201403", "SDYF", "110108700000001", 1);
+  ui->NotifyDataChanged("JWRYNDSBMXB", "10111010800000001", "201403", "SDYF", "110108700000001", 1);
+  std::vector<Notification> seen = Notifications();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].table, "JWRYNDSBHZB");
+  EXPECT_EQ(seen[1].table, "JWRYNDSBMXB");
+  EXPECT_EQ(seen[1].month, "201403");
+  EXPECT_EQ(seen[1].keyName, "SDYF");
+  EXPECT_EQ(seen[1].kjywrid, 1);
+  DBResult rows;
+  ASSERT_TRUE(parts().db->Select("SELECT BM, YF FROM SJBGTZ ORDER BY XH", {}, rows));
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[1][0].text, "JWRYNDSBMXB");
+  ClearNotifications();
+  EXPECT_TRUE(Notifications().empty());
+}
+
+TEST_F(HostServicesTest, TheOtherServicesAreThere) {
+  Ref<IGlobalAccess> access = Access();
+  EXPECT_TRUE(access->ExcelService());
+  EXPECT_TRUE(access->NetService());
+  Ref<IDeclareEnv> env = access->DeclareEnv();
+  env->SetSequenceId("SEQ-1");
+  EXPECT_EQ(access->DeclareEnv()->GetSequenceId(), "SEQ-1");
+  Ref<ICAManager> ca = access->CAManager();
+  ca->SetCounter(3);
+  ca->SetFlag(true);
+  EXPECT_EQ(access->CAManager()->GetCounter(), 3);
+  EXPECT_TRUE(parts().caManager->flag());
+}
+
+TEST_F(HostServicesTest, AccessAfterStopAnswersNothing) {
+  Ref<IGlobalAccess> access = Access();
+  StopHost();
+  EXPECT_FALSE(access->DBMechanism());
+  EXPECT_FALSE(access->KjywrInfo());
+  EXPECT_EQ(CreateGlobalAccess(), nullptr);
+}
+
+TEST_F(HostServicesTest, ADatabaseThatDoesNotOpenLeavesTheOthers) {
+  HostConfig config;
+  config.dbPath = "/nonexistent-folder/kq.db";
+  config.workDir = dir_ / "work";
+  StartHost(config);
+  Ref<IGlobalAccess> access = Access();
+  EXPECT_FALSE(access->DBMechanism());
+  EXPECT_NE(parts().dbError, "");
+  EXPECT_EQ(access->KjywrInfo()->KJYWRID(), 0);
+  EXPECT_TRUE(access->BaseFuncs());
+  std::string error;
+  EXPECT_FALSE(ApplySchema(&error));
+  EXPECT_NE(error, "");
+}
+
+}  // namespace
+}  // namespace kq::host

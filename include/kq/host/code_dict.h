@@ -15,6 +15,14 @@ struct ICodeDict : IUnknown {
   virtual std::string CodeToName(const std::string& code) = 0;  // 9: empty when unknown
 };
 
+// Identity document types (ZZLX): the local codes with the bureau's codes.
+struct IZZLXCodeDict : ICodeDict {
+  using Base = ICodeDict;
+  static constexpr Guid IID = {0x2B8F3C9F, 0xB3A4, 0x45C6, {0x07, 0x18, 0x29, 0x3A, 0x4B, 0x5C, 0x6D, 0x7E}};
+  virtual std::string BureauCode(const std::string& code) = 0;       // empty when unknown
+  virtual std::string LocalCode(const std::string& bureauCode) = 0;  // empty when unknown
+};
+
 // Report categories (BBLB).
 struct IBBLBCodeDict : ICodeDict {
   using Base = ICodeDict;
@@ -76,7 +84,7 @@ struct IJSGSCodeDict : IUnknown {
 struct ICodeDictService : IUnknown {
   using Base = IUnknown;
   static constexpr Guid IID = {0x5E66734C, 0xD7F6, 0x412E, {0xBB, 0x11, 0x75, 0xA7, 0x36, 0xE7, 0x87, 0x33}};
-  virtual Ref<ICodeDict> ZZLXDict() = 0;                 // 20: identity document types
+  virtual Ref<ICodeDict> ZZLXDict() = 0;                 // 20: identity document types (an IZZLXCodeDict)
   virtual Ref<ISDXMCodeDict> SDXMDict() = 0;             // 21: income items
   virtual Ref<ICodeDict> GJDict() = 0;                   // 22: countries
   virtual Ref<ICodeDict> FormulaDict() = 0;              // 24: formula kinds (JSGS, ZHNS)

@@ -1,0 +1,80 @@
+#include "host/db_rows.h"
+
+#include "kq/errors.h"
+#include "src/frame/format.h"
+#include "src/frame/format_sql.h"
+#include "src/frame/prop_value.h"
+
+namespace kq::host {
+
+Ref<IDBQuery> OpenQuery(IDBMechanism& db, const std::string& sql) {
+  Ref<IDBQuery> q = db.NewQuery();
+  if (!q) throw DatabaseError("主机数据库未能创建查询。");
+  if (!q->OpenSQL(sql)) throw DatabaseError(sql + "：" + q->LastErrorText());
+  return q;
+}
+
+void ExecuteSQL(IDBMechanism& db, const std::string& sql) {
+  Ref<IDBCommand> c = db.NewCommand(false);
+  if (!c) throw DatabaseError("主机数据库未能创建命令。");
+  if (!c->ExecuteSQL(sql)) throw DatabaseError(sql + "：" + c->LastErrorText());
+}
+
+RowReader::RowReader(IDBQuery& query, const PropList& props) : query_(query) {
+  Ref<IDBFieldDefs> defs = query.FieldDefs();
+  const int32_t n = defs ? defs->Count() : 0;
+  for (int32_t c = 0; c < n; ++c) {
+    const int32_t p = props.IndexOf(defs->Item(c)->Name());
+    if (p >= 0 && props[p].writable && props[p].set) columns_.emplace_back(c, p);
+  }
+}
+
+void RowReader::Fill(TBusinessObject& obj) {
+  Ref<IDBFields> fields = query_.Fields();
+  for (auto [c, p] : columns_) {
+    Ref<IDBField> f = fields->FieldByIndex(c);
+    if (!f || f->IsNull()) continue;
+    const std::string text = f->AsString();
+    if (text.empty() && obj.Props()[p].kind != PropKind::Text) continue;
+    obj.SetPropTextAt(p, text);
+  }
+}
+
+std::string StoredText(const TBusinessObject& obj, int32_t i) {
+  const PropValue v = obj.GetPropValue(i);
+  switch (obj.Props()[i].kind) {
+    case PropKind::Date: {
+      const double d = std::get<double>(v);
+      return d <= 0 ? std::string() : FormatDateTime("yyyy-mm-dd", d);  // none, or cleared
+    }
+    case PropKind::DateTime:
+      return FormatDateTime("yyyy-mm-dd hh:nn:ss", std::get<double>(v));
+    default:
+      return PropValueText(v);  // integers and flags in decimal, amounts with four decimals
+  }
+}
+
+std::string UpsertSQL(const std::string& table, const TBusinessObject& obj, const std::string& key,
+                      const std::vector<int32_t>& update) {
+  const PropList& props = obj.Props();
+  std::string columns, values;
+  for (int32_t i = 0; i < props.Count(); ++i) {
+    if (i) {
+      columns += ", ";
+      values += ", ";
+    }
+    columns += props[i].name;
+    values += FormatSQL("%q", {StoredText(obj, i)});
+  }
+  std::string action = "NOTHING";
+  if (!update.empty()) {
+    action = "UPDATE SET ";
+    for (size_t k = 0; k < update.size(); ++k)
+      action += FormatSQL(k ? ", %s = excluded.%s" : "%s = excluded.%s",
+                          {props[update[k]].name, props[update[k]].name});
+  }
+  return FormatSQL("INSERT INTO %s (%s) VALUES (%s) ON CONFLICT(%s) DO %s",
+                   {table, columns, values, key, action});
+}
+
+}  // namespace kq::host

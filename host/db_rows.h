@@ -1,0 +1,42 @@
+// Small helpers of the host's own statements: raising on failure, and
+// moving rows between tables and business objects by column name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kq/host/database.h"
+#include "src/frame/business_object.h"
+
+namespace kq::host {
+
+// Open a query or run a statement; raise kq::DatabaseError with the
+// statement and the database's error text when it fails.
+Ref<IDBQuery> OpenQuery(IDBMechanism& db, const std::string& sql);
+void ExecuteSQL(IDBMechanism& db, const std::string& sql);
+
+// Copies rows of a query into objects of one property table: each column
+// goes into the property of its name; NULLs and empty values of non-text
+// properties are skipped (they keep the object's default).
+class RowReader {
+ public:
+  RowReader(IDBQuery& query, const PropList& props);
+  void Fill(TBusinessObject& obj);
+
+ private:
+  IDBQuery& query_;
+  std::vector<std::pair<int32_t, int32_t>> columns_;  // column index, property index
+};
+
+// The text of property i as it is stored: amounts with all four decimals,
+// booleans 1 or 0, dates "yyyy-mm-dd" (empty for none: 0 or before).
+std::string StoredText(const TBusinessObject& obj, int32_t i);
+
+// "INSERT INTO table (every column) VALUES (...) ON CONFLICT(key) DO UPDATE
+// SET" the columns of `update`; the columns are obj's properties (none, when
+// `update` is empty: DO NOTHING). Property names come from the property table,
+// values go through FormatSQL.
+std::string UpsertSQL(const std::string& table, const TBusinessObject& obj, const std::string& key,
+                      const std::vector<int32_t>& update);
+
+}  // namespace kq::host

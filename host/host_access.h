@@ -1,0 +1,17 @@
+// What the host's dictionary, register and report services use of the
+// running host: its database, current agent and settings.
+#pragma once
+
+#include "kq/host/agent.h"
+#include "kq/host/database.h"
+#include "kq/host/environment.h"
+
+namespace kq::host {
+
+// Each raises kq::Error when the host is not started (or its database did
+// not open).
+Ref<IDBMechanism> HostDB();
+int32_t CurrentAgentId();  // KJYWRID of the current agent
+Ref<ISysConfig> HostSettings();
+
+}  // namespace kq::host

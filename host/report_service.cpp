@@ -1,0 +1,66 @@
+#include "host/report_service.h"
+
+#include "host/db_rows.h"
+#include "host/host_access.h"
+#include "host/tax_items.h"
+#include "kq/errors.h"
+#include "kq/progress_view.h"
+#include "src/frame/format_sql.h"
+
+namespace kq::host {
+
+Ref<ITaxItems> ReportService::NewItems() { return MakeRef<TTaxItems>(); }
+
+Ref<ITaxQueryCondition> ReportService::NewCondition(int32_t) { return MakeRef<TaxQueryCondition>(); }
+
+Ref<TTaxItem> ReportService::MakeItem(const std::string& sdxm, const HostDictionaries& d, int32_t kjywrid) const {
+  Ref<TTaxItem> item = MakeRef<TTaxItem>(kind_ == ReturnKind::Bonus);
+  item->SetPropTextNamed("KJYWRID", std::to_string(kjywrid));
+  item->SetPropTextNamed("SDXM", sdxm);
+  item->SetPropTextNamed("YXLZJZBL", std::to_string(d.defaultDonationCode));
+  if (const IncomeItem* income = d.IncomeItemOf(sdxm))
+    item->SetPropValue(item->IndexOfPropNamed("FYKCBZ"), income->standardDeduction);
+  return item;
+}
+
+Ref<ITaxItem> ReportService::NewItem(const std::string& sdxm) {
+  return MakeItem(sdxm, *CurrentDictionaries(), CurrentAgentId());
+}
+
+bool ReportService::LoadItems(Ref<ITaxItems>& items, bool, int32_t, ITaxQueryCondition* condition,
+                              IProgressView* progress, int32_t) {
+  if (items)
+    items->Clear();
+  else
+    items = NewItems();
+  auto* c = dynamic_cast<TaxQueryCondition*>(condition);
+  if (condition && !c) return false;  // a condition of another kind selects nothing known
+  try {
+    std::string filter;
+    if (c && !c->sdxm.empty()) filter += FormatSQL(" AND SDXM = %q", {c->sdxm});
+    if (c && !c->nsrid.empty()) filter += FormatSQL(" AND NSRID = %q", {c->nsrid});
+    if (c && !c->firstMonth.empty()) filter += FormatSQL(" AND SDYF >= %q", {c->firstMonth});
+    if (c && !c->lastMonth.empty()) filter += FormatSQL(" AND SDYF <= %q", {c->lastMonth});
+    const std::string sql = FormatSQL("SELECT * FROM %s WHERE KJYWRID = %d%s ORDER BY NSRID, SDXM, SDYF",
+                                      {Table(), CurrentAgentId(), filter});
+    Ref<IDBQuery> q = OpenQuery(*HostDB(), sql);
+    if (progress) {
+      progress->PrepareSteps();
+      progress->SetMax(q->RecordCount());
+      progress->StartSteps();
+    }
+    RowReader reader(*q, TTaxItem::ClassProps());
+    int32_t i = 0;
+    for (; !q->Eof(); q->Next()) {
+      Ref<TTaxItem> item = MakeRef<TTaxItem>(kind_ == ReturnKind::Bonus);
+      reader.Fill(*item);
+      items->Add(item.get());
+      if (progress) progress->SetPosition(++i);
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace kq::host

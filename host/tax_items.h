@@ -1,0 +1,21 @@
+// ITaxItems: return items indexed by their key "NSRID_SDXM_first_last".
+#pragma once
+
+#include "host/indexed_items.h"
+#include "kq/host/report_manager.h"
+
+namespace kq::host {
+
+class TTaxItems : public IndexedItems<ITaxItems> {
+ public:
+  TTaxItems() = default;
+  Ref<ITaxItem> GetTaxItem(int32_t index) override { return this->template ItemAs<ITaxItem>(index); }
+  int32_t IndexOfKey(const std::string& key) override { return IndexOfKeyText(key); }
+  int32_t AddTaxItem(ITaxItem* item) override { return Add(item); }
+
+ protected:
+  // A host item's own key; for another ITaxItem the key of its month.
+  std::string KeyOf(IUnknown* item) override;
+};
+
+}  // namespace kq::host

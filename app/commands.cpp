@@ -1,9 +1,11 @@
 #include "app/commands.h"
 
+#include "app/cmd_settle.h"
+
 namespace kq::app {
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {kInitCommand, kDemoCommand};
+  static const std::vector<Command> commands = {kInitCommand, kSettleCommand, kDemoCommand};
   return commands;
 }
 

@@ -3,16 +3,82 @@
 // operations of each service follow LastError in their own headers' order.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "kq/business_object.h"
 #include "kq/error_info.h"
+#include "kq/host/report_manager.h"
+#include "kq/host/taxpayer.h"
+#include "kq/progress_view.h"
+#include "kq/records.h"
 
 namespace kq {
 
-// Settlement data manager, service name "JWRYNDSBTaxMgr".
+// Settlement data manager, service name "JWRYNDSBTaxMgr". Integer results are
+// 0 for success and -1 for failure (the reason in LastError); a null progress
+// view is allowed everywhere. In/out collections that are null on entry are
+// created; existing ones are cleared first (LoadNoRecordNsrItems appends).
 struct IJWRYNDSBTaxManager : IBusinessObject {
   using Base = IBusinessObject;
   static constexpr Guid IID = {0x820A925B, 0x3AAE, 0x4FAB, {0x81, 0x2A, 0xEE, 0xD4, 0xA8, 0x55, 0x57, 0x38}};
   virtual Ref<IErrorInfo> LastError() = 0;
+  virtual Ref<IJWRYNDSBTaxDetailItem> NewDetailItem() = 0;
+  virtual Ref<IJWRYNDSBTaxDetailItems> NewDetailItems() = 0;
+  // A summary with its empty wage list, a fresh bonus item and an empty
+  // detail collection attached.
+  virtual Ref<IJWRYNDSBTaxSummaryItem> NewSummaryItem() = 0;
+  virtual Ref<IJWRYNDSBTaxSummaryItems> NewSummaryItems() = 0;
+  virtual Ref<IJWRYNDSBQueryCondition> NewQueryCondition() = 0;
+  virtual bool Init() = 0;
+  // The stored detail rows of every tax year that the condition's
+  // declaration months cover.
+  virtual int32_t LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details, IJWRYNDSBQueryCondition* condition,
+                                    IProgressView* progress) = 0;
+  // Saves detail rows alone with "SAVETYPE=INSERT;", "SAVETYPE=UPDATE;" or
+  // "SAVETYPE=DELETE;"; LastError then holds code 2 and the report file.
+  virtual int32_t SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
+                                   IProgressView* progress) = 0;
+  virtual int32_t LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
+                                     IProgressView* progress) = 0;
+  // Saves summaries with their rows; 0 also when single summaries failed.
+  virtual int32_t SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summaries, const std::string& saveType,
+                                   IProgressView* progress) = 0;
+  // Appends the qualifying taxpayers without an annual summary for the tax
+  // year before the declaration month sdyf.
+  virtual int32_t LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, const std::string& sdyf,
+                                       IProgressView* progress) = 0;
+  virtual int32_t GenerateTaxItemsByNsr(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                        IProgressView* progress) = 0;
+  // The cached summary (a copy) or one built from stored and prior data; null
+  // when the taxpayer does not qualify.
+  virtual Ref<IJWRYNDSBTaxSummaryItem> GetSummaryItemByNsrItem(INsrItem* taxpayer, const std::string& sdyf,
+                                                               const std::string& bblb,
+                                                               const std::string& sbnd) = 0;
+  // The months with settlement data, newest first, each "yyyy年MM月" CR LF.
+  virtual std::string ValidSDYF() = 0;
+  virtual int32_t PrintObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, IProgressView* progress) = 0;
+  virtual int32_t ExportSummaryObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, const std::string& fileName) = 0;
+  virtual int32_t ExportSingleSummaryObject(IJWRYNDSBTaxSummaryItem* summary, const std::string& fileName,
+                                            uint8_t kind, IProgressView* progress) = 0;
+  virtual int32_t PrintObjects_JNGZ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+                                    IProgressView* progress) = 0;
+  virtual int32_t PrintSummaryObjects_GZXJ(IJWRYNDSBTaxSummaryItem* summary,
+                                           const std::vector<int32_t>& daysPerMonth, IProgressView* progress) = 0;
+  // The prior wage item of the row's month for the taxpayer, or a fresh one.
+  virtual Ref<ITaxItem> FindPriorWageItem(INsrItem* taxpayer, IJWRYNDSBTaxDetailItem* detail) = 0;
+  virtual int32_t PrintSummaryObjects_MSSD(IJWRYNDSBTaxSummaryItem* summary,
+                                           const std::vector<int32_t>& daysPerMonth, IProgressView* progress) = 0;
+  virtual int32_t PrintSummaryObjects_GRSD(IJWRYNDSBTaxSummaryItem* summary,
+                                           const std::vector<int32_t>& daysPerMonth, IProgressView* progress) = 0;
+  // The stored rows of one summary (HZID).
+  virtual int32_t LoadDetailObjectsNew(Ref<IJWRYNDSBTaxDetailItems>& details, const std::string& hzid,
+                                       IProgressView* progress) = 0;
+  virtual int32_t LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                        IJWRYNDSBQueryCondition* condition, IProgressView* progress) = 0;
+  virtual int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                           IProgressView* progress) = 0;
 };
 
 // Declaration manager.

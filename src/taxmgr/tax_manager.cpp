@@ -1,16 +1,79 @@
 #include "src/taxmgr/tax_manager.h"
 
+#include "src/frame/operation.h"
 #include "src/frame/service_class.h"
 #include "src/frame/services.h"
+#include "src/records/query_condition.h"
+#include "src/records/tax_detail_item.h"
+#include "src/records/tax_detail_items.h"
+#include "src/records/tax_summary_item.h"
+#include "src/records/tax_summary_items.h"
 
 namespace kq {
 
 TJWRYNDSBTaxManager::TJWRYNDSBTaxManager()
-    : BusinessObjectImpl(TJWRYNDSBTaxManager::ClassProps()), lastError_(NewErrorInfo()) {}
+    : BusinessObjectImpl(TJWRYNDSBTaxManager::ClassProps()) {
+  // Without a register (already logged by its accessor) summaries load
+  // without their taxpayer records.
+  if (ITaxNsrManager* reg = TaxNsrManager()) taxpayers_ = reg->AgentTaxpayers();
+  lastError_ = NewErrorInfo();
+}
 
 const PropList& TJWRYNDSBTaxManager::ClassProps() {
   static const PropList list = BuildProps<TJWRYNDSBTaxManager>(&TBusinessObject::ClassProps(), [](auto&) {});
   return list;
+}
+
+Ref<IJWRYNDSBTaxDetailItem> TJWRYNDSBTaxManager::NewDetailItem() { return MakeRef<TJWRYNDSBTaxDetailItem>(); }
+
+Ref<IJWRYNDSBTaxDetailItems> TJWRYNDSBTaxManager::NewDetailItems() { return MakeRef<TJWRYNDSBTaxDetailItems>(); }
+
+Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::NewSummaryItem() {
+  Ref<TJWRYNDSBTaxSummaryItem> summary = MakeRef<TJWRYNDSBTaxSummaryItem>();
+  IReportManager* reports = ReportManager();
+  summary->AttachWageItems(reports->WageReport()->NewItems().get());
+  summary->SetBonusItem(reports->BonusReport()->NewItem(SDXMDict()->BonusCode()).get());
+  summary->AttachDetailItems(MakeRef<TJWRYNDSBTaxDetailItems>().get());
+  return summary;
+}
+
+Ref<IJWRYNDSBTaxSummaryItems> TJWRYNDSBTaxManager::NewSummaryItems() { return MakeRef<TJWRYNDSBTaxSummaryItems>(); }
+
+Ref<IJWRYNDSBQueryCondition> TJWRYNDSBTaxManager::NewQueryCondition() {
+  return MakeRef<TJWRYNDSBQueryCondition>();
+}
+
+bool TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query) {
+  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.GetItemByDBQuery", false, [&] {
+    Ref<IDBFieldDefs> defs = query->FieldDefs();
+    Ref<IDBFields> fields = query->Fields();
+    const int32_t n = defs->Count();
+    for (int32_t i = 0; i < n; ++i) {
+      const std::string name = defs->Item(i)->Name();
+      const std::string text = fields->FieldByIndex(i)->AsString();
+      if (name == "NSRID") {
+        // The taxpayer record, not a property: looked up in the agent's list.
+        const int32_t at = taxpayers_ ? taxpayers_->IndexOfNSRID(text) : -1;
+        if (at >= 0) summary->SetTaxpayer(taxpayers_->GetNsrItem(at).get());
+      } else if (summary->HasProp(name)) {
+        summary->SetPropTextByName(name, text);
+      }
+    }
+    return true;
+  });
+}
+
+bool TJWRYNDSBTaxManager::GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query) {
+  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.GetItemByDBQueryDetail", false, [&] {
+    Ref<IDBFieldDefs> defs = query->FieldDefs();
+    Ref<IDBFields> fields = query->Fields();
+    const int32_t n = defs->Count();
+    for (int32_t i = 0; i < n; ++i) {
+      const std::string name = defs->Item(i)->Name();
+      if (detail->HasProp(name)) detail->SetPropTextByName(name, fields->FieldByIndex(i)->AsString());
+    }
+    return true;
+  });
 }
 
 const ServiceClass kJWRYNDSBTaxManagerClass = {TJWRYNDSBTaxManager::kClassName,

@@ -1,6 +1,27 @@
 // TJWRYNDSBTaxManager: the settlement data manager (service "JWRYNDSBTaxMgr").
+//
+// It owns the annual settlements of the current withholding agent: one
+// summary per taxpayer, report category and declaration month, each with
+// thirteen detail rows. Its operations live in files by topic:
+//   tax_manager.cpp            construction, factories, row copies from queries
+//   summary_sql.cpp            period range, condition filter, default condition
+//   prior_data.cpp             the host's prior wage and bonus data
+//   month_rows.cpp             assembly of a summary's thirteen rows
+//   tax_manager_load.cpp       loading summaries, details, taxpayers without one
+//   summary_order.cpp          the order of a loaded list
+//   tax_manager_declared.cpp   the declared flag from the declaration list
+//   tax_manager_save.cpp       the two save batches
+//   summary_save.cpp           insert, update, delete of one summary
+//   detail_save.cpp            insert, update, delete of one row
+//   current_data.cpp           upkeep of the caches after a save
+//   valid_sdyf.cpp             the months with data
+//   tax_manager_generate.cpp   generation of a year's summaries, one summary
+//   tax_manager_print.cpp      print and spreadsheet operations
 #pragma once
 
+#include <string>
+
+#include "kq/host/database.h"
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
 #include "src/frame/business_object.h"
@@ -15,10 +36,138 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   static const PropList& ClassProps();
 
   std::string ClassName() const override { return kClassName; }
+
+  // The interface, in its order.
   Ref<IErrorInfo> LastError() override { return lastError_; }
+  Ref<IJWRYNDSBTaxDetailItem> NewDetailItem() override;
+  Ref<IJWRYNDSBTaxDetailItems> NewDetailItems() override;
+  Ref<IJWRYNDSBTaxSummaryItem> NewSummaryItem() override;
+  Ref<IJWRYNDSBTaxSummaryItems> NewSummaryItems() override;
+  Ref<IJWRYNDSBQueryCondition> NewQueryCondition() override;
+  bool Init() override { return true; }
+  int32_t LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details, IJWRYNDSBQueryCondition* condition,
+                            IProgressView* progress) override;
+  int32_t SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
+                           IProgressView* progress) override;
+  int32_t LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
+                             IProgressView* progress) override;
+  int32_t SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summaries, const std::string& saveType,
+                           IProgressView* progress) override;
+  int32_t LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, const std::string& sdyf, IProgressView* progress) override;
+  int32_t GenerateTaxItemsByNsr(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                IProgressView* progress) override;
+  Ref<IJWRYNDSBTaxSummaryItem> GetSummaryItemByNsrItem(INsrItem* taxpayer, const std::string& sdyf,
+                                                       const std::string& bblb, const std::string& sbnd) override;
+  std::string ValidSDYF() override;
+  int32_t PrintObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, IProgressView* progress) override;
+  int32_t ExportSummaryObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, const std::string& fileName) override;
+  int32_t ExportSingleSummaryObject(IJWRYNDSBTaxSummaryItem* summary, const std::string& fileName, uint8_t kind,
+                                    IProgressView* progress) override;
+  int32_t PrintObjects_JNGZ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+                            IProgressView* progress) override;
+  int32_t PrintSummaryObjects_GZXJ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+                                   IProgressView* progress) override;
+  Ref<ITaxItem> FindPriorWageItem(INsrItem* taxpayer, IJWRYNDSBTaxDetailItem* detail) override;
+  int32_t PrintSummaryObjects_MSSD(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+                                   IProgressView* progress) override;
+  int32_t PrintSummaryObjects_GRSD(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+                                   IProgressView* progress) override;
+  int32_t LoadDetailObjectsNew(Ref<IJWRYNDSBTaxDetailItems>& details, const std::string& hzid,
+                               IProgressView* progress) override;
+  int32_t LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
+                                IProgressView* progress) override;
+  int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                   IProgressView* progress) override;
+
+  // Copies the query's current row into a summary: the NSRID column attaches
+  // the taxpayer record of the agent's list, other columns go to the
+  // same-named properties. False (and LastError) when a value does not fit.
+  bool GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query);
+  bool GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query);
+
+  // The declaration months a condition asks for; the current tax month
+  // stands in for an empty end.
+  void GetPeriodRange(IJWRYNDSBQueryCondition* condition, std::string& from, std::string& to);
+  std::string ConditionToSQL(IJWRYNDSBQueryCondition* condition);
+  bool IsDefaultCondition(IJWRYNDSBQueryCondition* condition);
+
+  // Prior data of the host's wage and bonus reports. The older forms load
+  // every taxpayer's items from January of the year before from up to to;
+  // the newer ones exactly from..to, of one taxpayer when nsrid is given.
+  bool InitPreWJZJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
+                   IProgressView* progress);
+  bool InitPreWJZJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
+                      IProgressView* progress, const std::string& nsrid = "");
+  bool LoadPreQNJJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to, IProgressView* progress);
+  bool LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
+                      IProgressView* progress, const std::string& nsrid = "");
+
+  // The thirteen rows of a summary from stored rows and prior data.
+  void BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorBonus, IJWRYNDSBTaxDetailItems* stored,
+                      IJWRYNDSBTaxSummaryItem* summary);
+  void BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus, IJWRYNDSBTaxDetailItems* stored,
+                         IJWRYNDSBTaxSummaryItem* summary);
+
+  void SortSummaries(IJWRYNDSBTaxSummaryItems* summaries);
+
+  // Whether the summary is among the cached current summaries (same
+  // taxpayer, category, month and period); an insert of it is an update.
+  bool ExistsInCurrentData(IJWRYNDSBTaxSummaryItem* summary);
+  void UpdateCurrentData(IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType);
+
+  // The routines of the batches.
+  bool SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
+  bool SaveObject_Update(IJWRYNDSBTaxSummaryItem* summary);
+  bool SaveObject_Delete(IJWRYNDSBTaxSummaryItem* summary);
+  bool SaveObject_Insert(IJWRYNDSBTaxDetailItem* row);
+  bool SaveObject_Update(IJWRYNDSBTaxDetailItem* row);
+  bool SaveObject_Delete(IJWRYNDSBTaxDetailItem* row);
+
+  Ref<IJWRYNDSBTaxSummaryItem> GenerateTempItem(INsrItem* taxpayer, const std::string& sdyf,
+                                                const std::string& bblb, const std::string& sbnd);
+
+  // The caches, for the caller that wants to look (tests, the declaration
+  // register).
+  Ref<ITaxItems> PriorWageData() const { return priorWage_; }
+  Ref<ITaxItems> PriorBonusData() const { return priorBonus_; }
+  Ref<IJWRYNDSBTaxSummaryItems> CurrentSummaries() const { return currentSummaries_; }
+  Ref<IJWRYNDSBTaxDetailItems> CurrentDetails() const { return currentDetails_; }
 
  private:
+  struct BatchCounts {
+    int32_t count = 0;
+    int32_t successes = 0;
+    int32_t failures = 0;
+  };
+
+  // The detail batch; counts tells the caller how every row went.
+  int32_t SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType, IProgressView* progress,
+                          BatchCounts& counts);
+  // One summary of the summary batch inside its own savepoint.
+  bool SaveOneSummary(IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType, IProgressView* progress);
+  // The rows of a detail statement into details (created or cleared).
+  int32_t LoadDetailRows(const std::string& method, const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
+                         IProgressView* progress);
+  // Records a failed statement: the log line and 1000002.
+  void StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText);
+
+  // The declaration list (reloaded by every summary load) and the declared
+  // flag it gives a summary.
+  void ReloadDeclareInfos();
+  void ApplyDeclaredFlag(IJWRYNDSBTaxSummaryItem* summary);
+
+  // The generation loop shared by both forms.
+  int32_t GenerateSummaries(const std::string& method, bool newer, INsrItems* taxpayers,
+                            Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress);
+  // A new summary of the annual category for the taxpayer.
+  Ref<IJWRYNDSBTaxSummaryItem> NewAnnualSummary(INsrItem* taxpayer);
+
   Ref<IErrorInfo> lastError_;
+  Ref<INsrItems> taxpayers_;  // the agent's taxpayers, taken once at construction
+  Ref<ITaxItems> priorWage_;
+  Ref<ITaxItems> priorBonus_;
+  Ref<IJWRYNDSBTaxSummaryItems> currentSummaries_;
+  Ref<IJWRYNDSBTaxDetailItems> currentDetails_;
 };
 
 // What the host's registry holds for this service.

@@ -1,0 +1,36 @@
+// The settlement data manager of the loaded module, and the settle actions
+// on it. kqhost settle runs one action; the demo runs several in a row.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/cli.h"
+#include "host/module_loader.h"
+#include "kq/managers.h"
+
+namespace kq::app {
+
+extern const Command kSettleCommand;
+
+// A new settlement data manager from the loaded module; null with the reason.
+Ref<IJWRYNDSBTaxManager> CreateTaxManager(host::ModuleLoader& module, std::string& error);
+
+// What an action did: its exit status, the JSON and text to print, and for a
+// failure the module's code and message.
+struct ActionResult {
+  int status = kExitOk;
+  nlohmann::json json;
+  std::string text;
+  int code = 0;
+  std::string message;
+};
+
+// Runs one action: candidates, generate, list, show, set, check, delete,
+// months. Bad usage gives kExitUsage with the message.
+ActionResult RunSettleAction(IJWRYNDSBTaxManager* manager, const std::string& action,
+                             std::vector<std::string> args);
+
+}  // namespace kq::app

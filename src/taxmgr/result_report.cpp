@@ -1,0 +1,38 @@
+#include "src/taxmgr/result_report.h"
+
+#include "platform/codepage.h"
+#include "src/frame/format.h"
+#include "src/frame/services.h"
+#include "src/frame/text_file.h"
+
+namespace kq {
+
+namespace {
+
+// Drops the last character of a UTF-8 text.
+void DropLastCharacter(std::string& text) {
+  while (!text.empty()) {
+    const unsigned char c = static_cast<unsigned char>(text.back());
+    text.pop_back();
+    if ((c & 0xC0) != 0x80) break;  // the lead byte ends it
+  }
+}
+
+}  // namespace
+
+std::string ResultReportText(int32_t count, int32_t successes, int32_t failures, const std::string& prefix) {
+  std::string text = Format("共处理%d条记录：", count);
+  if (successes > 0) text += Format("%s成功%d条，", prefix.c_str(), successes);
+  if (failures > 0) text += Format("%s失败%d条，", prefix.c_str(), failures);
+  DropLastCharacter(text);  // the final full-width comma, or the colon
+  text += "。";
+  return text;
+}
+
+void WriteResultReport(const std::string& text, IErrorInfo* lastError) {
+  const std::string file = BaseFuncs()->NewTempFileName(".~tmp");
+  SaveTextToFile(platform::Utf8ToGbk(text), file);
+  lastError->SetError(kErrReportFile, file);
+}
+
+}  // namespace kq

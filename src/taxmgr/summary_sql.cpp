@@ -1,0 +1,45 @@
+// What a query condition asks for: its declaration months and its filter
+// over the summary table A and the taxpayer table B.
+#include "src/frame/format_sql.h"
+#include "src/frame/services.h"
+#include "src/taxmgr/tax_manager.h"
+
+namespace kq {
+
+void TJWRYNDSBTaxManager::GetPeriodRange(IJWRYNDSBQueryCondition* condition, std::string& from, std::string& to) {
+  const std::string current = Period()->CurrentTaxMonth();
+  from = condition ? condition->GetQSRQ() : "";
+  to = condition ? condition->GetZZRQ() : "";
+  if (from.empty()) from = current;
+  if (to.empty()) to = current;
+}
+
+std::string TJWRYNDSBTaxManager::ConditionToSQL(IJWRYNDSBQueryCondition* condition) {
+  if (!condition) return FormatSQL(" AND SDYF = %q", {Period()->CurrentTaxMonth()});
+  std::string filter;
+  auto add = [&](const std::string& value, const char* fragment) {
+    if (!value.empty()) filter += FormatSQL(fragment, {value});
+  };
+  // The name and the document number match anywhere in the text.
+  auto addContains = [&](const std::string& value, const char* fragment) {
+    if (!value.empty()) filter += FormatSQL(fragment, {"%" + value + "%"});
+  };
+  add(condition->GetBBLB(), " AND A.BBLB = %q ");
+  addContains(condition->GetXM(), " AND B.XM LIKE %q");
+  add(condition->GetZZLX(), " AND B.ZZLX = %q ");
+  addContains(condition->GetZZHM(), " AND B.ZZHM LIKE %q");
+  add(condition->GetGJ(), " AND B.GJ = %q ");
+  add(condition->GetQSRQ(), " AND A.SDYF >= %q");
+  add(condition->GetZZRQ(), " AND A.SDYF <= %q");
+  return filter;
+}
+
+bool TJWRYNDSBTaxManager::IsDefaultCondition(IJWRYNDSBQueryCondition* condition) {
+  if (!condition) return true;
+  const std::string current = Period()->CurrentTaxMonth();
+  return condition->GetQSRQ() == condition->GetZZRQ() && condition->GetQSRQ() == current &&
+         condition->GetBBLB().empty() && condition->GetXM().empty() && condition->GetZZLX().empty() &&
+         condition->GetZZHM().empty() && condition->GetGJ().empty();
+}
+
+}  // namespace kq

@@ -1,0 +1,33 @@
+// The keys by which the manager finds things: the host's prior wage and bonus
+// items ("NSRID_SDXM_first_last", the period's days written yyyyMMdd) and the
+// detail rows of a summary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kq/datetime.h"
+
+namespace kq {
+
+std::string PriorDataKey(const std::string& nsrid, const std::string& sdxm, DateTime first, DateTime last);
+// The item of one month "yyyymm": its first and last day.
+std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, const std::string& month);
+// The item of a tax year: 1 January to 31 December.
+std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int32_t year);
+
+// A row's key: "%d_%s_%s_%s" (agent, summary, code, month) for a wages and
+// salaries row, "%d_%s_%s" for any other item.
+std::string DetailRowKey(int32_t kjywrid, const std::string& hzid, const std::string& sdxm,
+                         const std::string& month);
+
+// The year of the month "yyyymm" (through the host's MonthStart).
+int32_t YearOfMonth(const std::string& month);
+// "yyyy-mm-dd", as dates are written in SQL.
+std::string SqlDate(DateTime d);
+// "yyyymm" of a date.
+std::string MonthOfDate(DateTime d);
+// The two-digit month text Y followed by 01..12.
+std::string MonthOfYear(int32_t year, int32_t month);
+
+}  // namespace kq

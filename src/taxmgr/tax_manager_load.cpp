@@ -1,0 +1,253 @@
+// Loading: summaries with their rows by a query condition (in bulk, or per
+// summary in the newer form), the stored detail rows, and the taxpayers who
+// still lack an annual summary.
+#include "src/frame/format.h"
+#include "src/frame/format_sql.h"
+#include "src/frame/operation.h"
+#include "src/frame/progress.h"
+#include "src/frame/services.h"
+#include "src/taxmgr/sql_exec.h"
+#include "src/taxmgr/tax_keys.h"
+#include "src/taxmgr/tax_manager.h"
+
+namespace kq {
+
+namespace {
+
+constexpr const char* kLoadingText = "正在加载数据，请稍后";
+constexpr const char* kLoadingRowText = "正在加载数据[%d/%d]";
+
+// One phase of a load: a share of the progress maximum.
+class PhaseRange {
+ public:
+  PhaseRange(IProgressView* view, int32_t low, int32_t high) : view_(view) { view_->PushRange(low, high); }
+  ~PhaseRange() { view_->PopRange(); }
+  PhaseRange(const PhaseRange&) = delete;
+  PhaseRange& operator=(const PhaseRange&) = delete;
+
+ private:
+  IProgressView* view_;
+};
+
+// The counted steps of a loop over n rows.
+void StartRowSteps(IProgressView* view, int32_t n) {
+  view->PrepareSteps();
+  view->SetMax(n);
+  view->StartSteps();
+}
+
+const char* kSummarySelect =
+    "SELECT A.* FROM JWRYNDSBHZB A, NSRJCXXZB B WHERE A.KJYWRID = %d  AND A.KJYWRID = B.KJYWRID  AND A.NSRID = "
+    "B.NSRID %s";
+
+}  // namespace
+
+void TJWRYNDSBTaxManager::StatementFailed(const std::string& method, const std::string& sql,
+                                          const std::string& errorText) {
+  LogExecuteError(method, sql, errorText);
+  lastError_->SetError(kErrDatabase, kMsgDatabase);
+}
+
+int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                                IJWRYNDSBQueryCondition* condition, IProgressView* progress) {
+  const std::string method = "TJWRYNDSBTaxManager.LoadSummaryObjects";
+  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    std::string from, to;
+    GetPeriodRange(condition, from, to);
+    view->BeginProgress(kLoadingText, 100, "进度");
+    ProgressEnd end(view.get());
+
+    // Everything of the period in four bulk reads.
+    Ref<ITaxItems> wage, bonus;
+    Ref<IJWRYNDSBTaxDetailItems> details;
+    {
+      PhaseRange phase(view.get(), 0, 20);
+      InitPreWJZJ(wage, from, to, view.get());
+    }
+    {
+      PhaseRange phase(view.get(), 20, 40);
+      LoadPreQNJJ(bonus, from, to, view.get());
+    }
+    {
+      PhaseRange phase(view.get(), 40, 60);
+      if (LoadDetailObjects(details, condition, view.get()) != 0) return -1;
+    }
+    {
+      PhaseRange phase(view.get(), 60, 80);
+      ReloadDeclareInfos();
+    }
+
+    if (summaries) summaries->Clear();
+    else summaries = NewSummaryItems();
+    const std::string sql = FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)});
+    std::string error;
+    Ref<IDBQuery> query = OpenQuery(sql, error);
+    if (!query) {
+      StatementFailed(method, sql, error);
+      return -1;
+    }
+    {
+      PhaseRange phase(view.get(), 80, 100);
+      const int32_t n = query->RecordCount();
+      StartRowSteps(view.get(), n);
+      for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
+        ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
+        Ref<IJWRYNDSBTaxSummaryItem> summary = NewSummaryItem();
+        if (!GetItemByDBQuery(summary.get(), query.get())) return -1;
+        BuildMonthRows(wage.get(), bonus.get(), details.get(), summary.get());
+        ApplyDeclaredFlag(summary.get());
+        summaries->Add(summary.get());
+      }
+    }
+    SortSummaries(summaries.get());
+    if (IsDefaultCondition(condition)) {
+      priorWage_ = wage;
+      priorBonus_ = bonus;
+      currentDetails_ = details;
+      currentSummaries_ = summaries;
+    }
+    return 0;
+  });
+}
+
+int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                                   IJWRYNDSBQueryCondition* condition, IProgressView* progress) {
+  const std::string method = "TJWRYNDSBTaxManager.LoadSummaryObjectsNew";
+  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    view->BeginProgress(kLoadingText, 100, "进度");
+    ProgressEnd end(view.get());
+    {
+      PhaseRange phase(view.get(), 0, 20);
+      ReloadDeclareInfos();
+    }
+
+    if (summaries) summaries->Clear();
+    else summaries = NewSummaryItems();
+    const std::string sql = FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)});
+    std::string error;
+    Ref<IDBQuery> query = OpenQuery(sql, error);
+    if (!query) {
+      StatementFailed(method, sql, error);
+      return -1;
+    }
+    // Each summary reads exactly its own period and its own rows.
+    Ref<ITaxItems> wage, bonus;
+    Ref<IJWRYNDSBTaxDetailItems> details;
+    {
+      PhaseRange phase(view.get(), 20, 100);
+      const int32_t n = query->RecordCount();
+      StartRowSteps(view.get(), n);
+      for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
+        ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
+        Ref<IJWRYNDSBTaxSummaryItem> summary = NewSummaryItem();
+        if (!GetItemByDBQuery(summary.get(), query.get())) return -1;
+        const std::string first = MonthOfDate(summary->GetQSRQ());
+        const std::string last = MonthOfDate(summary->GetZZRQ());
+        wage.reset();
+        bonus.reset();
+        details.reset();
+        // The summary's own taxpayer: three keyed reads per summary.
+        Ref<INsrItem> taxpayer = summary->GetTaxpayer();
+        if (taxpayer) {
+          InitPreWJZJNew(wage, first, last, nullptr, taxpayer->NSRID());
+          LoadPreQNJJNew(bonus, first, last, nullptr, taxpayer->NSRID());
+        }
+        LoadDetailObjectsNew(details, summary->GetWYID(), nullptr);
+        BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary.get());
+        ApplyDeclaredFlag(summary.get());
+        summaries->Add(summary.get());
+      }
+    }
+    SortSummaries(summaries.get());
+    if (IsDefaultCondition(condition)) {
+      priorWage_ = wage;
+      priorBonus_ = bonus;
+      currentDetails_ = details;
+      currentSummaries_ = summaries;
+    }
+    return 0;
+  });
+}
+
+int32_t TJWRYNDSBTaxManager::LoadDetailRows(const std::string& method, const std::string& sql,
+                                            Ref<IJWRYNDSBTaxDetailItems>& details, IProgressView* progress) {
+  if (details) details->Clear();
+  else details = NewDetailItems();
+  Ref<IProgressView> view = ProgressOrDefault(progress);
+  std::string error;
+  Ref<IDBQuery> query = OpenQuery(sql, error);
+  if (!query) {
+    StatementFailed(method, sql, error);
+    return -1;
+  }
+  const int32_t n = query->RecordCount();
+  StartRowSteps(view.get(), n);
+  ProgressEnd end(view.get());
+  for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
+    ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
+    Ref<IJWRYNDSBTaxDetailItem> row = NewDetailItem();
+    if (!GetItemByDBQueryDetail(row.get(), query.get())) return -1;
+    details->AddItem(row.get());
+  }
+  return 0;
+}
+
+int32_t TJWRYNDSBTaxManager::LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details,
+                                               IJWRYNDSBQueryCondition* condition, IProgressView* progress) {
+  const std::string method = "TJWRYNDSBTaxManager.LoadDetailObjects";
+  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+    std::string from, to;
+    GetPeriodRange(condition, from, to);
+    // Every detail month of the tax years that the declaration months cover.
+    const std::string sql = FormatSQL(
+        "SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND ((MXSDYF >= %q) AND (MXSDYF <= %q))",
+        {Agent()->KJYWRID(), MonthOfYear(YearOfMonth(from) - 1, 1), MonthOfYear(YearOfMonth(to), 12)});
+    return LoadDetailRows(method, sql, details, progress);
+  });
+}
+
+int32_t TJWRYNDSBTaxManager::LoadDetailObjectsNew(Ref<IJWRYNDSBTaxDetailItems>& details, const std::string& hzid,
+                                                  IProgressView* progress) {
+  const std::string method = "TJWRYNDSBTaxManager.LoadDetailObjectsNew";
+  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+    const std::string sql =
+        FormatSQL("SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND HZID = %q ", {Agent()->KJYWRID(), hzid});
+    return LoadDetailRows(method, sql, details, progress);
+  });
+}
+
+int32_t TJWRYNDSBTaxManager::LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, const std::string& sdyf,
+                                                  IProgressView* /*progress*/) {
+  const std::string method = "TJWRYNDSBTaxManager.LoadNoRecordNsrItems";
+  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+    ITaxNsrManager* reg = TaxNsrManager();
+    if (!reg) throw Error("创建纳税人管理服务接口失败！");
+    if (!taxpayers) taxpayers = reg->NewList();
+    Ref<INsrItems> all = reg->AllTaxpayers();
+    const int32_t kjywrid = Agent()->KJYWRID();
+    const std::string annual = BBLBDict()->AnnualCode();
+    const int32_t year = YearOfMonth(sdyf) - 1;
+    const std::string first = Format("%04d-01-01", year);
+    const std::string last = Format("%04d-12-31", year);
+    for (int32_t i = 0; i < all->GetCount(); ++i) {
+      Ref<INsrItem> taxpayer = all->GetNsrItem(i);
+      if (!taxpayer || taxpayer->StatusNo() != 0 || !taxpayer->ForeignFlag() || !taxpayer->SecondFilingFlag())
+        continue;
+      const std::string sql = FormatSQL(
+          "SELECT 1 FROM JWRYNDSBHZB WHERE KJYWRID = %d AND  BBLB = %q AND QSRQ = %q AND ZZRQ = %q AND NSRID = %q ",
+          {kjywrid, annual, first, last, taxpayer->NSRID()});
+      std::string error;
+      Ref<IDBQuery> query = OpenQuery(sql, error);
+      if (!query) {
+        StatementFailed(method, sql, error);
+        return -1;
+      }
+      if (query->IsEmpty()) taxpayers->AddNsrItem(taxpayer.get());
+    }
+    return 0;
+  });
+}
+
+}  // namespace kq

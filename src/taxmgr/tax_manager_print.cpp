@@ -1,0 +1,52 @@
+// The print and spreadsheet operations of the manager. Their reports and
+// templates come with the print and export work; until then each answers
+// that it is not available.
+#include "src/frame/log.h"
+#include "src/taxmgr/tax_manager.h"
+
+namespace kq {
+
+namespace {
+
+int32_t NotAvailable(IErrorInfo* lastError, const std::string& operation) {
+  LogScope scope(std::string(TJWRYNDSBTaxManager::kClassName) + "." + operation);
+  lastError->SetError(kErrBusiness, operation + "暂不可用。");
+  return -1;
+}
+
+}  // namespace
+
+int32_t TJWRYNDSBTaxManager::PrintObjects_HZ(IJWRYNDSBTaxSummaryItems*, IProgressView*) {
+  return NotAvailable(lastError_.get(), "PrintObjects_HZ");
+}
+
+int32_t TJWRYNDSBTaxManager::ExportSummaryObjects_HZ(IJWRYNDSBTaxSummaryItems*, const std::string&) {
+  return NotAvailable(lastError_.get(), "ExportSummaryObjects_HZ");
+}
+
+int32_t TJWRYNDSBTaxManager::ExportSingleSummaryObject(IJWRYNDSBTaxSummaryItem*, const std::string&, uint8_t,
+                                                       IProgressView*) {
+  return NotAvailable(lastError_.get(), "ExportSingleSummaryObject");
+}
+
+int32_t TJWRYNDSBTaxManager::PrintObjects_JNGZ(IJWRYNDSBTaxSummaryItem*, const std::vector<int32_t>&,
+                                               IProgressView*) {
+  return NotAvailable(lastError_.get(), "PrintObjects_JNGZ");
+}
+
+int32_t TJWRYNDSBTaxManager::PrintSummaryObjects_GZXJ(IJWRYNDSBTaxSummaryItem*, const std::vector<int32_t>&,
+                                                      IProgressView*) {
+  return NotAvailable(lastError_.get(), "PrintSummaryObjects_GZXJ");
+}
+
+int32_t TJWRYNDSBTaxManager::PrintSummaryObjects_MSSD(IJWRYNDSBTaxSummaryItem*, const std::vector<int32_t>&,
+                                                      IProgressView*) {
+  return NotAvailable(lastError_.get(), "PrintSummaryObjects_MSSD");
+}
+
+int32_t TJWRYNDSBTaxManager::PrintSummaryObjects_GRSD(IJWRYNDSBTaxSummaryItem*, const std::vector<int32_t>&,
+                                                      IProgressView*) {
+  return NotAvailable(lastError_.get(), "PrintSummaryObjects_GRSD");
+}
+
+}  // namespace kq

@@ -5,7 +5,7 @@
 namespace kq::app {
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {kInitCommand, kSettleCommand, kDemoCommand};
+  static const std::vector<Command> commands = {kInitCommand, kCalcCommand, kSettleCommand, kDemoCommand};
   return commands;
 }
 

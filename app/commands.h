@@ -11,6 +11,7 @@ namespace kq::app {
 
 extern const Command kInitCommand;
 extern const Command kDemoCommand;
+extern const Command kCalcCommand;
 
 // Starts the host for the options and stops it when it goes.
 class HostSession {

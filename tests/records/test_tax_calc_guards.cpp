@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/host.h"
 #include "host/report_fill_mode.h"
+#include "src/frame/services.h"
 #include "src/records/tax_detail_item.h"
 #include "tests/records/records_test_support.h"
 #include "tests/records/tax_calc_cases.h"
@@ -67,6 +69,22 @@ TEST_F(CalcGuards, AnErrorIsLoggedUnderTheFormulasName) {
     const size_t after = at + std::string(c.logName).size();
     EXPECT_TRUE(after < log.size() && log[after] != '\n') << log;
   }
+}
+
+// Without the host's dictionaries the row is not computed, and nothing is raised.
+TEST(CalcWithoutHost, AnswersNotComputed) {
+  StartRecordsHost();
+  Ref<TJWRYNDSBTaxDetailItem> row = MakeRef<TJWRYNDSBTaxDetailItem>();
+  SetFields(row.get(), {{"SDXM", "0101"}, {"MXSDYF", "201906"}, {"JNSDJNZF", "20000"}});
+  Ref<ITaxItem> wage = NewWageItem({{"SDYF", "201906"}, {"SDXM", "0101"}, {"JNSDJNZF", "20000"}});
+  host::StopHost();
+  RebindHost();
+  EXPECT_EQ(row->CalcTax(0, nullptr), -1);
+  EXPECT_NO_THROW(row->AssignedOtherTax(wage.get()));
+  EXPECT_EQ(row->GetYNSE(), Currency{});
+  StartRecordsHost();
+  EXPECT_EQ(row->CalcTax(0, nullptr), 0);
+  EXPECT_EQ(row->GetYNSE(), Amount("1630"));
 }
 
 // A host whose after-tax bracket answers 10 % and 100.

@@ -69,6 +69,7 @@ class SDXMCodeDict : public CodeDictImpl<ISDXMCodeDict> {
     const IncomeItem* item = Dicts().IncomeItemOf(sdxm);
     return item ? item->taxableItemCode : std::string();
   }
+  const std::string& NoExpenseDeductionCode() override { return Dicts().noExpenseDeductionCode; }
 };
 
 class FDFSCodeDict : public CodeDictImpl<IFDFSCodeDict> {

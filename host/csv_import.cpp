@@ -13,7 +13,6 @@
 #include "host/tax_tables.h"
 #include "kq/errors.h"
 #include "src/frame/format.h"
-#include "src/frame/format_sql.h"
 
 namespace kq::host {
 namespace {
@@ -54,7 +53,8 @@ class Importer {
   Ref<IBusinessObject> NewRow() const;
   // Checks a row and returns its object, or null after recording its issues.
   Ref<IBusinessObject> ReadRow(const CsvRecord& rec);
-  // The issue of a dictionary code that is not in its dictionary.
+  // What is wrong with a value its property took: a code that is not in its
+  // dictionary, a month that is no "yyyymm", the bonus in the wage returns.
   std::string CodeProblem(const std::string& name, const std::string& value) const;
   void Store(const std::vector<std::pair<int, Ref<IBusinessObject>>>& rows);
 
@@ -68,18 +68,12 @@ class Importer {
   ImportResult result_;
 };
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 void Importer::ReadHeader(const CsvRecord& header) {
   std::set<std::string> given;
   for (const std::string& raw : header.fields) {
     const std::string name = Trim(raw);
     const int32_t p = Props().IndexOf(name);
-    if (name.empty() || p < 0 || Upper(name) == "KJYWRID") {
+    if (name.empty() || p < 0 || Props()[p].name == "KJYWRID") {  // the agent is the current one
       Issue(header.line, name, "未知的列。");
       continue;
     }

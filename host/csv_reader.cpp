@@ -96,7 +96,7 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, const CsvOptions& options
     }
     if (quoted) throw CsvError(rec.line, "引号没有闭合。");
     rec.fields.push_back(std::move(field));
-    if (!OnlyBlanks(rec.fields) || rec.fields.size() > 1) records.push_back(std::move(rec));
+    if (!OnlyBlanks(rec.fields)) records.push_back(std::move(rec));
   }
   return records;
 }

@@ -26,7 +26,8 @@ class CsvError : public Error {
   int line;
 };
 
-// Splits text into records; empty lines give no record. Raises CsvError
+// Splits text into records; a line without any value (empty, blanks,
+// only commas) gives no record. Raises CsvError
 // when a quoted field is not closed or a quote stands inside an unquoted
 // field.
 std::vector<CsvRecord> ParseCsv(std::string_view text, const CsvOptions& options = {});

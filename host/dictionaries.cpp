@@ -97,6 +97,7 @@ void LoadIncomeItems(const std::string& dir, HostDictionaries& d) {
     item.standardDeduction = Currency::FromDouble(Number(t, r, kStandard));
     item.taxTable = Flag(t, r, kTable);
     item.flatRate = Number(t, r, kRate) / 100.0;
+    if (!item.expenseDeduction && d.noExpenseDeductionCode.empty()) d.noExpenseDeductionCode = item.code;
     d.incomeItems.push_back(std::move(item));
   }
 }

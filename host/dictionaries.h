@@ -36,6 +36,7 @@ struct HostDictionaries {
   CodeTable incomeItemNames;
   std::vector<IncomeItem> incomeItems;
   std::string wageCode, bonusCode;
+  std::string noExpenseDeductionCode;  // the first item without expense deduction
 
   CodeTable burdenModes;
   int hsCode = 0, bhsCode = 0, defdCode = 0, blfdCode = 0;

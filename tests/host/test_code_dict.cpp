@@ -88,6 +88,7 @@ TEST_F(CodeDictTest, NamedCodes) {
   EXPECT_EQ(sdxm->BureauCode("0103"), "0103");
   EXPECT_EQ(sdxm->TaxableItemCode("0101"), "101060100");
   EXPECT_EQ(sdxm->BureauCode("9999"), "");
+  EXPECT_EQ(sdxm->NoExpenseDeductionCode(), "0103");
 
   Ref<IFDFSCodeDict> fdfs = service_->FDFSDict();
   EXPECT_EQ(fdfs->HSCode(), 0);
@@ -115,7 +116,8 @@ TEST_F(CodeDictTest, DocumentTypesMapToTheBureausCodesAndBack) {
 }
 
 TEST_F(CodeDictTest, CountriesAreKeptWithTheirLeadingZeros) {
-  const HostDictionaries& d = *LoadDictionaries(kDataDir);
+  std::shared_ptr<const HostDictionaries> dicts = LoadDictionaries(kDataDir);
+  const HostDictionaries& d = *dicts;
   EXPECT_GE(d.countries.Entries().size(), 30u);
   for (const CodeEntry& e : d.countries.Entries()) EXPECT_EQ(e.code.size(), 3u) << e.name;
   EXPECT_EQ(service_->GJDict()->NameToCode("奥地利"), "040");

@@ -43,6 +43,9 @@ struct ISDXMCodeDict : ICodeDict {
   // The bureau's codes of an income item (the declaration files).
   virtual std::string BureauCode(const std::string& sdxm) = 0;
   virtual std::string TaxableItemCode(const std::string& sdxm) = 0;
+  // The item without expense deduction (the declaration files write no
+  // deduction for it); empty when every item has one.
+  virtual const std::string& NoExpenseDeductionCode() = 0;
 };
 
 // Tax-burden modes (SKFDFS).

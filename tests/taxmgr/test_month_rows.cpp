@@ -1,0 +1,176 @@
+// The thirteen rows of a summary from stored rows and prior data, in both
+// forms, and the prior-data loaders and lookup.
+#include "src/frame/format.h"
+#include "src/frame/services.h"
+#include "tests/taxmgr/tax_manager_fixture.h"
+
+namespace kq::test {
+namespace {
+
+class MonthRows : public TaxManagerTest {
+ protected:
+  void SetUp() override {
+    TaxManagerTest::SetUp();
+    Import(host::ImportKind::Taxpayers, "NSRID,XM,ZZLX,ZZHM,GJ\nN001,Alice O'Brien,2,P001,840\n");
+    wages = ReportManager()->WageReport()->NewItems();
+    bonuses = ReportManager()->BonusReport()->NewItems();
+    stored = manager().NewDetailItems();
+  }
+
+  Ref<IJWRYNDSBTaxSummaryItem> Summary(const std::string& bblb = "1", const std::string& sdyf = "201403") {
+    Ref<IJWRYNDSBTaxSummaryItem> s = manager().NewSummaryItem();
+    s->SetKJYWRID(1);
+    s->SetWYID("W1");
+    s->SetSDYF(sdyf);
+    s->SetBBLB(bblb);
+    s->SetSBND(sdyf.substr(0, 4) == "2014" && bblb == "1" ? "2013" : sdyf.substr(0, 4));
+    s->SetTaxpayer(Taxpayer("N001").get());
+    return s;
+  }
+  Ref<ITaxItem> AddWage(const std::string& month, const std::string& income) {
+    Ref<ITaxItem> item = ReportManager()->WageReport()->NewItem("0101");
+    for (const auto& [name, value] : {std::pair<const char*, std::string>{"NSRID", "N001"}, {"SDYF", month},
+                                      {"SRE", income}, {"JNSDJNZF", income}, {"JNJZTS", "31"}})
+      item->SetPropTextByName(name, value);
+    wages->Add(item.get());
+    return item;
+  }
+  Ref<ITaxItem> AddBonus(const std::string& month, const std::string& amount) {
+    Ref<ITaxItem> item = ReportManager()->BonusReport()->NewItem("0103");
+    for (const auto& [name, value] : {std::pair<const char*, std::string>{"NSRID", "N001"}, {"SDYF", month},
+                                      {"SRE", amount}, {"JNSDJNZF", amount}})
+      item->SetPropTextByName(name, value);
+    bonuses->Add(item.get());
+    return item;
+  }
+
+  Ref<ITaxItems> wages, bonuses;
+  Ref<IJWRYNDSBTaxDetailItems> stored;
+};
+
+TEST_F(MonthRows, WithoutStoredRowsOrPriorDataTheRowsAreEmpty) {
+  Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
+  manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get());
+  Ref<IJWRYNDSBTaxDetailItems> rows = s->GetDetailItems();
+  ASSERT_EQ(rows->GetCount(), 13);
+  for (int32_t i = 0; i < 13; ++i) {
+    Ref<IJWRYNDSBTaxDetailItem> row = rows->GetDetail(i);
+    EXPECT_EQ(row->GetXHBS(), i);
+    EXPECT_EQ(row->GetMXSDYF(), i < 12 ? Format("2013%02d", i + 1) : "201312");
+    EXPECT_EQ(row->GetSDXM(), i < 12 ? "0101" : "0103");
+    EXPECT_FALSE(row->GetIsExistGZXJ());
+    EXPECT_FALSE(row->GetIsTemp());
+    EXPECT_EQ(row->GetHZID(), "W1");
+    EXPECT_EQ(row->GetSDYF(), "201403");
+    EXPECT_EQ(row->GetKJYWRID(), 1);
+    EXPECT_EQ(rows->IndexOfUniqueID(row->GetUniqueID()), i);
+  }
+  EXPECT_EQ(s->GetWageItems()->GetCount(), 0);
+  EXPECT_FALSE(s->GetBonusItem());
+}
+
+TEST_F(MonthRows, APriorItemFillsItsMonthAndJoinsTheWageList) {
+  Ref<ITaxItem> march = AddWage("201303", "25000");
+  AddWage("201403", "1");  // another year
+  Ref<ITaxItem> bonus = AddBonus("201302", "60000");
+  Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
+  manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get());
+  ASSERT_EQ(s->GetWageItems()->GetCount(), 1);
+  EXPECT_EQ(s->GetWageItems()->GetTaxItem(0).get(), march.get());
+  Ref<IJWRYNDSBTaxDetailItem> row = s->GetRow(2);
+  EXPECT_TRUE(row->GetIsExistGZXJ());
+  EXPECT_EQ(row->GetPropTextByName("JNSDJNZF"), "25000.00");
+  EXPECT_EQ(row->GetPropTextByName("JNJZTS"), "31.00");
+  EXPECT_EQ(row->GetHZID(), "W1");
+  EXPECT_FALSE(s->GetRow(3)->GetIsExistGZXJ());
+  EXPECT_EQ(s->GetBonusItem().get(), bonus.get());
+  EXPECT_EQ(s->GetRow(12)->GetMXSDYF(), "201302");
+  EXPECT_TRUE(s->GetRow(12)->GetIsExistGZXJ());
+}
+
+TEST_F(MonthRows, AStoredRowIsTakenAsItIs) {
+  Ref<IJWRYNDSBTaxDetailItem> may = manager().NewDetailItem();
+  for (const auto& [name, value] : {std::pair<const char*, const char*>{"KJYWRID", "1"}, {"HZID", "W1"},
+                                    {"MXSDYF", "201305"}, {"SDXM", "0101"}, {"SDYF", "201402"}, {"BBLB", "9"},
+                                    {"QTFY", "77"}})
+    may->SetPropTextByName(name, value);
+  stored->AddItem(may.get());
+  AddWage("201305", "25000");
+  Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
+  manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get());
+  Ref<IJWRYNDSBTaxDetailItem> row = s->GetRow(4);
+  EXPECT_EQ(row.get(), may.get());
+  EXPECT_EQ(row->GetSDYF(), "201402");
+  EXPECT_EQ(row->GetBBLB(), "9");
+  EXPECT_EQ(row->GetPropTextByName("JNSDJNZF"), "0.00");  // not filled from the wage item
+  EXPECT_TRUE(row->GetIsTemp());
+  EXPECT_TRUE(row->GetIsExistGZXJ());
+  EXPECT_EQ(row->GetXHBS(), 4);
+}
+
+TEST_F(MonthRows, TheCategoryDecidesTheYear) {
+  Ref<IJWRYNDSBTaxSummaryItem> other = Summary("2", "201406");
+  manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), other.get());
+  EXPECT_EQ(other->GetRow(0)->GetMXSDYF(), "201401");
+  EXPECT_EQ(other->GetRow(12)->GetMXSDYF(), "201403");  // ZZRQ: the end of the current tax month
+
+  Ref<IJWRYNDSBTaxSummaryItem> bad = Summary("9");
+  manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), bad.get());
+  EXPECT_EQ(bad->GetDetailItems()->GetCount(), 0);
+  EXPECT_EQ(ErrorCode(), kErrCaught);
+  EXPECT_EQ(ErrorMessage(), "9不是有效的报表类别");
+}
+
+TEST_F(MonthRows, TheNewerFormComputesEveryRowAndTheBonusWithItsCompanion) {
+  AddWage("201303", "25000");
+  AddBonus("201302", "60000");
+  Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
+  manager().BuildMonthRowsNew(wages.get(), bonuses.get(), stored.get(), s.get());
+  // March: 25000 - 4800 = 20200 at 25 % less 1005.
+  EXPECT_EQ(s->GetRow(2)->GetPropTextByName("YNSE"), "4045.00");
+  EXPECT_EQ(s->GetRow(0)->GetPropTextByName("YNSE"), "0.00");
+  // No wage item of the declaration month: the bonus row keeps its amounts.
+  Ref<IJWRYNDSBTaxDetailItem> bonus = s->GetRow(12);
+  EXPECT_EQ(bonus->GetPropTextByName("JNSDJNZF"), "60000.00");
+  EXPECT_EQ(bonus->GetPropTextByName("YNSE"), "0.00");
+
+  // With the taxpayer's wage item of the declaration month it is computed:
+  // 60000 / 12 = 5000 falls in the 20 % bracket, less 555 once.
+  AddWage("201403", "30000");
+  Ref<IJWRYNDSBTaxSummaryItem> again = Summary();
+  manager().BuildMonthRowsNew(wages.get(), bonuses.get(), stored.get(), again.get());
+  EXPECT_EQ(again->GetRow(12)->GetPropTextByName("YNSE"), "11445.00");
+}
+
+TEST_F(MonthRows, TheLoadersReadTheirMonths) {
+  Import(host::ImportKind::Wages, WageCsv("N001", {"201212", "201301", "201403", "201404"}, "100"));
+  Import(host::ImportKind::Bonus, "NSRID,SDYF,SRE\nN001,201302,1\nN001,201402,2\n");
+  Ref<ITaxItems> items;
+  ASSERT_TRUE(manager().InitPreWJZJ(items, "201403", "201403", nullptr));
+  EXPECT_EQ(items->GetCount(), 2);  // 201301 to 201403
+  ASSERT_TRUE(manager().InitPreWJZJNew(items, "201212", "201301", nullptr));
+  EXPECT_EQ(items->GetCount(), 2);
+  ASSERT_TRUE(manager().InitPreWJZJNew(items, "201212", "201301", nullptr, "N999"));
+  EXPECT_EQ(items->GetCount(), 0);
+  ASSERT_TRUE(manager().LoadPreQNJJ(items, "201402", "201402", nullptr));
+  EXPECT_EQ(items->GetCount(), 2);
+  ASSERT_TRUE(manager().LoadPreQNJJNew(items, "201401", "201412", nullptr));
+  EXPECT_EQ(items->GetCount(), 1);
+}
+
+TEST_F(MonthRows, ThePriorWageItemOfARowComesFromTheCacheOrIsFresh) {
+  Import(host::ImportKind::Wages, WageCsv("N001", {"201303"}, "100"));
+  Ref<IJWRYNDSBTaxDetailItem> row = manager().NewDetailItem();
+  row->SetMXSDYF("201303");
+  EXPECT_FALSE(manager().FindPriorWageItem(Taxpayer("N001").get(), nullptr));
+  Ref<ITaxItem> fresh = manager().FindPriorWageItem(Taxpayer("N001").get(), row.get());
+  ASSERT_TRUE(fresh);  // before a load: a fresh item
+  EXPECT_EQ(fresh->GetPropTextByName("SRE"), "0.00");
+  LoadDefault();
+  Ref<ITaxItem> cached = manager().FindPriorWageItem(Taxpayer("N001").get(), row.get());
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->GetPropTextByName("SRE"), "100.00");
+}
+
+}  // namespace
+}  // namespace kq::test

@@ -1,0 +1,215 @@
+// Saving: the summary batch with its report, guards and savepoints, the
+// detail batch, the change notifications and the caches.
+#include "host/ui_service.h"
+#include "tests/taxmgr/tax_manager_fixture.h"
+
+namespace kq::test {
+namespace {
+
+class Saving : public TaxManagerTest {
+ protected:
+  void SetUp() override {
+    TaxManagerTest::SetUp();
+    ImportStandardCast();
+  }
+
+  // Settlements built for the taxpayers (not saved), after a default load.
+  Ref<IJWRYNDSBTaxSummaryItems> Built(const std::vector<std::string>& nsrids) {
+    LoadDefault();
+    Ref<IJWRYNDSBTaxSummaryItems> batch = manager().NewSummaryItems();
+    for (const std::string& id : nsrids) {
+      Ref<IJWRYNDSBTaxSummaryItem> s = manager().GetSummaryItemByNsrItem(Taxpayer(id).get(), "201403", "1", "2013");
+      EXPECT_TRUE(s) << id;
+      batch->Add(s.get());
+    }
+    return batch;
+  }
+  int32_t Save(IJWRYNDSBTaxSummaryItems* batch, const char* type) {
+    return manager().SaveSummaryItems(batch, type, nullptr);
+  }
+  int64_t Summaries() { return Count("SELECT COUNT(*) FROM JWRYNDSBHZB"); }
+  int64_t DetailRows() { return Count("SELECT COUNT(*) FROM JWRYNDSBMXB"); }
+  // Every stored summary has its thirteen rows and every row its summary.
+  void ExpectWhole() {
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB A WHERE (SELECT COUNT(*) FROM JWRYNDSBMXB B "
+                    "WHERE B.HZID = A.WYID) <> 13"),
+              0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB B WHERE NOT EXISTS (SELECT 1 FROM JWRYNDSBHZB A "
+                    "WHERE A.WYID = B.HZID)"),
+              0);
+  }
+  std::vector<std::string> NotifiedTables() {
+    std::vector<std::string> tables;
+    for (const host::Notification& n : host::Notifications()) tables.push_back(n.table);
+    return tables;
+  }
+};
+
+TEST_F(Saving, AnInsertBatchWritesEverySummaryWithItsRowsAndReports) {
+  Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002"});
+  host::ClearNotifications();
+  ASSERT_EQ(Save(batch.get(), kSaveInsert), 0);
+  EXPECT_EQ(ReportText(), "共处理2条记录：成功2条。");
+  const std::string file = ErrorMessage();
+  EXPECT_EQ(file.substr(file.size() - 5), ".~tmp");
+  EXPECT_EQ(Summaries(), 2);
+  EXPECT_EQ(DetailRows(), 26);
+  ExpectWhole();
+  // Each summary's rows notify on their own, then the batch notifies both tables.
+  EXPECT_EQ(NotifiedTables(),
+            (std::vector<std::string>{"JWRYNDSBMXB", "JWRYNDSBMXB", "JWRYNDSBHZB", "JWRYNDSBMXB"}));
+  const host::Notification n = host::Notifications().back();
+  EXPECT_EQ(n.month, "201403");
+  EXPECT_EQ(n.keyName, "SDYF");
+  EXPECT_EQ(n.kjywrid, 1);
+  EXPECT_EQ(n.registrationSeq, parts().agent->RegistrationSeq());
+  EXPECT_EQ(n.taxRegistrationNo, parts().agent->SWDJZH());
+  // The summaries of the current month joined the caches.
+  EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 2);
+  EXPECT_EQ(manager().CurrentDetails()->GetCount(), 26);
+}
+
+TEST_F(Saving, InsertingACachedSummaryUpdatesItInstead) {
+  Generate({"N001"});
+  Ref<IJWRYNDSBTaxSummaryItems> again = Built({"N001"});  // the cached copy, same WYID
+  again->GetSummary(0)->SetJNWFWDW1("上海办事处");
+  again->GetSummary(0)->GetRow(0)->SetPropTextByName("YZJSE", "12.5");
+  ASSERT_EQ(Save(again.get(), kSaveInsert), 0);
+  EXPECT_EQ(ReportText(), "共处理1条记录：成功1条。");
+  EXPECT_EQ(Summaries(), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB WHERE JNWFWDW1 = '上海办事处'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB WHERE MXSDYF = '201301' AND YZJSE = 12.5"), 1);
+  // The cached twin took the saved values.
+  Ref<IJWRYNDSBTaxDetailItems> cached = manager().CurrentDetails();
+  const int32_t at = cached->IndexOfUniqueID("1_" + again->GetSummary(0)->GetWYID() + "_0101_201301");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(cached->GetDetail(at)->GetPropTextByName("YZJSE"), "12.50");
+}
+
+TEST_F(Saving, ADeclaredSummaryRefusesUpdateAndDelete) {
+  Generate({"N001", "N002"});
+  Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002"});
+  batch->GetSummary(0)->SetIsDeclared(true);
+  batch->GetSummary(0)->SetJNWFWDW1("x");
+  batch->GetSummary(0)->GetRow(0)->SetPropTextByName("YZJSE", "1");
+  const std::string declared = "纳税人【Alice O'Brien】年度清算【2014年03月】已申报。";
+  ASSERT_EQ(Save(batch.get(), kSaveUpdate), 0);
+  EXPECT_EQ(ReportText(), "共处理2条记录：成功1条，失败1条。\r\n其中：\r\n" + declared + "\r\n");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB WHERE JNWFWDW1 = 'x'"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB WHERE YZJSE <> 0"), 0);
+
+  ASSERT_EQ(Save(batch.get(), kSaveDelete), 0);
+  EXPECT_EQ(ReportText(), "共处理2条记录：成功1条，失败1条。\r\n其中：\r\n" + declared + "\r\n");
+  EXPECT_EQ(Summaries(), 1);
+  EXPECT_EQ(DetailRows(), 13);
+  ExpectWhole();
+  // The deleted one left the current summaries.
+  EXPECT_EQ(manager().CurrentSummaries()->IndexOfWYID(batch->GetSummary(1)->GetWYID()), -1);
+}
+
+TEST_F(Saving, AnUpdateNeverInsertsMissingRows) {
+  Ref<IJWRYNDSBTaxSummaryItems> generated = Generate({"N001"});
+  Sql("DELETE FROM JWRYNDSBMXB WHERE MXSDYF = '201305'");
+  ASSERT_EQ(Save(generated.get(), kSaveUpdate), 0);
+  EXPECT_EQ(ReportText(), "共处理1条记录：成功1条。");
+  EXPECT_EQ(DetailRows(), 12);
+}
+
+TEST_F(Saving, EmptyOrAbsentCollectionsProcessNothing) {
+  EXPECT_EQ(manager().SaveSummaryItems(static_cast<IJWRYNDSBTaxSummaryItems*>(nullptr), kSaveInsert, nullptr), -1);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Save(manager().NewSummaryItems().get(), kSaveInsert), -1);
+  EXPECT_EQ(ErrorCode(), kErrBusiness);
+  EXPECT_EQ(ErrorMessage(), "没有可处理的数据。");
+  EXPECT_EQ(manager().SaveSummaryItems(manager().NewDetailItems().get(), kSaveInsert, nullptr), -1);
+  EXPECT_EQ(ErrorMessage(), "没有可处理的数据。");
+}
+
+TEST_F(Saving, AnUnknownSaveTypeFailsEverySummaryAndProcessesNoRow) {
+  Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001"});
+  manager().LastError()->SetError(kErrBusiness, "before");
+  ASSERT_EQ(Save(batch.get(), "SAVETYPE=MERGE;"), 0);
+  EXPECT_EQ(ReportText(), "共处理1条记录：失败1条。\r\n其中：\r\nbefore\r\n");
+  Ref<IJWRYNDSBTaxDetailItems> rows = batch->GetSummary(0)->GetDetailItems();
+  ASSERT_EQ(manager().SaveSummaryItems(rows.get(), "SAVETYPE=MERGE;", nullptr), 0);
+  EXPECT_EQ(ReportText(), "共处理13条记录。");
+  EXPECT_EQ(Summaries(), 0);
+  EXPECT_EQ(DetailRows(), 0);
+}
+
+TEST_F(Saving, TheDetailBatchReportsByActionAndFailsWhenEveryRowFails) {
+  Ref<IJWRYNDSBTaxDetailItems> rows = Built({"N001"})->GetSummary(0)->GetDetailItems();
+  host::ClearNotifications();
+  ASSERT_EQ(manager().SaveSummaryItems(rows.get(), kSaveInsert, nullptr), 0);
+  EXPECT_EQ(ReportText(), "共处理13条记录：新增成功13条。");
+  EXPECT_EQ(NotifiedTables(), (std::vector<std::string>{"JWRYNDSBMXB"}));
+  EXPECT_EQ(manager().SaveSummaryItems(rows.get(), kSaveInsert, nullptr), -1);  // every key exists
+  EXPECT_EQ(ReportText(), "共处理13条记录：新增失败13条。");
+  rows->GetDetail(0)->SetPropTextByName("QTFY", "7");
+  ASSERT_EQ(manager().SaveSummaryItems(rows.get(), kSaveUpdate, nullptr), 0);
+  EXPECT_EQ(ReportText(), "共处理13条记录：更新成功13条。");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB WHERE QTFY = 7"), 1);
+  // One row whose statement fails.
+  parts().db->FailStatementAt(2);
+  ASSERT_EQ(manager().SaveSummaryItems(rows.get(), kSaveDelete, nullptr), 0);
+  EXPECT_EQ(ReportText(), "共处理13条记录：删除成功12条，删除失败1条。");
+  EXPECT_EQ(DetailRows(), 1);
+}
+
+TEST_F(Saving, AmountsAreWrittenWithTwoDecimals) {
+  Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N004"});
+  Ref<IJWRYNDSBTaxDetailItem> row = batch->GetSummary(0)->GetRow(0);
+  row->SetPropTextByName("JNJZTS", "15.5");
+  row->SetPropTextByName("ZFBT", "1234.5678");
+  row->SetPropTextByName("HSBT", "0.005");
+  ASSERT_EQ(Save(batch.get(), kSaveInsert), 0);
+  host::DBResult r = Rows("SELECT JNJZTS, ZFBT, HSBT FROM JWRYNDSBMXB WHERE MXSDYF = '201301' AND SDXM = '0101'");
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.rows[0][0].real, 15.5);
+  EXPECT_EQ(r.rows[0][1].real, 1234.57);
+  EXPECT_EQ(r.rows[0][2].real, 0.01);
+}
+
+// Statements per inserted summary: the duplicate check, the summary, its
+// thirteen rows. The k-th of the batch fails.
+TEST_F(Saving, AFailingStatementLeavesExactlyTheSummariesThatSucceeded) {
+  struct Case {
+    int k;
+    int saved;
+    const char* reason;  // what the report names for the failed summary
+  } cases[] = {
+      {1, 2, "查询纳税人【Alice O'Brien】是否填写过年度清算数据出错。"},
+      {2, 2, "执行数据库操作失败，请联系服务商。"},
+      {3, 2, nullptr},   // its first row: the rows' report file
+      {15, 2, nullptr},  // its last row
+      {17, 2, "执行数据库操作失败，请联系服务商。"},
+      {25, 2, nullptr},
+      {45, 2, nullptr},
+      {46, 3, nullptr},  // past the batch
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    Sql("DELETE FROM JWRYNDSBHZB");
+    Sql("DELETE FROM JWRYNDSBMXB");
+    NewManager();
+    Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002", "N004"});
+    parts().db->FailStatementAt(c.k);
+    ASSERT_EQ(Save(batch.get(), kSaveInsert), 0);
+    parts().db->FailStatementAt(0);
+    const std::string report = ReportText();
+    EXPECT_EQ(Summaries(), c.saved);
+    EXPECT_EQ(DetailRows(), 13 * c.saved);
+    ExpectWhole();
+    if (c.saved == 3) {
+      EXPECT_EQ(report, "共处理3条记录：成功3条。");
+      continue;
+    }
+    EXPECT_EQ(report.rfind("共处理3条记录：成功2条，失败1条。\r\n其中：\r\n", 0), 0u) << report;
+    if (c.reason) EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+    else EXPECT_NE(report.find(".~tmp"), std::string::npos) << report;
+    EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 2);
+  }
+}
+
+}  // namespace
+}  // namespace kq::test

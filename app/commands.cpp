@@ -5,7 +5,8 @@
 namespace kq::app {
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {kInitCommand, kImportCommand, kSettleCommand, kDemoCommand};
+  static const std::vector<Command> commands = {kInitCommand, kImportCommand, kCalcCommand, kSettleCommand,
+                                                kDemoCommand};
   return commands;
 }
 

@@ -12,6 +12,7 @@ namespace kq::app {
 extern const Command kInitCommand;
 extern const Command kImportCommand;
 extern const Command kDemoCommand;
+extern const Command kCalcCommand;
 
 // Starts the host for the options and stops it when it goes.
 class HostSession {

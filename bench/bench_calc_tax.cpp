@@ -104,7 +104,6 @@ void RunRows(benchmark::State& state, const std::string& kind) {
     failed += r.row->CalcTax(0, r.wage.get()) != 0;
     if (++i == rows.size()) i = 0;
   }
-  state.SetItemsProcessed(state.iterations());
   state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (failed) state.SkipWithError("a row was not computed");
 }

@@ -146,7 +146,7 @@ bool Row::ItemTax(const TaxServices& s) {
 void Row::LookupBracket(const TaxServices& s, int32_t kind, double amount) {
   double rate = 0, quick = 0;
   if (!s.tables->LookupBracket(kind, MXSDYF, amount, rate, quick))
-    throw Error(Format("没有%s月份的税率表", MXSDYF.c_str()));
+    throw Error(Format("没有所得月份%s的税率表", MXSDYF.c_str()));
   SL = Stored(rate);
   SSKCS = Stored(quick);
 }

@@ -1,8 +1,11 @@
 #include "tests/records/records_test_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <variant>
 
@@ -12,17 +15,44 @@
 
 namespace kq::test {
 
-void StartRecordsHost(const std::string& currentMonth) {
-  const auto work = std::filesystem::temp_directory_path() / ("kq-records-" + std::to_string(getpid()));
-  std::filesystem::create_directories(work);
+namespace {
+
+std::filesystem::path WorkDir() {
+  return std::filesystem::temp_directory_path() / ("kq-records-" + std::to_string(getpid()));
+}
+
+// Stops the host and removes the working folder when the program ends.
+class RecordsHostCleanup : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (host::HostStarted()) host::StopHost();
+    std::error_code ec;
+    std::filesystem::remove_all(WorkDir(), ec);
+  }
+};
+testing::Environment* const g_cleanup = testing::AddGlobalTestEnvironment(new RecordsHostCleanup);
+
+}  // namespace
+
+void StartRecordsHost(const std::string& currentMonth, const std::string& dataDir) {
+  std::filesystem::create_directories(WorkDir());
   host::HostConfig config;
   config.dbPath = ":memory:";
-  config.workDir = work.string();
-  config.dataDir = KQ_SOURCE_DATA_DIR;
+  config.workDir = WorkDir().string();
+  config.dataDir = dataDir.empty() ? KQ_SOURCE_DATA_DIR : dataDir;
   config.currentMonth = currentMonth;
   host::StartHost(config);
   RebindHost();
 }
+
+std::string HostLogText() {
+  std::ifstream in(WorkDir() / "kq.log", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void ClearHostLog() { std::filesystem::remove(WorkDir() / "kq.log"); }
 
 Currency Amount(const std::string& text) {
   const bool negative = !text.empty() && text[0] == '-';

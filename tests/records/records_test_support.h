@@ -12,9 +12,13 @@
 
 namespace kq::test {
 
-// Starts the reference host (in-memory database, the project's data folder,
-// a temporary working folder) with the given current tax month.
-void StartRecordsHost(const std::string& currentMonth = "201906");
+// Starts the reference host (in-memory database, a temporary working
+// folder) with the given current tax month on the project's data folder, or
+// on dataDir when given.
+void StartRecordsHost(const std::string& currentMonth = "201906", const std::string& dataDir = "");
+// What the host's log holds (kq.log in the working folder); ClearHostLog empties it.
+std::string HostLogText();
+void ClearHostLog();
 
 // "1086.6667" as an exact amount.
 Currency Amount(const std::string& text);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "kq/errors.h"
+#include "src/frame/business_object.h"
+#include "src/frame/services.h"
 #include "src/records/tax_detail_item.h"
 #include "tests/records/records_test_support.h"
 
@@ -123,6 +125,77 @@ TEST_F(DetailItem, DaysOfTheMonthAreKeptByTheCalculation) {
   ASSERT_EQ(row->CalcTax(0, nullptr), 0);
   EXPECT_EQ(row->DaysOfMonth(), 29);
   EXPECT_EQ(row->GetJWGZTS(), Amount("29"));
+}
+
+// A row of the host's monthly wage data copied into a detail row.
+TEST_F(DetailItem, AssignedOtherTaxCopiesTheWageData) {
+  row->SetSDYF("201206");
+  Ref<ITaxItem> wage = NewWageItem({{"KJYWRID", "5"}, {"NSRID", "N1"}, {"SDYF", "201103"}, {"SDXM", "0101"},
+                                    {"SRE_JN", "9000"}, {"SRE_JW", "1000"}, {"ZNJYF", "800"}, {"YXLZJZBL", "1"},
+                                    {"YNSE", "300"}, {"SJYNSE", "280"}, {"YZJSE", "20"}, {"JNSDJNZF", "7000"},
+                                    {"JNSDJWZF", "2000"}, {"JWSDJNZF", "500"}, {"JWSDJWZF", "500"},
+                                    {"GZFDBL", "0.125"}, {"SKFDFS", "3"}, {"JNJZTS", "18.5"}});
+  row->AssignedOtherTax(wage.get());
+  EXPECT_EQ(row->GetMXSDYF(), "201103");  // the source's month
+  EXPECT_EQ(row->GetSDYF(), "201206");
+  EXPECT_EQ(row->GetKJYWRID(), 5);
+  EXPECT_EQ(row->GetSDXM(), "0101");
+  EXPECT_EQ(row->GetSKFDFS(), 3);
+  EXPECT_EQ(row->GetZNJYFBT(), Amount("800"));
+  EXPECT_EQ(row->GetJZBL(), "1");
+  EXPECT_EQ(row->GetJNJZTS(), Amount("18.5"));
+  EXPECT_EQ(row->GetGZFDBL(), Amount("0.125"));  // all four decimals
+  // A source with SJYNSE holds the withheld tax in YNSE.
+  EXPECT_EQ(row->GetYNSE(), Amount("300"));
+  EXPECT_EQ(row->GetYKJSE(), Amount("300"));
+  EXPECT_EQ(row->GetYBTSE(), Amount("-20"));
+  // SRE_JN and SRE_JW are replaced by the split of formula 3.
+  EXPECT_EQ(row->GetJNSD(), Amount("9500"));
+  EXPECT_EQ(row->GetJWSD(), Amount("500"));
+}
+
+TEST_F(DetailItem, AssignedOtherTaxKeepsTheSourceSplitForAnUnknownFormula) {
+  row->SetJSGS(7);
+  row->AssignedOtherTax(NewWageItem({{"SRE_JN", "9000"}, {"SRE_JW", "1000"}, {"JNSDJNZF", "7000"}}).get());
+  EXPECT_EQ(row->GetJNSD(), Amount("9000"));
+  EXPECT_EQ(row->GetJWSD(), Amount("1000"));
+}
+
+// A bonus row takes the income of the bonus month as paid in China.
+TEST_F(DetailItem, AssignedOtherTaxOfTheBonus) {
+  Ref<ITaxItem> bonus = ReportManager()->BonusReport()->NewItem("0103");
+  SetFields(bonus.get(), {{"SDYF", "201112"}, {"SRE", "50000"}, {"JNSDJWZF", "1000"}});
+  row->AssignedOtherTax(bonus.get());
+  EXPECT_EQ(row->GetSDXM(), "0103");
+  EXPECT_EQ(row->GetJNSDJNZF(), Amount("50000"));
+  EXPECT_EQ(row->GetJNSD(), Amount("51000"));
+  EXPECT_EQ(row->GetJWSD(), Amount("0"));
+}
+
+// A source whose values do not convert: the error is logged, not raised, and
+// what was copied before it stays.
+class TextAmountSource : public BusinessObjectImpl<IBusinessObject> {
+ public:
+  TextAmountSource() : BusinessObjectImpl(ClassProps()) {}
+  static const PropList& ClassProps() {
+    static const PropList list = BuildProps<TextAmountSource>(&TBusinessObject::ClassProps(), [](auto& b) {
+      b.Int("KJYWRID", &TextAmountSource::kjywrid).Text("JNJZTS", &TextAmountSource::days).Text("HZID", &TextAmountSource::hzid);
+    });
+    return list;
+  }
+  std::string ClassName() const override { return "TextAmountSource"; }
+  int32_t kjywrid = 9;
+  std::string days = "abc";
+  std::string hzid = "H9";
+};
+
+TEST_F(DetailItem, AssignedOtherTaxLogsAnErrorAndKeepsWhatWasCopied) {
+  ClearHostLog();
+  row->AssignedOtherTax(MakeRef<TextAmountSource>().get());
+  EXPECT_EQ(row->GetKJYWRID(), 9);
+  EXPECT_EQ(row->GetHZID(), "");
+  EXPECT_NE(HostLogText().find("[TJWRYNDSBTaxDetailItem.AssignedOtherTax]"), std::string::npos);
+  row->AssignedOtherTax(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kq/errors.h"
+#include "host/nsr_item.h"
 #include "src/frame/services.h"
 #include "src/records/query_condition.h"
 #include "src/records/tax_detail_item.h"
@@ -178,6 +179,26 @@ TEST_F(SummaryItem, ClearPropsNeedsNoCategory) {
   EXPECT_EQ(summary->GetZHNS(), 0);
 }
 
+Ref<INsrItem> Taxpayer(const char* nsrid) {
+  Ref<host::TNsrItem> t = MakeRef<host::TNsrItem>();
+  SetFields(t.get(), {{"NSRID", nsrid}, {"XM", "Anna Berg"}, {"ZZLX", "2"}, {"ZZHM", "P1234567"}, {"GJ", "840"},
+                      {"LHSJ", "2011-03-15"}});
+  return t;
+}
+
+TEST_F(SummaryItem, DisplayTextsOfTheTaxpayer) {
+  summary->SetTaxpayer(Taxpayer("N1").get());
+  EXPECT_EQ(summary->GetPropDisplayText("XM"), "Anna Berg");
+  EXPECT_EQ(summary->GetPropDisplayText("ZZLX"), "外国护照");
+  EXPECT_EQ(summary->GetPropDisplayText("ZZHM"), "P1234567");
+  EXPECT_EQ(summary->GetPropDisplayText("GJ"), "美国");
+  EXPECT_EQ(summary->GetPropDisplayText("LHSJ"), "2011-03-15");
+  Ref<INsrItem> unknownArrival = Taxpayer("N2");
+  unknownArrival->SetPropTextByName("LHSJ", "1899-12-30");
+  summary->SetTaxpayer(unknownArrival.get());
+  EXPECT_EQ(summary->GetPropDisplayText("LHSJ"), "");
+}
+
 TEST(SummaryItems, LookupsByWYIDSelectionAndAddAll) {
   StartRecordsHost();
   Ref<TJWRYNDSBTaxSummaryItems> list = MakeRef<TJWRYNDSBTaxSummaryItems>();
@@ -198,6 +219,17 @@ TEST(SummaryItems, LookupsByWYIDSelectionAndAddAll) {
   EXPECT_FALSE(list->GetSummary(3));
   // Summaries without a taxpayer record are never selected.
   EXPECT_EQ(list->SelectByNSRID("").get()->GetCount(), 0);
+
+  // Selection by the taxpayer's NSRID shares the summaries.
+  Ref<INsrItem> n1 = Taxpayer("N1");
+  list->GetSummary(0)->SetTaxpayer(n1.get());
+  list->GetSummary(1)->SetTaxpayer(Taxpayer("N2").get());
+  list->GetSummary(2)->SetTaxpayer(n1.get());
+  Ref<IJWRYNDSBTaxSummaryItems> selected = list->SelectByNSRID("N1");
+  ASSERT_EQ(selected->GetCount(), 2);
+  EXPECT_EQ(selected->GetSummary(0).get(), list->GetSummary(0).get());
+  EXPECT_EQ(selected->GetSummary(1).get(), list->GetSummary(2).get());
+  list->GetSummary(0)->SetTaxpayer(nullptr);
 
   list->AddAll(list.get());
   EXPECT_EQ(list->GetCount(), 6);

@@ -1,0 +1,123 @@
+// Where a calculation stops: the host's fill mode, an error inside a formula
+// (logged under the formula's name, result -1, what was stored stays), and a
+// tax table of the host that gives 10 % and 100 for the after-tax bracket.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/host.h"
+#include "host/report_fill_mode.h"
+#include "src/frame/services.h"
+#include "src/records/tax_detail_item.h"
+#include "tests/records/records_test_support.h"
+#include "tests/records/tax_calc_cases.h"
+
+namespace kq::test {
+namespace {
+
+class CalcGuards : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartRecordsHost(); }
+  void TearDown() override { host::SetReportFillMode(""); }
+};
+
+// With a fill mode the tax is not apportioned: the item tax stays and YBTSE
+// is not updated. A row without income needs no ratio and is computed.
+TEST_F(CalcGuards, FillModeStopsTheApportioning) {
+  host::SetReportFillMode("1");
+  RunCalcCase({"FillMode",
+               {{"SDXM", "0101"}, {"SKFDFS", "0"}, {"MXSDYF", "201906"}, {"JSGS", "1"}, {"JNJZTS", "20"},
+                {"JNSDJNZF", "20000"}, {"YBTSE", "5"}},
+               {{"YNSSDE", "15200"}, {"YNSE", "1630"}, {"YBTSE", "5"}},
+               -1});
+  RunCalcCase({"FillModeWithoutIncome",
+               {{"SDXM", "0101"}, {"SKFDFS", "2"}, {"MXSDYF", "201906"}, {"JSGS", "0"}, {"GZFDSE", "10000"}},
+               {{"YNSE", "310"}, {"YBTSE", "310"}}});
+}
+
+struct GuardCase {
+  const char* logName;
+  Texts row;
+  Texts kept;  // stored before the error
+};
+
+TEST_F(CalcGuards, AnErrorIsLoggedUnderTheFormulasName) {
+  const GuardCase cases[] = {
+      // No such month: the days of the month cannot be found.
+      {"[TJWRYNDSBTaxDetailItem.CalcTax_HS]",
+       {{"SDXM", "0101"}, {"SKFDFS", "0"}, {"MXSDYF", "2019AB"}, {"ZFBT", "100"}},
+       {{"MSSD", "100"}}},
+      {"[TTaxItemWJRYGZXJ.CalcTax_BHS]", {{"SDXM", "0101"}, {"SKFDFS", "1"}, {"MXSDYF", "201913"}}, {}},
+      {"[TTaxItemWJRYGZXJ.CalcTax_DEFD]", {{"SDXM", "0101"}, {"SKFDFS", "2"}, {"MXSDYF", ""}}, {}},
+      // A share of 10 at 10 % divides by 1-0.1*10 = 0.
+      {"[TTaxItemWJRYGZXJ.CalcTax_BLFD]",
+       {{"SDXM", "0101"}, {"SKFDFS", "3"}, {"MXSDYF", "201906"}, {"JNSDJNZF", "10000"}, {"GZFDBL", "10"}},
+       {{"SRE_CJ", "10000"}, {"MSXMHJ", "4800"}, {"SL", "10"}, {"SSKCS", "210"}, {"YNSSDE", "0"}}},
+      // No tax table for the bonus month.
+      {"[TTaxItemQNYCXJJ.CalcTax_BHS]",
+       {{"SDXM", "0103"}, {"SKFDFS", "1"}, {"MXSDYF", "bonus"}, {"JNSDJNZF", "30000"}},
+       {{"SRE_CJ", "30000"}, {"JNSD", "30000"}}},
+  };
+  for (const GuardCase& c : cases) {
+    ClearHostLog();
+    RunCalcCase({c.logName, c.row, c.kept, -1});
+    const std::string log = HostLogText();
+    const size_t at = log.find(c.logName);
+    ASSERT_NE(at, std::string::npos) << c.logName << "\n" << log;
+    // The error's message follows the name directly.
+    const size_t after = at + std::string(c.logName).size();
+    EXPECT_TRUE(after < log.size() && log[after] != '\n') << log;
+  }
+}
+
+// Without the host's dictionaries the row is not computed, and nothing is raised.
+TEST(CalcWithoutHost, AnswersNotComputed) {
+  StartRecordsHost();
+  Ref<TJWRYNDSBTaxDetailItem> row = MakeRef<TJWRYNDSBTaxDetailItem>();
+  SetFields(row.get(), {{"SDXM", "0101"}, {"MXSDYF", "201906"}, {"JNSDJNZF", "20000"}});
+  Ref<ITaxItem> wage = NewWageItem({{"SDYF", "201906"}, {"SDXM", "0101"}, {"JNSDJNZF", "20000"}});
+  host::StopHost();
+  RebindHost();
+  EXPECT_EQ(row->CalcTax(0, nullptr), -1);
+  EXPECT_NO_THROW(row->AssignedOtherTax(wage.get()));
+  EXPECT_EQ(row->GetYNSE(), Currency{});
+  StartRecordsHost();
+  EXPECT_EQ(row->CalcTax(0, nullptr), 0);
+  EXPECT_EQ(row->GetYNSE(), Amount("1630"));
+}
+
+// A host whose after-tax bracket answers 10 % and 100.
+class CustomTaxTable : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    namespace fs = std::filesystem;
+    data_ = fs::temp_directory_path() / ("kq-records-data-" + std::to_string(getpid()));
+    fs::remove_all(data_);
+    fs::copy(KQ_SOURCE_DATA_DIR, data_, fs::copy_options::recursive);
+    std::ofstream(data_ / "tax_tables.csv", std::ios::trunc)
+        << "first_month,last_month,kind,not_exceeding,rate_percent,quick_deduction\n"
+           ",,3,10000,10,100\n,,3,,20,1100\n,,2,9000,10,100\n,,2,,20,1100\n";
+    StartRecordsHost("201906", data_.string());
+  }
+  static void TearDownTestSuite() {
+    StartRecordsHost();
+    std::filesystem::remove_all(data_);
+  }
+  static inline std::filesystem::path data_;
+};
+
+// T = 12800-4800 = 8000: (8000-100)/0.9 = 8777.777..., stored 8777.7778, then
+// 8777.78; tax 877.778-100 = 777.778, 777.78; SRE 12800+777.778.
+TEST_F(CustomTaxTable, GrossingUpStoresThenRoundsToCents) {
+  RunCalcCase({"TenPercentAndHundred",
+               {{"SDXM", "0101"}, {"SKFDFS", "1"}, {"MXSDYF", "201906"}, {"JNSDJNZF", "12800"}},
+               {{"YNSSDE", "8777.78"}, {"SL", "10"}, {"SSKCS", "100"}, {"YNSE", "777.78"}, {"SRE", "13577.778"}}});
+  // The same with the whole share borne by the employer.
+  RunCalcCase({"WholeShare",
+               {{"SDXM", "0101"}, {"SKFDFS", "3"}, {"MXSDYF", "201906"}, {"JNSDJNZF", "12800"}, {"GZFDBL", "1"}},
+               {{"YNSSDE", "8777.78"}, {"YNSE", "777.78"}}});
+}
+
+}  // namespace
+}  // namespace kq::test

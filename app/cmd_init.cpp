@@ -4,7 +4,6 @@
 
 #include "app/commands.h"
 #include "host/host_runtime.h"
-#include "host/register_schema.h"
 #include "host/schema.h"
 
 namespace kq::app {
@@ -52,7 +51,7 @@ const Command kInitCommand = {"init", "create the database with every table and 
                               kHelp, &RunInit};
 
 bool CreateDatabase(nlohmann::json& summary, std::string& error) {
-  if (!host::ApplySchema(&error) || !host::ApplyRegisterSchema(&error)) return false;
+  if (!host::ApplySchema(&error)) return false;
   host::HostParts& parts = *host::Parts();
   summary = {
       {"db", host::Config().dbPath},

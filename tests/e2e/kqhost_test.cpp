@@ -41,14 +41,14 @@ TEST(Kqhost, InitCreatesTheDatabaseAndRunsAgain) {
   std::string global = "--db " + Quoted(dir / "kq.db") + " --work " + Quoted(dir / "work");
   Outcome first = Kqhost(global + " init");
   ASSERT_EQ(first.status, 0) << first.out;
-  EXPECT_NE(first.out.find("15 tables"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("13 tables"), std::string::npos) << first.out;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "work"));
 
   Outcome again = Kqhost("init --sample --json " + global);  // global options after the command too
   ASSERT_EQ(again.status, 0) << again.out;
   nlohmann::json j = nlohmann::json::parse(again.out);
   EXPECT_EQ(j["agent"]["KJYWRID"], 1);
-  EXPECT_EQ(j["tables"].size(), 15u);
+  EXPECT_EQ(j["tables"].size(), 13u);
   EXPECT_TRUE(j.contains("sample"));
 
   std::string error;

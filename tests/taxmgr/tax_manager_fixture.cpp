@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "host/host.h"
-#include "host/register_schema.h"
 #include "host/schema.h"
 #include "platform/codepage.h"
 #include "src/frame/services.h"
@@ -27,7 +26,6 @@ void TaxManagerTest::StartAt(const std::string& month) {
   RebindHost();
   std::string error;
   ASSERT_TRUE(host::ApplySchema(&error)) << error;
-  ASSERT_TRUE(host::ApplyRegisterSchema(&error)) << error;
 }
 
 TJWRYNDSBTaxManager& TaxManagerTest::manager() {

@@ -5,6 +5,7 @@
 #include "src/frame/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
+#include "src/taxmgr/save_statements.h"
 #include "src/taxmgr/sql_exec.h"
 #include "src/taxmgr/tax_manager.h"
 
@@ -49,23 +50,26 @@ void RequireRow(IJWRYNDSBTaxDetailItem* row) {
 
 }  // namespace
 
+std::string InsertDetailSQL(IJWRYNDSBTaxDetailItem* row) {
+  IJWRYNDSBTaxDetailItem& r = *row;
+  return FormatSQL(
+      kInsertRow,
+      {r.GetKJYWRID(), r.GetHZID(),     r.GetMXSDYF(),   r.GetSDXM(),     r.GetBBLB(),    r.GetJNJZTS(),
+       r.GetJWGXTS(),  r.GetJWGRXJTS(), r.GetJWPXTS(),   r.GetQTTS(),     r.GetJNGZTS(),  r.GetJWGZTS(),
+       r.GetJNSD(),    r.GetJWSD(),     r.GetSRE_CJ(),   r.GetSRE(),      r.GetZFBT(),    r.GetHSBT(),
+       r.GetXYF(),     r.GetBQF(),      r.GetCCBT(),     r.GetTQF(),      r.GetYYPXF(),   r.GetZNJYFBT(),
+       r.GetQTFY(),    r.GetMSSD(),     r.GetSKFDFS(),   r.GetSQKCXMHJ(), r.GetFYKCBZ(),  r.GetSJJZE(),
+       r.GetJZBL(),    r.GetZYKCJZE(),  r.GetWDKJZE(),   r.GetYNSSDE(),   r.GetSL(),      r.GetSSKCS(),
+       r.GetYNSE(),    r.GetYKJSE(),    r.GetYZJSE(),    r.GetYBTSE(),    r.GetJSGS(),    r.GetGZFDSE(),
+       r.GetGZFDBL(),  r.GetJNSDJNZF(), r.GetJNSDJWZF(), r.GetJWSDJNZF(), r.GetJWSDJWZF(), r.GetMSXMHJ(),
+       r.GetSDYF()});
+}
+
 bool TJWRYNDSBTaxManager::SaveObject_Insert(IJWRYNDSBTaxDetailItem* row) {
   const std::string method = "TJWRYNDSBTaxManager.SaveObject_Insert";
   return RunOperation(lastError_.get(), method, false, [&] {
     RequireRow(row);
-    IJWRYNDSBTaxDetailItem& r = *row;
-    const std::string sql = FormatSQL(
-        kInsertRow,
-        {r.GetKJYWRID(), r.GetHZID(),     r.GetMXSDYF(),   r.GetSDXM(),     r.GetBBLB(),    r.GetJNJZTS(),
-         r.GetJWGXTS(),  r.GetJWGRXJTS(), r.GetJWPXTS(),   r.GetQTTS(),     r.GetJNGZTS(),  r.GetJWGZTS(),
-         r.GetJNSD(),    r.GetJWSD(),     r.GetSRE_CJ(),   r.GetSRE(),      r.GetZFBT(),    r.GetHSBT(),
-         r.GetXYF(),     r.GetBQF(),      r.GetCCBT(),     r.GetTQF(),      r.GetYYPXF(),   r.GetZNJYFBT(),
-         r.GetQTFY(),    r.GetMSSD(),     r.GetSKFDFS(),   r.GetSQKCXMHJ(), r.GetFYKCBZ(),  r.GetSJJZE(),
-         r.GetJZBL(),    r.GetZYKCJZE(),  r.GetWDKJZE(),   r.GetYNSSDE(),   r.GetSL(),      r.GetSSKCS(),
-         r.GetYNSE(),    r.GetYKJSE(),    r.GetYZJSE(),    r.GetYBTSE(),    r.GetJSGS(),    r.GetGZFDSE(),
-         r.GetGZFDBL(),  r.GetJNSDJNZF(), r.GetJNSDJWZF(), r.GetJWSDJNZF(), r.GetJWSDJWZF(), r.GetMSXMHJ(),
-         r.GetSDYF()});
-    return Execute(method, sql);
+    return Execute(method, InsertDetailSQL(row));
   });
 }
 

@@ -7,6 +7,7 @@
 #include "src/frame/log.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
+#include "src/taxmgr/save_statements.h"
 #include "src/taxmgr/sql_exec.h"
 #include "src/taxmgr/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
@@ -54,6 +55,15 @@ std::string DeclaredMessage(IJWRYNDSBTaxSummaryItem* summary) {
 
 }  // namespace
 
+std::string InsertSummarySQL(IJWRYNDSBTaxSummaryItem* summary) {
+  return FormatSQL(kInsertSummary,
+                   {summary->GetKJYWRID(), summary->GetWYID(), summary->GetBBLB(), summary->GetSDYF(),
+                    SqlDate(summary->GetQSRQ()), SqlDate(summary->GetZZRQ()), TaxpayerId(summary),
+                    summary->GetSFGG(), summary->GetZHNS(), summary->GetJNWFWDW1(), summary->GetJNWFWZW1(),
+                    summary->GetJNWFWDD1(), summary->GetJNWFWDW2(), summary->GetJNWFWZW2(), summary->GetJNWFWDD2(),
+                    summary->GetJNWFWDW3(), summary->GetJNWFWZW3(), summary->GetJNWFWDD3()});
+}
+
 bool TJWRYNDSBTaxManager::SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress) {
   const std::string method = "TJWRYNDSBTaxManager.SaveObject_Insert";
   return RunOperation(lastError_.get(), method, false, [&] {
@@ -83,12 +93,7 @@ bool TJWRYNDSBTaxManager::SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IP
       return false;
     }
 
-    const std::string sql = FormatSQL(
-        kInsertSummary,
-        {summary->GetKJYWRID(), summary->GetWYID(), bblb, summary->GetSDYF(), qsrq, zzrq, nsrid, summary->GetSFGG(),
-         summary->GetZHNS(), summary->GetJNWFWDW1(), summary->GetJNWFWZW1(), summary->GetJNWFWDD1(),
-         summary->GetJNWFWDW2(), summary->GetJNWFWZW2(), summary->GetJNWFWDD2(), summary->GetJNWFWDW3(),
-         summary->GetJNWFWZW3(), summary->GetJNWFWDD3()});
+    const std::string sql = InsertSummarySQL(summary);
     if (!ExecuteSQL(sql, error)) {
       StatementFailed(method, sql, error);
       if (error.find(kUniqueFailed) != std::string::npos)

@@ -65,7 +65,10 @@ int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool n
                                                Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress) {
   return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
     Ref<IProgressView> view = ProgressOrDefault(progress);
-    if (summaries) summaries->Clear();
+    // The current summaries decide which new summaries are already stored:
+    // handed in as the collection to fill, they are kept and a new
+    // collection is handed back instead.
+    if (summaries && summaries.get() != currentSummaries_.get()) summaries->Clear();
     else summaries = NewSummaryItems();
     if (newer) {
       // The prior data of the tax year, and no stored rows (new summaries

@@ -185,3 +185,23 @@ TEST_F(Generation, AStoredSummaryIsBuiltWithItsStoredRows) {
 
 }  // namespace
 }  // namespace kq::test
+
+namespace kq::test {
+namespace {
+
+TEST_F(Generation, TheLoadedCollectionHandedInIsKeptAsTheCurrentSummaries) {
+  Generate({"N001"});
+  NewManager();
+  Ref<IJWRYNDSBTaxSummaryItems> list = LoadDefault();  // the current summaries themselves
+  Ref<IJWRYNDSBTaxSummaryItems> loaded = list;
+  ASSERT_EQ(manager().GenerateTaxItemsByNsrNew(Taxpayers({"N001", "N002"}).get(), list, nullptr), 0);
+  EXPECT_NE(list.get(), loaded.get());
+  EXPECT_EQ(loaded->GetCount(), 2);  // N001 as loaded, N002 joined it when it was saved
+  EXPECT_EQ(list->GetCount(), 2);
+  EXPECT_EQ(ReportText(), "共处理2条记录：成功2条。");
+  EXPECT_EQ(Summaries(), 2);  // N002 is written, N001 stays as it was
+  EXPECT_EQ(DetailRows(), 26);
+}
+
+}  // namespace
+}  // namespace kq::test

@@ -187,6 +187,39 @@ void BM_SqliteFloor(benchmark::State& state) {
   state.counters["summaries/s"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same statements through the host's database, one after the other.
+void BM_HostFloor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<std::string> statements;
+  {
+    FreshCopy(n, false);
+    Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
+    Ref<IJWRYNDSBTaxSummaryItems> summaries = BuildSummaries(*manager);
+    for (int32_t i = 0; i < summaries->GetCount(); ++i) {
+      Ref<IJWRYNDSBTaxSummaryItem> s = summaries->GetSummary(i);
+      statements.push_back(InsertSummarySQL(s.get()));
+      Ref<IJWRYNDSBTaxDetailItems> rows = s->GetDetailItems();
+      for (int32_t r = 0; r < rows->GetCount(); ++r) statements.push_back(InsertDetailSQL(rows->GetDetail(r).get()));
+    }
+    manager.reset();
+    Cleanup();
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshCopy(n, false);
+    Ref<IDBMechanism> db = DB();
+    state.ResumeTiming();
+    db->BeginTrans();
+    for (const std::string& sql : statements) db->NewCommand(false)->ExecuteSQL(sql);
+    db->Commit();
+    state.PauseTiming();
+    db.reset();
+    Cleanup();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_HostFloor)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 BENCHMARK_CAPTURE(BM_LoadSummaryObjects, older, false)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_LoadSummaryObjects, newer, true)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GenerateTaxItemsByNsr)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);

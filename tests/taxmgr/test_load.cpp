@@ -173,3 +173,23 @@ TEST_F(Loading, TheMonthsWithDataNewestFirstWithTheCurrentOne) {
 
 }  // namespace
 }  // namespace kq::test
+
+namespace kq::test {
+namespace {
+
+// The newer load reads each summary's own returns: the host's statement for
+// one taxpayer and period takes the taxpayer's index, not a scan of the
+// agent's returns of the period.
+TEST_F(Loading, OneTaxpayersReturnsAreReadByItsIndex) {
+  for (const char* table : {"GZXJSBB", "QNYCXJJSBB"}) {
+    host::DBResult plan = Rows(std::string("EXPLAIN QUERY PLAN SELECT * FROM ") + table +
+                               " WHERE KJYWRID = 1 AND SDXM = '0101' AND NSRID = 'N001' AND SDYF >= '201301' AND "
+                               "SDYF <= '201312' ORDER BY NSRID, SDXM, SDYF");
+    ASSERT_FALSE(plan.rows.empty());
+    EXPECT_NE(plan.rows[0].back().text.find(std::string("IX_") + table + "_NSRID"), std::string::npos)
+        << plan.rows[0].back().text;
+  }
+}
+
+}  // namespace
+}  // namespace kq::test

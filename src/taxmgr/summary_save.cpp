@@ -106,7 +106,7 @@ bool TJWRYNDSBTaxManager::SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IP
     // The rows in their own batch; its report file is what a failure names.
     // The summary is saved only with every one of its rows.
     BatchCounts counts;
-    if (SaveDetailBatch(rows.get(), kSaveInsert, progress, counts) != 0 || counts.failures > 0) return false;
+    if (SaveDetailBatch(rows.get(), kSaveInsert, progress, counts, true) != 0 || counts.failures > 0) return false;
     UpdateCurrentData(summary, kSaveInsert);
     return true;
   });

@@ -140,9 +140,10 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
     int32_t failures = 0;
   };
 
-  // The detail batch; counts tells the caller how every row went.
+  // The detail batch; counts tells the caller how every row went. nested:
+  // the rows of a summary being inserted.
   int32_t SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType, IProgressView* progress,
-                          BatchCounts& counts);
+                          BatchCounts& counts, bool nested);
   // One summary of the summary batch inside its own savepoint.
   bool SaveOneSummary(IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType, IProgressView* progress);
   // The rows of a detail statement into details (created or cleared).

@@ -126,11 +126,11 @@ bool TJWRYNDSBTaxManager::SaveOneSummary(IJWRYNDSBTaxSummaryItem* summary, const
 int32_t TJWRYNDSBTaxManager::SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
                                               IProgressView* progress) {
   BatchCounts counts;
-  return SaveDetailBatch(details, saveType, progress, counts);
+  return SaveDetailBatch(details, saveType, progress, counts, false);
 }
 
 int32_t TJWRYNDSBTaxManager::SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
-                                             IProgressView* progress, BatchCounts& counts) {
+                                             IProgressView* progress, BatchCounts& counts, bool nested) {
   counts = BatchCounts{};
   return RunOperation(lastError_.get(), kSaveMethod, -1, [&]() -> int32_t {
     if (!details) return -1;
@@ -157,7 +157,11 @@ int32_t TJWRYNDSBTaxManager::SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, c
       }
     }
     NotifyDataChanged("JWRYNDSBMXB");
-    WriteResultReport(ResultReportText(n, counts.successes, counts.failures, action.word), lastError_.get());
+    // The rows of an inserted summary report only a failure: that report is
+    // what the summary batch names for the summary. A success's report could
+    // never be read, as the summary batch's own report replaces it.
+    if (!nested || counts.failures > 0)
+      WriteResultReport(ResultReportText(n, counts.successes, counts.failures, action.word), lastError_.get());
     return counts.failures == n ? -1 : 0;
   });
 }

@@ -1,6 +1,11 @@
 // Saving: the summary batch with its report, guards and savepoints, the
 // detail batch, the change notifications and the caches.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "host/ui_service.h"
+#include "platform/codepage.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 
 namespace kq::test {
@@ -52,6 +57,11 @@ TEST_F(Saving, AnInsertBatchWritesEverySummaryWithItsRowsAndReports) {
   EXPECT_EQ(ReportText(), "共处理2条记录：成功2条。");
   const std::string file = ErrorMessage();
   EXPECT_EQ(file.substr(file.size() - 5), ".~tmp");
+  // The rows of a summary that was saved whole leave no report of their own.
+  int reports = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "work"))
+    reports += entry.path().extension() == ".~tmp";
+  EXPECT_EQ(reports, 1);
   EXPECT_EQ(Summaries(), 2);
   EXPECT_EQ(DetailRows(), 26);
   ExpectWhole();
@@ -205,8 +215,16 @@ TEST_F(Saving, AFailingStatementLeavesExactlyTheSummariesThatSucceeded) {
       continue;
     }
     EXPECT_EQ(report.rfind("共处理3条记录：成功2条，失败1条。\r\n其中：\r\n", 0), 0u) << report;
-    if (c.reason) EXPECT_NE(report.find(c.reason), std::string::npos) << report;
-    else EXPECT_NE(report.find(".~tmp"), std::string::npos) << report;
+    if (c.reason) {
+      EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+    } else {
+      // The summary's rows reported their failure in a file of their own.
+      const size_t from = report.find("其中：\r\n") + std::string("其中：\r\n").size();
+      std::ifstream rowsReport(report.substr(from, report.size() - from - 2), std::ios::binary);
+      std::stringstream text;
+      text << rowsReport.rdbuf();
+      EXPECT_EQ(platform::GbkToUtf8(text.str()), "共处理13条记录：新增成功12条，新增失败1条。") << report;
+    }
     EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 2);
   }
 }

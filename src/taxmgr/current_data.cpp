@@ -7,10 +7,39 @@
 
 namespace kq {
 
+namespace {
+
+// What makes two summaries the same settlement: taxpayer, category, month
+// and period. Empty for a summary without a taxpayer record.
+std::string SettlementKey(IJWRYNDSBTaxSummaryItem* summary) {
+  Ref<INsrItem> taxpayer = summary ? summary->GetTaxpayer() : Ref<INsrItem>();
+  if (!taxpayer) return {};
+  return taxpayer->NSRID() + '\x1f' + summary->GetBBLB() + '\x1f' + summary->GetSDYF() + '\x1f' +
+         std::to_string(summary->GetQSRQ()) + '\x1f' + std::to_string(summary->GetZZRQ());
+}
+
+}  // namespace
+
+void TJWRYNDSBTaxManager::IndexCurrentSummaries() {
+  currentIndex_.reset();
+  if (!currentSummaries_) return;
+  currentIndex_ = std::make_unique<std::unordered_map<std::string, int32_t>>();
+  for (int32_t i = 0; i < currentSummaries_->GetCount(); ++i)
+    CountInIndex(currentSummaries_->GetSummary(i).get(), 1);
+}
+
+void TJWRYNDSBTaxManager::CountInIndex(IJWRYNDSBTaxSummaryItem* summary, int32_t delta) {
+  if (!currentIndex_) return;
+  const std::string key = SettlementKey(summary);
+  if (key.empty()) return;
+  if (((*currentIndex_)[key] += delta) <= 0) currentIndex_->erase(key);
+}
+
 bool TJWRYNDSBTaxManager::ExistsInCurrentData(IJWRYNDSBTaxSummaryItem* summary) {
   if (!summary || !currentSummaries_) return false;
   Ref<INsrItem> taxpayer = summary->GetTaxpayer();
   if (!taxpayer) return false;
+  if (currentIndex_) return currentIndex_->count(SettlementKey(summary)) > 0;
   Ref<IJWRYNDSBTaxSummaryItems> same = currentSummaries_->SelectByNSRID(taxpayer->NSRID());
   for (int32_t i = 0; i < same->GetCount(); ++i) {
     Ref<IJWRYNDSBTaxSummaryItem> cached = same->GetSummary(i);
@@ -27,7 +56,10 @@ void TJWRYNDSBTaxManager::UpdateCurrentData(IJWRYNDSBTaxSummaryItem* summary, co
   if (!summary || summary->GetSDYF() != Period()->CurrentTaxMonth()) return;
   Ref<IJWRYNDSBTaxDetailItems> rows = summary->GetDetailItems();
   if (saveType == kSaveInsert) {
-    if (currentSummaries_) currentSummaries_->Add(summary);
+    if (currentSummaries_) {
+      currentSummaries_->Add(summary);
+      CountInIndex(summary, 1);
+    }
     if (currentDetails_ && rows)
       for (int32_t i = 0; i < rows->GetCount(); ++i) currentDetails_->AddItem(rows->GetDetail(i).get());
   } else if (saveType == kSaveUpdate) {
@@ -43,7 +75,9 @@ void TJWRYNDSBTaxManager::UpdateCurrentData(IJWRYNDSBTaxSummaryItem* summary, co
   } else if (saveType == kSaveDelete) {
     if (!currentSummaries_) return;
     const int32_t at = currentSummaries_->IndexOfWYID(summary->GetWYID());
-    if (at >= 0) currentSummaries_->Delete(at);
+    if (at < 0) return;
+    CountInIndex(currentSummaries_->GetSummary(at).get(), -1);
+    currentSummaries_->Delete(at);
   }
 }
 

@@ -19,7 +19,9 @@
 //   tax_manager_print.cpp      print and spreadsheet operations
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "kq/host/database.h"
 #include "kq/host/service_factory.h"
@@ -152,6 +154,14 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // Records a failed statement: the log line and 1000002.
   void StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText);
 
+  // While a summary batch runs: the keys (taxpayer, category, month, period)
+  // of the current summaries, so that the insert-or-update decision does not
+  // walk the cache for every summary. Kept in step with the batch's own cache
+  // upkeep; the host changes nothing during a batch.
+  void IndexCurrentSummaries();
+  void DropCurrentSummaryIndex() { currentIndex_.reset(); }
+  void CountInIndex(IJWRYNDSBTaxSummaryItem* summary, int32_t delta);
+
   // The declaration list (reloaded by every summary load) and the declared
   // flag it gives a summary.
   void ReloadDeclareInfos();
@@ -169,6 +179,7 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<ITaxItems> priorBonus_;
   Ref<IJWRYNDSBTaxSummaryItems> currentSummaries_;
   Ref<IJWRYNDSBTaxDetailItems> currentDetails_;
+  std::unique_ptr<std::unordered_map<std::string, int32_t>> currentIndex_;
 };
 
 // What the host's registry holds for this service.

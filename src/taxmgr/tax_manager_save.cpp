@@ -76,6 +76,11 @@ int32_t TJWRYNDSBTaxManager::SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summarie
     counts.count = n;
     std::string errors;
     {
+      IndexCurrentSummaries();
+      struct IndexScope {
+        TJWRYNDSBTaxManager& m;
+        ~IndexScope() { m.DropCurrentSummaryIndex(); }
+      } indexScope{*this};
       Ref<IDBMechanism> db = DB();
       BatchTransaction transaction(db.get(), view.get());
       for (int32_t i = 1; i <= n; ++i) {

@@ -16,12 +16,16 @@ namespace {
 constexpr const char* kSaveMethod = "TJWRYNDSBTaxManager.SaveSummaryItems(";
 
 // The batch's transaction: begun on construction; committed when the batch
-// ends, however it ends, and then the progress display is ended.
+// ends, however it ends, and then the progress display is ended. A batch
+// that runs inside a summary's savepoint (db null) has no transaction of its
+// own: the savepoint already decides what stays.
 class BatchTransaction {
  public:
-  BatchTransaction(IDBMechanism* db, IProgressView* view) : db_(db), view_(view) { db_->BeginTrans(); }
+  BatchTransaction(IDBMechanism* db, IProgressView* view) : db_(db), view_(view) {
+    if (db_) db_->BeginTrans();
+  }
   ~BatchTransaction() {
-    db_->Commit();
+    if (db_) db_->Commit();
     view_->EndProgress();
   }
   BatchTransaction(const BatchTransaction&) = delete;
@@ -149,7 +153,7 @@ int32_t TJWRYNDSBTaxManager::SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, c
     counts.count = n;
     const DetailAction action = ActionOf(saveType);
     {
-      Ref<IDBMechanism> db = DB();
+      Ref<IDBMechanism> db = nested ? Ref<IDBMechanism>() : DB();
       BatchTransaction transaction(db.get(), view.get());
       for (int32_t i = 1; action.kind != DetailAction::None && i <= n; ++i) {
         ProgressStep(view.get(), Format(action.progressText, i, n), i);

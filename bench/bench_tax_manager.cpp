@@ -5,6 +5,7 @@
 // schema.
 //
 //   make bench && build-bench/bench_tax_manager --benchmark_counters_tabular=true
+// (KQ_BENCH_KEEP=1 keeps the databases it made under the temporary folder)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

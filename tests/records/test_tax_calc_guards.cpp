@@ -87,17 +87,23 @@ TEST(CalcWithoutHost, AnswersNotComputed) {
   EXPECT_EQ(row->GetYNSE(), Amount("1630"));
 }
 
+// A copy of the project's data folder with one file replaced.
+std::filesystem::path DataWith(const std::string& name, const std::string& file, const std::string& content) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::temp_directory_path() / ("kq-records-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  fs::copy(KQ_SOURCE_DATA_DIR, data, fs::copy_options::recursive);
+  std::ofstream(data / file, std::ios::trunc) << content;
+  return data;
+}
+
 // A host whose after-tax bracket answers 10 % and 100.
 class CustomTaxTable : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    namespace fs = std::filesystem;
-    data_ = fs::temp_directory_path() / ("kq-records-data-" + std::to_string(getpid()));
-    fs::remove_all(data_);
-    fs::copy(KQ_SOURCE_DATA_DIR, data_, fs::copy_options::recursive);
-    std::ofstream(data_ / "tax_tables.csv", std::ios::trunc)
-        << "first_month,last_month,kind,not_exceeding,rate_percent,quick_deduction\n"
-           ",,3,10000,10,100\n,,3,,20,1100\n,,2,9000,10,100\n,,2,,20,1100\n";
+    data_ = DataWith("data", "tax_tables.csv",
+                     "first_month,last_month,kind,not_exceeding,rate_percent,quick_deduction\n"
+                     ",,3,10000,10,100\n,,3,,20,1100\n,,2,9000,10,100\n,,2,,20,1100\n");
     StartRecordsHost("201906", data_.string());
   }
   static void TearDownTestSuite() {
@@ -117,6 +123,42 @@ TEST_F(CustomTaxTable, GrossingUpStoresThenRoundsToCents) {
   RunCalcCase({"WholeShare",
                {{"SDXM", "0101"}, {"SKFDFS", "3"}, {"MXSDYF", "201906"}, {"JNSDJNZF", "12800"}, {"GZFDBL", "1"}},
                {{"YNSSDE", "8777.78"}, {"YNSE", "777.78"}}});
+}
+
+// A host whose income items are taxed by no table: the item tax answers
+// non-zero and the item's flat rate of 20 % is recorded.
+class ItemsWithoutTable : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    data_ = DataWith("flat", "dicts/income_items.csv",
+                     "code,name,role,bureau_code,taxable_item_code,report_name,expense_deduction,"
+                     "standard_deduction,tax_table,flat_rate_percent\n"
+                     "0101,工资薪金所得,wage,0101,101060100,正常工资薪金收入,1,4800,0,20\n"
+                     "0103,全年一次性奖金收入,bonus,0103,101060100,全年一次性奖金收入,0,0,0,20\n");
+    StartRecordsHost("201906", data_.string());
+  }
+  static void TearDownTestSuite() {
+    StartRecordsHost();
+    std::filesystem::remove_all(data_);
+  }
+  static inline std::filesystem::path data_;
+};
+
+// A wage row records the flat rate without a quick deduction and has no tax;
+// it is still computed and YBTSE follows. A bonus row applies the flat rate
+// to the whole taxable bonus.
+TEST_F(ItemsWithoutTable, FlatRateIsRecorded) {
+  RunCalcCase({"Wage",
+               {{"SDXM", "0101"}, {"SKFDFS", "0"}, {"MXSDYF", "201906"}, {"JNSDJNZF", "20000"}, {"YKJSE", "100"}},
+               {{"YNSSDE", "15200"}, {"SL", "20"}, {"SSKCS", "0"}, {"YNSE", "0"}, {"YBTSE", "-100"}}});
+  // BLFD rounds the item tax at once only when the table applied; 0 either way.
+  RunCalcCase({"WageShare",
+               {{"SDXM", "0101"}, {"SKFDFS", "3"}, {"MXSDYF", "201906"}, {"JNSDJNZF", "10000"}, {"GZFDBL", "0.5"}},
+               {{"SL", "20"}, {"SSKCS", "0"}, {"YNSE", "0"}}});
+  // 36000 (a twelfth 3000) at 20 %: 7200.
+  RunCalcCase({"Bonus",
+               {{"SDXM", "0103"}, {"SKFDFS", "0"}, {"MXSDYF", "201912"}, {"JNSDJNZF", "36000"}},
+               {{"YNSSDE", "36000"}, {"SL", "20"}, {"SSKCS", "0"}, {"YNSE", "7200"}, {"YBTSE", "7200"}}});
 }
 
 }  // namespace

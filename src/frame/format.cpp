@@ -28,11 +28,24 @@ std::string Format(const char* fmt, ...) {
 namespace kq {
 namespace {
 
-// Writes a count of hundredths as "units.cc".
+// Writes a count of hundredths as "units.cc". A digit loop: saving a batch
+// writes dozens of amounts per row, and printf costs most of that.
 std::string FromCents(bool negative, unsigned long long cents) {
   if (cents == 0) negative = false;
-  std::string out = Format("%s%llu.%02llu", negative ? "-" : "", cents / 100, cents % 100);
-  return out;
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  unsigned long long units = cents / 100;
+  const unsigned hundredths = static_cast<unsigned>(cents % 100);
+  *--p = static_cast<char>('0' + hundredths % 10);
+  *--p = static_cast<char>('0' + hundredths / 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  if (negative) *--p = '-';
+  return std::string(p, end);
 }
 
 }  // namespace

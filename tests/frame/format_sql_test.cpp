@@ -21,6 +21,18 @@ TEST(FormatSQLTest, FillsTheOtherSlotsInArgumentOrder) {
   EXPECT_EQ(FormatSQL("%f,%f,%d", {Currency::FromRaw(-12350), 0.125, int64_t{-9000000000}}), "-1.24,0.13,-9000000000");
 }
 
+TEST(FormatSQLTest, AmountsHaveExactlyTwoDecimals) {
+  const struct {
+    int64_t raw;
+    const char* text;
+  } cases[] = {
+      {0, "0.00"},          {155000, "15.50"},   {-49, "0.00"},  // a negative that rounds to zero has no sign
+      {50, "0.01"},         {-50, "-0.01"},      {99995000, "9999.50"},
+      {99999950, "10000.00"}, {INT64_MAX, "922337203685477.58"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatSQL("%f", {Currency::FromRaw(c.raw)}), c.text) << c.raw;
+}
+
 TEST(FormatSQLTest, RaisesOnABadSlotOrMissingArgument) {
   EXPECT_THROW(FormatSQL("A = %q", {}), ConvertError);
   EXPECT_THROW(FormatSQL("A = %q", {int32_t{1}}), ConvertError);

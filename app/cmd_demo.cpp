@@ -108,7 +108,7 @@ int RunDemo(const GlobalOptions& global, std::vector<std::string> args) {
 
 }  // namespace
 
-const Command kDemoCommand = {"demo", "a fresh folder, init, the module loaded as the host loads it", kHelp,
+const Command kDemoCommand = {"demo", "a fresh folder: init, the sample year, the module loaded as a host loads it, generate, edit, check, save", kHelp,
                               &RunDemo};
 
 }  // namespace kq::app

@@ -1,8 +1,8 @@
 // The settlement data manager at N = 1,000 and 10,000 taxpayers with a year
-// of returns: both loaders, generation (older form, saving included) and the
-// save of N new summaries; and the floor of the save, the sqlite3 command
-// line running the same INSERT statements in one transaction on the same
-// schema.
+// of returns: both loaders, generation (older form, saving included), the
+// save of N new summaries and a delete batch of N; and the floor of the
+// save, the sqlite3 command line running the same INSERT statements in one
+// transaction on the same schema.
 //
 //   make bench && build-bench/bench_tax_manager --benchmark_counters_tabular=true
 // (KQ_BENCH_KEEP=1 keeps the databases it made under the temporary folder)
@@ -153,6 +153,33 @@ void BM_SaveSummaryItems(benchmark::State& state) {
   state.counters["summaries/s"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A delete batch of all N stored settlements after a default load, in
+// reverse list order: each delete's summary is the last of the current
+// summaries, the far end for a walk from the front.
+void BM_DeleteSummaryItems(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshCopy(n, true);
+    Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
+    Ref<IJWRYNDSBTaxSummaryItems> loaded;
+    manager->LoadSummaryObjects(loaded, nullptr, nullptr);
+    Ref<IJWRYNDSBTaxSummaryItems> doomed = manager->NewSummaryItems();
+    for (int32_t i = loaded->GetCount() - 1; i >= 0; --i) doomed->Add(loaded->GetSummary(i).get());
+    state.ResumeTiming();
+    if (manager->SaveSummaryItems(doomed.get(), kSaveDelete, nullptr) != 0 ||
+        manager->CurrentSummaries()->GetCount() != 0) {
+      state.SkipWithError(manager->LastError()->GetErrorMessage().c_str());
+      break;
+    }
+    state.PauseTiming();
+    manager.reset();
+    Cleanup();
+    state.ResumeTiming();
+  }
+  state.counters["summaries/s"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // The same INSERT statements through the sqlite3 command line, in one
 // transaction, on a copy of the same database.
 void BM_SqliteFloor(benchmark::State& state) {
@@ -225,6 +252,7 @@ BENCHMARK_CAPTURE(BM_LoadSummaryObjects, older, false)->Arg(1000)->Arg(10000)->U
 BENCHMARK_CAPTURE(BM_LoadSummaryObjects, newer, true)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GenerateTaxItemsByNsr)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveSummaryItems)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteSummaryItems)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteFloor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace

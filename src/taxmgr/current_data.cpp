@@ -22,10 +22,16 @@ std::string SettlementKey(IJWRYNDSBTaxSummaryItem* summary) {
 
 void TJWRYNDSBTaxManager::IndexCurrentSummaries() {
   currentIndex_.reset();
+  wyidPositions_.reset();
   if (!currentSummaries_) return;
   currentIndex_ = std::make_unique<std::unordered_map<std::string, int32_t>>();
   for (int32_t i = 0; i < currentSummaries_->GetCount(); ++i)
     CountInIndex(currentSummaries_->GetSummary(i).get(), 1);
+}
+
+void TJWRYNDSBTaxManager::DropCurrentSummaryIndex() {
+  currentIndex_.reset();
+  wyidPositions_.reset();
 }
 
 void TJWRYNDSBTaxManager::CountInIndex(IJWRYNDSBTaxSummaryItem* summary, int32_t delta) {
@@ -58,6 +64,7 @@ void TJWRYNDSBTaxManager::UpdateCurrentData(IJWRYNDSBTaxSummaryItem* summary, co
   if (saveType == kSaveInsert) {
     if (currentSummaries_) {
       currentSummaries_->Add(summary);
+      wyidPositions_.reset();
       CountInIndex(summary, 1);
     }
     if (currentDetails_ && rows)
@@ -74,10 +81,15 @@ void TJWRYNDSBTaxManager::UpdateCurrentData(IJWRYNDSBTaxSummaryItem* summary, co
     }
   } else if (saveType == kSaveDelete) {
     if (!currentSummaries_) return;
-    const int32_t at = currentSummaries_->IndexOfWYID(summary->GetWYID());
+    // In a batch the positions by WYID are kept from its first delete on, so
+    // that a batch of many deletes does not walk the list for each one.
+    if (currentIndex_ && !wyidPositions_) wyidPositions_ = std::make_unique<WyidPositions>(currentSummaries_.get());
+    const std::string wyid = summary->GetWYID();
+    const int32_t at = wyidPositions_ ? wyidPositions_->IndexOf(wyid) : currentSummaries_->IndexOfWYID(wyid);
     if (at < 0) return;
     CountInIndex(currentSummaries_->GetSummary(at).get(), -1);
     currentSummaries_->Delete(at);
+    if (wyidPositions_) wyidPositions_->Removed(wyid);
   }
 }
 

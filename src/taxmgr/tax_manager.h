@@ -27,6 +27,7 @@
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
 #include "src/frame/business_object.h"
+#include "src/taxmgr/wyid_positions.h"
 
 namespace kq {
 
@@ -159,7 +160,7 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // walk the cache for every summary. Kept in step with the batch's own cache
   // upkeep; the host changes nothing during a batch.
   void IndexCurrentSummaries();
-  void DropCurrentSummaryIndex() { currentIndex_.reset(); }
+  void DropCurrentSummaryIndex();
   void CountInIndex(IJWRYNDSBTaxSummaryItem* summary, int32_t delta);
 
   // The declaration list (reloaded by every summary load) and the declared
@@ -180,6 +181,8 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<IJWRYNDSBTaxSummaryItems> currentSummaries_;
   Ref<IJWRYNDSBTaxDetailItems> currentDetails_;
   std::unique_ptr<std::unordered_map<std::string, int32_t>> currentIndex_;
+  // While a summary batch deletes: the current summaries' positions by WYID.
+  std::unique_ptr<WyidPositions> wyidPositions_;
 };
 
 // What the host's registry holds for this service.

@@ -117,6 +117,27 @@ TEST_F(Saving, ADeclaredSummaryRefusesUpdateAndDelete) {
   EXPECT_EQ(manager().CurrentSummaries()->IndexOfWYID(batch->GetSummary(1)->GetWYID()), -1);
 }
 
+// Each delete takes the first current summary with its WYID; the ones after
+// it move up, so a later delete in the same batch still finds its own.
+TEST_F(Saving, ADeleteBatchTakesTheFirstCurrentSummaryOfEachWYID) {
+  Generate({"N001", "N002", "N004"});
+  Ref<IJWRYNDSBTaxSummaryItems> current = LoadDefault();
+  ASSERT_EQ(current->GetCount(), 3);
+  Ref<IJWRYNDSBTaxSummaryItem> a = current->GetSummary(0), b = current->GetSummary(1), c = current->GetSummary(2);
+  current->Clear();
+  for (IJWRYNDSBTaxSummaryItem* s : {a.get(), b.get(), a.get(), c.get()}) current->Add(s);
+
+  Ref<IJWRYNDSBTaxSummaryItems> batch = manager().NewSummaryItems();
+  batch->Add(a.get());
+  batch->Add(c.get());
+  ASSERT_EQ(Save(batch.get(), kSaveDelete), 0);
+  EXPECT_EQ(ReportText(), "共处理2条记录：成功2条。");
+  ASSERT_EQ(manager().CurrentSummaries()->GetCount(), 2);
+  EXPECT_EQ(manager().CurrentSummaries()->GetSummary(0).get(), b.get());
+  EXPECT_EQ(manager().CurrentSummaries()->GetSummary(1).get(), a.get());
+  EXPECT_EQ(Summaries(), 1);
+}
+
 TEST_F(Saving, AnUpdateNeverInsertsMissingRows) {
   Ref<IJWRYNDSBTaxSummaryItems> generated = Generate({"N001"});
   Sql("DELETE FROM JWRYNDSBMXB WHERE MXSDYF = '201305'");

@@ -1,5 +1,7 @@
 #include "src/frame/format_sql.h"
 
+#include <charconv>
+
 #include "kq/errors.h"
 #include "src/frame/format.h"
 
@@ -20,22 +22,35 @@ bool MatchesAt(std::string_view text, size_t pos, std::string_view word) {
                             tmpl.data(), why));
 }
 
+// Appends the literal of a text: the runs between quotes at once.
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '\'';
+  for (size_t from = 0;;) {
+    const size_t quote = text.find('\'', from);
+    if (quote == std::string_view::npos) {
+      out.append(text, from);
+      break;
+    }
+    out.append(text, from, quote + 1 - from);
+    out += '\'';
+    from = quote + 1;
+  }
+  out += '\'';
+}
+
 }  // namespace
 
 std::string QuoteSQL(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
-  out += '\'';
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  out += '\'';
+  AppendQuoted(out, text);
   return out;
 }
 
 std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args, std::string_view placeholder) {
   std::string out;
+  // The text plus room for the values: one allocation for most statements.
+  out.reserve(tmpl.size() + 16 * args.size());
   const SqlArg* next = args.begin();
   auto take = [&](SqlArg::Kind kind, const char* slot) -> const SqlArg& {
     if (next == args.end()) BadSlot(tmpl, "missing argument");
@@ -44,20 +59,31 @@ std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args,
     return a;
   };
 
+  const char placeholderStart = placeholder.empty() ? '\0' : Lower(placeholder[0]);
   for (size_t i = 0; i < tmpl.size();) {
     if (MatchesAt(tmpl, i, placeholder)) {
-      out += QuoteSQL(take(SqlArg::Kind::Text, "%q needs a text").s());
+      AppendQuoted(out, take(SqlArg::Kind::Text, "%q needs a text").s());
       i += placeholder.size();
       continue;
     }
     if (tmpl[i] != '%') {
-      out += tmpl[i++];
+      // The plain run up to the next character that may start a slot.
+      size_t end = i + 1;
+      while (end < tmpl.size() && tmpl[end] != '%' && !(placeholderStart && Lower(tmpl[end]) == placeholderStart))
+        ++end;
+      out.append(tmpl, i, end - i);
+      i = end;
       continue;
     }
     if (i + 1 >= tmpl.size()) BadSlot(tmpl, "lone %");
     switch (Lower(tmpl[i + 1])) {
       case '%': out += '%'; break;
-      case 'd': out += std::to_string(take(SqlArg::Kind::Int, "%d needs an integer").i()); break;
+      case 'd': {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, take(SqlArg::Kind::Int, "%d needs an integer").i());
+        out.append(digits, r.ptr);
+        break;
+      }
       case 's': out += take(SqlArg::Kind::Text, "%s needs a text").s(); break;
       case 'f': {
         const SqlArg& a = take(SqlArg::Kind::Amount, "%f needs an amount");

@@ -2,6 +2,8 @@
 // One batch is one database transaction, committed also when records failed
 // or an error was raised; each summary runs in its own savepoint, so a
 // summary that fails leaves nothing of itself behind.
+#include <vector>
+
 #include "src/frame/format.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
@@ -79,6 +81,11 @@ int32_t TJWRYNDSBTaxManager::SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summarie
     BatchCounts counts;
     counts.count = n;
     std::string errors;
+    // The summaries as the batch was given them: the collection may be the
+    // current summaries themselves, which a delete takes summaries out of.
+    std::vector<Ref<IJWRYNDSBTaxSummaryItem>> batch;
+    batch.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) batch.push_back(summaries->GetSummary(i));
     {
       IndexCurrentSummaries();
       struct IndexScope {
@@ -89,7 +96,7 @@ int32_t TJWRYNDSBTaxManager::SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summarie
       BatchTransaction transaction(db.get(), view.get());
       for (int32_t i = 1; i <= n; ++i) {
         ProgressStep(view.get(), Format("正在处理[%d/%d]", i, n), i);
-        if (SaveOneSummary(summaries->GetSummary(i - 1).get(), saveType, view.get())) {
+        if (SaveOneSummary(batch[static_cast<size_t>(i - 1)].get(), saveType, view.get())) {
           ++counts.successes;
         } else {
           ++counts.failures;

@@ -138,6 +138,19 @@ TEST_F(Saving, ADeleteBatchTakesTheFirstCurrentSummaryOfEachWYID) {
   EXPECT_EQ(Summaries(), 1);
 }
 
+// The list a default load hands back is also the current summaries; deleting
+// it takes each of its summaries out of that list while the batch walks it.
+TEST_F(Saving, DeletingTheLoadedListItselfDeletesEverySummary) {
+  Generate({"N001", "N002", "N004"});
+  Ref<IJWRYNDSBTaxSummaryItems> loaded = LoadDefault();
+  ASSERT_EQ(loaded->GetCount(), 3);
+  ASSERT_EQ(Save(loaded.get(), kSaveDelete), 0);
+  EXPECT_EQ(ReportText(), "共处理3条记录：成功3条。");
+  EXPECT_EQ(Summaries(), 0);
+  EXPECT_EQ(DetailRows(), 0);
+  EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 0);
+}
+
 TEST_F(Saving, AnUpdateNeverInsertsMissingRows) {
   Ref<IJWRYNDSBTaxSummaryItems> generated = Generate({"N001"});
   Sql("DELETE FROM JWRYNDSBMXB WHERE MXSDYF = '201305'");

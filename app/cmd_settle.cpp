@@ -14,6 +14,12 @@
 namespace kq::app {
 namespace {
 
+// The row check's message; a row with wage data but no wage return of its
+// month fails without one.
+std::string FailedCheckText(const std::string& message) {
+  return message.empty() ? "no wage return of this month to compare with" : message;
+}
+
 constexpr const char* kHelp =
     "usage: kqhost [global options] settle ACTION [arguments]\n"
     "\n"
@@ -312,7 +318,7 @@ ActionResult Set(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   std::string field, message;
   if (check && !summary->CheckRow(row.get(), field, message))
     return Failed(kErrBusiness, (field.empty() ? "" : "[" + field + "] ") +
-                                    (message.empty() ? "no wage return of this month to compare with" : message));
+                                    FailedCheckText(message));
 
   Ref<IJWRYNDSBTaxSummaryItems> batch = manager->NewSummaryItems();
   batch->Add(summary.get());
@@ -342,7 +348,7 @@ ActionResult Check(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) 
     if (!passed) {
       ++failed;
       r.text += row->GetMXSDYF() + " " + row->GetSDXM() + (field.empty() ? "" : " [" + field + "]") + ": " +
-                (message.empty() ? "no wage return of this month to compare with" : message) + "\n";
+                FailedCheckText(message) + "\n";
     }
   }
   r.json["passed"] = failed == 0;

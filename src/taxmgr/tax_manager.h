@@ -154,6 +154,15 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
                          IProgressView* progress);
   // Records a failed statement: the log line and 1000002.
   void StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText);
+  // The summaries of the condition: the collection created or cleared, the
+  // query opened; null (1000002 recorded) when it does not open.
+  Ref<IDBQuery> OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
+                                 Ref<IJWRYNDSBTaxSummaryItems>& summaries);
+  // Sorts the loaded summaries; a default condition keeps them and the data
+  // they were built from as the caches.
+  void FinishSummaryLoad(IJWRYNDSBQueryCondition* condition, const Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                         const Ref<ITaxItems>& wage, const Ref<ITaxItems>& bonus,
+                         const Ref<IJWRYNDSBTaxDetailItems>& details);
 
   // While a summary batch runs: the keys (taxpayer, category, month, period)
   // of the current summaries, so that the insert-or-update decision does not

@@ -48,6 +48,29 @@ void TJWRYNDSBTaxManager::StatementFailed(const std::string& method, const std::
   lastError_->SetError(kErrDatabase, kMsgDatabase);
 }
 
+Ref<IDBQuery> TJWRYNDSBTaxManager::OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
+                                                    Ref<IJWRYNDSBTaxSummaryItems>& summaries) {
+  if (summaries) summaries->Clear();
+  else summaries = NewSummaryItems();
+  const std::string sql = FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)});
+  std::string error;
+  Ref<IDBQuery> query = OpenQuery(sql, error);
+  if (!query) StatementFailed(method, sql, error);
+  return query;
+}
+
+void TJWRYNDSBTaxManager::FinishSummaryLoad(IJWRYNDSBQueryCondition* condition,
+                                            const Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                            const Ref<ITaxItems>& wage, const Ref<ITaxItems>& bonus,
+                                            const Ref<IJWRYNDSBTaxDetailItems>& details) {
+  SortSummaries(summaries.get());
+  if (!IsDefaultCondition(condition)) return;
+  priorWage_ = wage;
+  priorBonus_ = bonus;
+  currentDetails_ = details;
+  currentSummaries_ = summaries;
+}
+
 int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                                 IJWRYNDSBQueryCondition* condition, IProgressView* progress) {
   const std::string method = "TJWRYNDSBTaxManager.LoadSummaryObjects";
@@ -78,15 +101,8 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& s
       ReloadDeclareInfos();
     }
 
-    if (summaries) summaries->Clear();
-    else summaries = NewSummaryItems();
-    const std::string sql = FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)});
-    std::string error;
-    Ref<IDBQuery> query = OpenQuery(sql, error);
-    if (!query) {
-      StatementFailed(method, sql, error);
-      return -1;
-    }
+    Ref<IDBQuery> query = OpenSummaryQuery(method, condition, summaries);
+    if (!query) return -1;
     {
       PhaseRange phase(view.get(), 80, 100);
       const int32_t n = query->RecordCount();
@@ -100,13 +116,7 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& s
         summaries->Add(summary.get());
       }
     }
-    SortSummaries(summaries.get());
-    if (IsDefaultCondition(condition)) {
-      priorWage_ = wage;
-      priorBonus_ = bonus;
-      currentDetails_ = details;
-      currentSummaries_ = summaries;
-    }
+    FinishSummaryLoad(condition, summaries, wage, bonus, details);
     return 0;
   });
 }
@@ -123,15 +133,8 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
       ReloadDeclareInfos();
     }
 
-    if (summaries) summaries->Clear();
-    else summaries = NewSummaryItems();
-    const std::string sql = FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)});
-    std::string error;
-    Ref<IDBQuery> query = OpenQuery(sql, error);
-    if (!query) {
-      StatementFailed(method, sql, error);
-      return -1;
-    }
+    Ref<IDBQuery> query = OpenSummaryQuery(method, condition, summaries);
+    if (!query) return -1;
     // Each summary reads exactly its own period and its own rows.
     Ref<ITaxItems> wage, bonus;
     Ref<IJWRYNDSBTaxDetailItems> details;
@@ -160,13 +163,7 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
         summaries->Add(summary.get());
       }
     }
-    SortSummaries(summaries.get());
-    if (IsDefaultCondition(condition)) {
-      priorWage_ = wage;
-      priorBonus_ = bonus;
-      currentDetails_ = details;
-      currentSummaries_ = summaries;
-    }
+    FinishSummaryLoad(condition, summaries, wage, bonus, details);
     return 0;
   });
 }

@@ -7,16 +7,22 @@ namespace kq {
 
 using Row = TJWRYNDSBTaxDetailItem;
 
+// The month's tax apportioned by the ratio, stored, then rounded to cents;
+// false (YNSE left unapportioned) when there is no ratio.
+bool Row::ApportionYNSE(const TaxServices& s) {
+  double ratio = 1;
+  if (!ApportionRatio(ratio)) return false;
+  YNSE = s.Cents(Stored(YNSE.ToDouble() * ratio));
+  return true;
+}
+
 // The employee bears the tax.
 int32_t Row::CalcWageHS(const TaxServices& s) {
   CommonWageSteps(s);
   SRE = JNSD + JWSD;
   YNSSDE = Clamped(SRE - MSXMHJ);
   ItemTax(s);
-  double ratio = 1;
-  if (!ApportionRatio(ratio)) return -1;
-  YNSE = Stored(YNSE.ToDouble() * ratio);
-  YNSE = s.Cents(YNSE);
+  if (!ApportionYNSE(s)) return -1;
   UpdateYBTSE();
   return 0;
 }
@@ -30,9 +36,7 @@ int32_t Row::CalcWageBHS(const TaxServices& s) {
   YNSSDE = Clamped(Stored((t.ToDouble() - SSKCS.ToDouble()) / (1 - SL.ToDouble() / 100)));
   YNSSDE = s.Cents(YNSSDE);
   ItemTax(s);
-  double ratio = 1;
-  if (!ApportionRatio(ratio)) return -1;
-  YNSE = s.Cents(Stored(YNSE.ToDouble() * ratio));
+  if (!ApportionYNSE(s)) return -1;
   // The tax before apportioning is part of the income.
   SRE = Stored(SRE_CJ.ToDouble() + YNSSDE.ToDouble() * SL.ToDouble() / 100 - SSKCS.ToDouble());
   UpdateYBTSE();
@@ -45,9 +49,7 @@ int32_t Row::CalcWageDEFD(const TaxServices& s) {
   SRE = SRE_CJ + GZFDSE;
   YNSSDE = Clamped(SRE - MSXMHJ);
   ItemTax(s);
-  double ratio = 1;
-  if (!ApportionRatio(ratio)) return -1;
-  YNSE = s.Cents(Stored(YNSE.ToDouble() * ratio));
+  if (!ApportionYNSE(s)) return -1;
   UpdateYBTSE();
   return 0;
 }
@@ -61,9 +63,7 @@ int32_t Row::CalcWageBLFD(const TaxServices& s) {
   YNSSDE = Clamped(Stored((t.ToDouble() - SSKCS.ToDouble() * share) / (1 - SL.ToDouble() / 100 * share)));
   YNSSDE = s.Cents(YNSSDE);
   if (ItemTax(s)) YNSE = s.Cents(YNSE);
-  double ratio = 1;
-  if (!ApportionRatio(ratio)) return -1;
-  YNSE = s.Cents(Stored(YNSE.ToDouble() * ratio));
+  if (!ApportionYNSE(s)) return -1;
   SRE = Stored(SRE_CJ.ToDouble() + (YNSSDE.ToDouble() * SL.ToDouble() / 100 - SSKCS.ToDouble()) * share);
   UpdateYBTSE();
   return 0;

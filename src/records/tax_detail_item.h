@@ -159,6 +159,7 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   void DeductibleDonation(const TaxServices& s);
   bool ItemTax(const TaxServices& s);
   bool ApportionRatio(double& ratio) const;
+  bool ApportionYNSE(const TaxServices& s);
   void LookupBracket(const TaxServices& s, int32_t kind, double amount);
   void UpdateYBTSE() { YBTSE = YNSE - YKJSE - YZJSE; }
   int32_t CalcWageHS(const TaxServices& s);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "kq/base/business_object.h"
+#include "kq/base/query_columns.h"
 #include "kq/host/database.h"
-#include "src/frame/business_object.h"
-#include "src/frame/query_columns.h"
 
 namespace kq::host {
 

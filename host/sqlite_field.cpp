@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "kq/base/decimal_text.h"
 #include "kq/errors.h"
-#include "src/frame/decimal_text.h"
 
 namespace kq::host {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "host/db_rows.h"
 #include "kq/errors.h"
-#include "src/frame/decimal_text.h"
+#include "kq/base/decimal_text.h"
 #include "temp_dir.h"
 
 namespace kq::host {

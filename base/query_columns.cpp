@@ -1,4 +1,4 @@
-#include "src/frame/query_columns.h"
+#include "kq/base/query_columns.h"
 
 #include <strings.h>
 

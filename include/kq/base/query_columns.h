@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "kq/host/database.h"
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
+
+#pragma GCC visibility push(default)
 
 namespace kq {
 
@@ -41,3 +43,5 @@ class QueryColumns {
 };
 
 }  // namespace kq
+
+#pragma GCC visibility pop

@@ -140,28 +140,6 @@ void Require(bool ok, TJWRYNDSBTaxManager& manager, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + manager.LastError()->GetErrorMessage());
 }
 
-// N new annual settlements with their rows, built from a default load (the
-// batch that BM_SaveSummaryItems of bench_tax_manager saves too).
-Ref<IJWRYNDSBTaxSummaryItems> BuildSummaries(TJWRYNDSBTaxManager& manager) {
-  Ref<IJWRYNDSBTaxSummaryItems> loaded;
-  Require(manager.LoadSummaryObjects(loaded, nullptr, nullptr) == 0, manager, "load");
-  Ref<INsrItems> taxpayers = TaxNsrManager()->AgentTaxpayers();
-  Ref<IJWRYNDSBTaxSummaryItems> summaries = manager.NewSummaryItems();
-  for (int32_t i = 0; i < taxpayers->GetCount(); ++i) {
-    Ref<IJWRYNDSBTaxSummaryItem> s = manager.NewSummaryItem();
-    s->SetKJYWRID(1);
-    s->SetTaxpayer(taxpayers->GetNsrItem(i).get());
-    s->SetBBLB("1");
-    s->SetWYID(Format("W%08d", i));
-    s->SetSDYF(kBenchMonth);
-    s->SetSBND("2013");
-    manager.BuildMonthRows(manager.PriorWageData().get(), manager.PriorBonusData().get(),
-                           manager.CurrentDetails().get(), s.get());
-    summaries->Add(s.get());
-  }
-  return summaries;
-}
-
 // The summaries of the current month with their taxpayers, and the rows of
 // the tax years the month can settle: what the list reads.
 const char* kListFloorSQL =
@@ -209,7 +187,7 @@ Data Prepare(int n) {
   StartBenchHost((save / "kq.db").string(), (save / "work").string());
   {
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
-    Ref<IJWRYNDSBTaxSummaryItems> summaries = BuildSummaries(*manager);
+    Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
     WriteFile(d.saveFloor, std::string(kFloorPragmas) + "BEGIN;\n" + StatementsOf(summaries.get()) + "COMMIT;\n");
   }
   host::StopHost();
@@ -244,18 +222,30 @@ Pair Measure(int reps, M module, F floor) {
   return p;
 }
 
-Run Generate(const Data& d) {
-  const fs::path dir = CopyOf(d.returns);
-  Run r = RunProgram(Kqhost(dir, {"settle", "generate"}));
+// A program run on a fresh copy of db (the copy's folder is passed to make
+// its command line), with stdin from inFile.
+template <class Argv>
+Run OnCopy(const fs::path& db, Argv argv, const fs::path& inFile = {}) {
+  const fs::path dir = CopyOf(db);
+  Run r = RunProgram(argv(dir), inFile.string());
   fs::remove_all(dir);
   return r;
 }
 
+Run Generate(const Data& d) {
+  return OnCopy(d.returns, [](const fs::path& dir) { return Kqhost(dir, {"settle", "generate"}); });
+}
 Run GenerateFloor(const Data& d) {
-  const fs::path dir = CopyOf(d.returns);
-  Run r = RunProgram(Sqlite(dir), d.generateFloor.string());
-  fs::remove_all(dir);
-  return r;
+  return OnCopy(d.returns, [](const fs::path& dir) { return Sqlite(dir); }, d.generateFloor);
+}
+Run SaveFloor(const Data& d) {
+  return OnCopy(d.returns, [](const fs::path& dir) { return Sqlite(dir); }, d.saveFloor);
+}
+Run List(const Data& d) {
+  return OnCopy(d.settled, [](const fs::path& dir) { return Kqhost(dir, {"settle", "list"}); });
+}
+Run ListFloor(const Data& d) {
+  return OnCopy(d.settled, [](const fs::path& dir) { return Sqlite(dir, {"-json"}); }, d.listFloor);
 }
 
 Run SaveInProcess(const Data& d) {
@@ -264,33 +254,12 @@ Run SaveInProcess(const Data& d) {
   Run r;
   {
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
-    Ref<IJWRYNDSBTaxSummaryItems> summaries = BuildSummaries(*manager);
+    Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
     const auto start = Clock::now();
     Require(manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) == 0, *manager, "save");
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   }
   host::StopHost();
-  fs::remove_all(dir);
-  return r;
-}
-
-Run SaveFloor(const Data& d) {
-  const fs::path dir = CopyOf(d.returns);
-  Run r = RunProgram(Sqlite(dir), d.saveFloor.string());
-  fs::remove_all(dir);
-  return r;
-}
-
-Run List(const Data& d) {
-  const fs::path dir = CopyOf(d.settled);
-  Run r = RunProgram(Kqhost(dir, {"settle", "list"}));
-  fs::remove_all(dir);
-  return r;
-}
-
-Run ListFloor(const Data& d) {
-  const fs::path dir = CopyOf(d.settled);
-  Run r = RunProgram(Sqlite(dir, {"-json"}), d.listFloor.string());
   fs::remove_all(dir);
   return r;
 }

@@ -43,14 +43,17 @@ Ref<IDBFields> SqliteQuery::Fields() { return MakeRef<SqliteFields>(rows_, row_)
 
 // Every statement of the text runs; the rows of the last one with columns
 // are the query's.
-bool SqliteQuery::Open() {
+bool SqliteQuery::Start() {
   rows_ = NoRows();
   row_ = 0;
   error_.clear();
-  if (db_->FailsNow()) {
-    error_ = SqliteDB::kInjectedFailureText;
-    return false;
-  }
+  if (!db_->FailsNow()) return true;
+  error_ = SqliteDB::kInjectedFailureText;
+  return false;
+}
+
+bool SqliteQuery::Open() {
+  if (!Start()) return false;
   sqlite3* db = db_->Handle();
   const char* rest = sql_.c_str();
   const char* end = rest + sql_.size();
@@ -90,13 +93,7 @@ bool SqliteQuery::OpenSQL(const std::string& sql) {
 
 bool SqliteQuery::OpenWith(const std::string& sql, const std::vector<DBValue>& args) {
   SetSQL(sql);
-  rows_ = NoRows();
-  row_ = 0;
-  error_.clear();
-  if (db_->FailsNow()) {
-    error_ = SqliteDB::kInjectedFailureText;
-    return false;
-  }
+  if (!Start()) return false;
   sqlite3_stmt* stmt = db_->Statements().Bound(db_->Handle(), sql, args, error_);
   if (!stmt) return false;
   std::shared_ptr<QueryRows> rows;

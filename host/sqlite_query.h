@@ -40,6 +40,9 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells {
   bool OpenWith(const std::string& sql, const std::vector<DBValue>& args);
 
  private:
+  // No rows, no error; false (the test switch's failure) when the statement
+  // is not to run.
+  bool Start();
   bool InRange(int32_t index) const {
     return index >= 0 && static_cast<size_t>(index) < rows_->Columns() && row_ < rows_->Count();
   }

@@ -13,9 +13,9 @@
 #include "host/import_columns.h"
 #include "host/sqlite_db.h"
 #include "host/statement_cache.h"
+#include "kq/base/format.h"
+#include "kq/base/format_sql.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
-#include "src/frame/format_sql.h"
 
 namespace kq::host {
 namespace {

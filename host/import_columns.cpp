@@ -3,8 +3,8 @@
 #include "host/nsr_item.h"
 #include "host/report_service.h"
 #include "host/tax_tables.h"
-#include "src/frame/format.h"
-#include "src/frame/prop_value.h"
+#include "kq/base/format.h"
+#include "kq/base/prop_value.h"
 
 namespace kq::host {
 namespace {

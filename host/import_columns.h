@@ -9,7 +9,7 @@
 #include "host/csv_import.h"
 #include "host/dictionaries.h"
 #include "kq/business_object.h"
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
 
 namespace kq::host {
 

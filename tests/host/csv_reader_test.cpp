@@ -7,7 +7,7 @@
 
 #include "host/csv_reader.h"
 #include "platform/codepage.h"
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 
 namespace kq::host {
 namespace {

@@ -71,9 +71,10 @@ class SqliteDB : public RefCounted<IDBMechanism> {
               std::string* error = nullptr);
 
   const std::string& path() const { return path_; }
-  // For a query that steps its own statements (host/sqlite_query.cpp): the
-  // connection, the test switch's count of one statement (true: it fails),
-  // and the statements kept per text.
+  // The connection, for the host's own prepared statements; for a query
+  // that steps its own statements (host/sqlite_query.cpp) also the test
+  // switch's count of one statement (true: it fails) and the statements
+  // kept per text.
   sqlite3* Handle() const { return db_; }
   bool FailsNow() { return failCountdown_ > 0 && --failCountdown_ == 0; }
   StatementCache& Statements() { return statements_; }
@@ -96,7 +97,7 @@ class SqliteDB : public RefCounted<IDBMechanism> {
   std::string path_;
   int depth_ = 0;
   int failCountdown_ = 0;
-  StatementCache statements_;  // destroyed after the connection's close_v2
+  StatementCache statements_{db_};  // finalized after the connection's close_v2
 };
 
 }  // namespace kq::host

@@ -94,7 +94,7 @@ bool SqliteQuery::OpenSQL(const std::string& sql) {
 bool SqliteQuery::OpenWith(const std::string& sql, const std::vector<DBValue>& args) {
   SetSQL(sql);
   if (!Start()) return false;
-  sqlite3_stmt* stmt = db_->Statements().Bound(db_->Handle(), sql, args, error_);
+  sqlite3_stmt* stmt = db_->Statements().Bound(sql, args, error_);
   if (!stmt) return false;
   std::shared_ptr<QueryRows> rows;
   const bool ok = StepAll(db_->Handle(), stmt, rows, error_);

@@ -10,16 +10,21 @@
 //   settle list --json kqhost listing the settlements, beside sqlite3 -json
 //                      over the same summaries, taxpayers and rows
 //
+// The floors of generate and save run the module's INSERT texts alone; a
+// second floor ("all") runs every statement the module's connection ran for
+// the same step, as traced in process (its checks, savepoints and reads too).
 // Both sides run on copies of one database with the same journal mode and
-// synchronous setting (WAL, NORMAL: the host's). Peak memory is the peak
-// resident size of the kqhost process; per taxpayer it is taken above the
-// same command on an empty database.
+// synchronous setting (WAL, NORMAL: the host's); the save runs in a process
+// of its own, like its floor. Peak memory is the peak resident size of the
+// kqhost process; per taxpayer it is taken above the same command on an
+// empty database.
 //
 //   make bench && build-bench/bench_settle [--large] [--sizes 1000,10000] [--reps 3]
 // --large adds 50,000 taxpayers; KQ_BENCH_KEEP=1 keeps the databases.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -54,9 +60,10 @@ struct Run {
   long peakKB = 0;  // peak resident size of the child
 };
 
-// Runs a program with stdin from inFile (or /dev/null) and stdout to
-// /dev/null; raises when it cannot start or does not exit with 0.
-Run RunProgram(const std::vector<std::string>& argv, const std::string& inFile = "") {
+// Runs a program with stdin from inFile (or /dev/null) and stdout to outFile
+// (or /dev/null); raises when it cannot start or does not exit with 0.
+Run RunProgram(const std::vector<std::string>& argv, const std::string& inFile = "",
+               const std::string& outFile = "") {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -65,7 +72,7 @@ Run RunProgram(const std::vector<std::string>& argv, const std::string& inFile =
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int in = open(inFile.empty() ? "/dev/null" : inFile.c_str(), O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
+    const int out = outFile.empty() ? open("/dev/null", O_WRONLY) : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
@@ -117,6 +124,26 @@ struct Data {
   fs::path generateFloor;  // the input reads and generation's statements
   fs::path saveFloor;      // the statements of SaveSummaryItems
   fs::path listFloor;      // the list's reads
+  fs::path generateAll, saveAll;  // every statement the connection ran
+};
+
+// Collects every statement the host's connection runs, values expanded.
+class StatementTrace {
+ public:
+  StatementTrace() { sqlite3_trace_v2(host::Parts()->db->Handle(), SQLITE_TRACE_STMT, &Add, &text_); }
+  ~StatementTrace() { sqlite3_trace_v2(host::Parts()->db->Handle(), 0, nullptr, nullptr); }
+  const std::string& Text() const { return text_; }
+
+ private:
+  static int Add(unsigned, void* sink, void* stmt, void* sql) {
+    if (static_cast<const char*>(sql)[0] == '-') return 0;  // a trigger's program
+    if (char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
+      *static_cast<std::string*>(sink) += std::string(expanded) + ";\n";
+      sqlite3_free(expanded);
+    }
+    return 0;
+  }
+  std::string text_;
 };
 
 std::string StatementsOf(IJWRYNDSBTaxSummaryItems* summaries) {
@@ -157,6 +184,8 @@ Data Prepare(int n) {
   d.generateFloor = dir / "generate.sql";
   d.saveFloor = dir / "save.sql";
   d.listFloor = dir / "list.sql";
+  d.generateAll = dir / "generate-all.sql";
+  d.saveAll = dir / "save-all.sql";
   WriteFile(d.listFloor, kListFloorSQL);
 
   StartBenchHost(d.returns.string(), (dir / "work").string());
@@ -167,6 +196,7 @@ Data Prepare(int n) {
   const fs::path gen = CopyOf(d.returns);
   StartBenchHost((gen / "kq.db").string(), (gen / "work").string());
   {
+    StatementTrace trace;
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
     Ref<IJWRYNDSBTaxSummaryItems> loaded, generated;
     Ref<INsrItems> taxpayers;
@@ -179,6 +209,7 @@ Data Prepare(int n) {
                   "BEGIN;\nSELECT * FROM NSRJCXXZB WHERE KJYWRID = 1;\nSELECT * FROM GZXJSBB WHERE KJYWRID = 1;\n"
                   "SELECT * FROM QNYCXJJSBB WHERE KJYWRID = 1;\n" +
                   StatementsOf(generated.get()) + "COMMIT;\n");
+    WriteFile(d.generateAll, kFloorPragmas + trace.Text());
   }
   host::StopHost();
   fs::copy_file(gen / "kq.db", d.settled);
@@ -189,13 +220,18 @@ Data Prepare(int n) {
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
     Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
     WriteFile(d.saveFloor, std::string(kFloorPragmas) + "BEGIN;\n" + StatementsOf(summaries.get()) + "COMMIT;\n");
+    if (n > 0) {  // a batch of nothing is refused
+      StatementTrace trace;
+      Require(manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) == 0, *manager, "save");
+      WriteFile(d.saveAll, kFloorPragmas + trace.Text());
+    }
   }
   host::StopHost();
   return d;
 }
 
 struct Pair {
-  Run module, floor;
+  Run module, floor, all;  // all.seconds 0: no such floor
 };
 
 double Median(std::vector<double> v) {
@@ -203,22 +239,22 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Runs both sides reps times, alternating; the median of each and the
-// largest peak.
-template <class M, class F>
-Pair Measure(int reps, M module, F floor) {
-  std::vector<double> a, b;
+// Runs the module and its floors reps times, in turn; the median of each and
+// the module's largest peak.
+Pair Measure(int reps, const std::function<Run()>& module, const std::function<Run()>& floor,
+             const std::function<Run()>& all = {}) {
+  std::vector<double> a, b, c;
   Pair p;
   for (int i = 0; i < reps; ++i) {
     const Run m = module();
-    const Run f = floor();
     a.push_back(m.seconds);
-    b.push_back(f.seconds);
     p.module.peakKB = std::max(p.module.peakKB, m.peakKB);
-    p.floor.peakKB = std::max(p.floor.peakKB, f.peakKB);
+    b.push_back(floor().seconds);
+    if (all) c.push_back(all().seconds);
   }
   p.module.seconds = Median(a);
   p.floor.seconds = Median(b);
+  if (all) p.all.seconds = Median(c);
   return p;
 }
 
@@ -248,20 +284,39 @@ Run ListFloor(const Data& d) {
   return OnCopy(d.settled, [](const fs::path& dir) { return Sqlite(dir, {"-json"}); }, d.listFloor);
 }
 
-Run SaveInProcess(const Data& d) {
+Run GenerateAll(const Data& d) {
+  return OnCopy(d.returns, [](const fs::path& dir) { return Sqlite(dir); }, d.generateAll);
+}
+Run SaveAll(const Data& d) {
+  return OnCopy(d.returns, [](const fs::path& dir) { return Sqlite(dir); }, d.saveAll);
+}
+
+// The save of N new settlements, timed in a process of its own (this
+// program with --save-child), like its floor.
+Run Save(const Data& d) {
   const fs::path dir = CopyOf(d.returns);
-  StartBenchHost((dir / "kq.db").string(), (dir / "work").string());
+  const fs::path out = dir / "seconds.txt";
+  RunProgram({"/proc/self/exe", "--save-child", dir.string()}, "", out.string());
   Run r;
+  std::ifstream(out) >> r.seconds;
+  fs::remove_all(dir);
+  if (r.seconds <= 0) throw std::runtime_error("the save reported no time");
+  return r;
+}
+
+int SaveChild(const fs::path& dir) {
+  StartBenchHost((dir / "kq.db").string(), (dir / "work").string());
+  double seconds = 0;
   {
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
     Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
     const auto start = Clock::now();
     Require(manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) == 0, *manager, "save");
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
   }
   host::StopHost();
-  fs::remove_all(dir);
-  return r;
+  std::printf("%.6f\n", seconds);
+  return 0;
 }
 
 struct Result {
@@ -271,8 +326,11 @@ struct Result {
 
 void PrintRatio(const char* step, const Pair& p, double goal, int n) {
   const double ratio = p.module.seconds / p.floor.seconds;
-  std::printf("  %-20s %9.3f s %9.3f s %7.2fx   <= %.1fx %s   %7.1f us/taxpayer\n", step, p.module.seconds,
-              p.floor.seconds, ratio, goal, ratio <= goal ? "met " : "MISS", 1e6 * p.module.seconds / n);
+  std::printf("  %-20s %9.3f s %9.3f s %7.2fx   <= %.1fx %s", step, p.module.seconds, p.floor.seconds, ratio, goal,
+              ratio <= goal ? "met " : "MISS");
+  if (p.all.seconds > 0) std::printf("  %8.3f s %6.2fx", p.all.seconds, p.module.seconds / p.all.seconds);
+  else std::printf("  %17s", "");
+  std::printf("  %7.1f us/taxpayer\n", 1e6 * p.module.seconds / n);
 }
 
 void PrintMemory(const char* step, long peakKB, long emptyKB, double goal, int n) {
@@ -282,6 +340,7 @@ void PrintMemory(const char* step, long peakKB, long emptyKB, double goal, int n
 }
 
 int Main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--save-child") return SaveChild(argv[2]);
   std::vector<int> sizes = {1000, 10000};
   int reps = 3;
   for (int i = 1; i < argc; ++i) {
@@ -313,12 +372,14 @@ int Main(int argc, char** argv) {
     Result r;
     r.n = n;
     const int times = n > 10000 ? 1 : reps;
-    r.generate = Measure(times, [&] { return Generate(d); }, [&] { return GenerateFloor(d); });
-    r.save = Measure(times, [&] { return SaveInProcess(d); }, [&] { return SaveFloor(d); });
+    r.generate =
+        Measure(times, [&] { return Generate(d); }, [&] { return GenerateFloor(d); }, [&] { return GenerateAll(d); });
+    r.save = Measure(times, [&] { return Save(d); }, [&] { return SaveFloor(d); }, [&] { return SaveAll(d); });
     r.list = Measure(times, [&] { return List(d); }, [&] { return ListFloor(d); });
     results.push_back(r);
 
-    std::printf("%d taxpayers (median of %d)      module       floor   ratio    goal         module time\n", n, times);
+    std::printf("%d taxpayers (median of %d)      module       floor   ratio    goal      floor(all)  ratio   module time\n",
+                n, times);
     PrintRatio("settle generate", r.generate, 1.5, n);
     PrintRatio("SaveSummaryItems", r.save, 1.1, n);
     PrintRatio("settle list --json", r.list, 1.5, n);

@@ -1,18 +1,46 @@
 #include "host/tax_item.h"
 
 #include "host/tax_tables.h"
-#include "kq/base/format.h"
 #include "kq/datetime.h"
 
 namespace kq::host {
 
+namespace {
+
+// Appends n as exactly `width` digits.
+void AppendDigits(std::string& out, int n, int width) {
+  char digits[8];
+  for (int i = width - 1; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+  out.append(digits, static_cast<size_t>(width));
+}
+
+// Appends the day as yyyyMMdd.
+void AppendDay(std::string& out, int year, int month, int day) {
+  AppendDigits(out, year, 4);
+  AppendDigits(out, month, 2);
+  AppendDigits(out, day, 2);
+}
+
+}  // namespace
+
+// Built in place: it is made for every return item a load reads.
 std::string TaxItemKey(const std::string& nsrid, const std::string& sdxm, const std::string& month, bool yearly) {
+  std::string key;
+  key.reserve(nsrid.size() + sdxm.size() + 20);
+  key.append(nsrid).append(1, '_').append(sdxm).append(1, '_');
   const int m = MonthNumber(month);
-  if (m < 0) return nsrid + "_" + sdxm + "__";
+  if (m < 0) return key.append(1, '_');
   const int year = m / 100, mon = m % 100;
-  if (yearly) return Format("%s_%s_%04d0101_%04d1231", nsrid.c_str(), sdxm.c_str(), year, year);
-  return Format("%s_%s_%04d%02d01_%04d%02d%02d", nsrid.c_str(), sdxm.c_str(), year, mon, year, mon,
-                DaysInMonth(year, mon));
+  if (yearly) {
+    AppendDay(key, year, 1, 1);
+    key.append(1, '_');
+    AppendDay(key, year, 12, 31);
+  } else {
+    AppendDay(key, year, mon, 1);
+    key.append(1, '_');
+    AppendDay(key, year, mon, DaysInMonth(year, mon));
+  }
+  return key;
 }
 
 TTaxItem::TTaxItem(bool yearly) : BusinessObjectImpl(ClassProps()), yearly_(yearly) {}

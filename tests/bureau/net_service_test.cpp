@@ -129,7 +129,7 @@ class FixedServer {
 };
 
 TEST_F(BureauTest, ReplyFilesAreWrittenInTheWorkingFolder) {
-  const std::string package = std::string("PK\x03\x04 feedback", 15);
+  const std::string package = std::string("PK\x03\x04\0feedback", 13);
   FixedServer server(200, R"({"result": 0, "message": "ok", "files": [{"name": "123_SB0604.zip", "content": ")" +
                               host::Base64Encode(package) + R"("}]})");
   host::NetService net(server.Url(), dir_ / "work", 5000);

@@ -18,8 +18,7 @@
 #include "bureau/xml_schemas.h"
 #include "host/base64.h"
 #include "host/net_wire.h"
-#include "kq/errors.h"
-#include "src/frame/text_file.h"
+#include "host/csv_reader.h"
 
 #ifndef KQ_BUREAU_SCHEMA_DIR
 #define KQ_BUREAU_SCHEMA_DIR "data/bureau"
@@ -56,7 +55,7 @@ class Bureau::Impl {
   explicit Impl(const BureauConfig& config)
       : config_(config),
         schemas_(Folder(config.schemaDir)),
-        store_(config.dbPath, LoadTextFromFile(Folder(config.schemaDir) + "schema.sql")) {
+        store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
     services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
     Routes();
   }

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "src/frame/decimal_text.h"
+#include "kq/base/decimal_text.h"
 
 namespace kq::bureau {
 namespace {

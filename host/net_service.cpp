@@ -14,9 +14,8 @@
 #include "host/base64.h"
 #include "host/net_request.h"
 #include "host/net_wire.h"
-#include "kq/errors.h"
-#include "src/frame/format.h"
-#include "src/frame/text_file.h"
+#include "host/whole_file.h"
+#include "kq/base/format.h"
 
 namespace kq::host {
 namespace {
@@ -167,12 +166,9 @@ int32_t NetService::Send(INetRequest* request) {
         return Outcome(wire::kBadAnswer, Format("税局的应答无法读取：应答文件名[%s]无效。", name.c_str()));
       std::optional<std::string> bytes = Base64Decode(file[wire::kContent].get<std::string>());
       if (!bytes) return Outcome(wire::kBadAnswer, Format("税局的应答无法读取：应答文件[%s]不是Base64。", name.c_str()));
-      std::string path = workDir_ + name;
-      try {
-        SaveTextToFile(*bytes, path);
-      } catch (const Error& e) {
-        return Outcome(wire::kBadAnswer, Format("税局的应答文件无法保存：%s", e.what()));
-      }
+      std::string path = workDir_ + name, why;
+      if (!WriteWholeFile(path, *bytes, &why))
+        return Outcome(wire::kBadAnswer, Format("税局的应答文件无法保存：%s", why.c_str()));
       written.push_back(path);
     }
   }

@@ -1,0 +1,100 @@
+#include "kq/base/format_sql.h"
+
+#include <charconv>
+
+#include "kq/base/format.h"
+#include "kq/errors.h"
+
+namespace kq {
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool MatchesAt(std::string_view text, size_t pos, std::string_view word) {
+  if (word.empty() || pos + word.size() > text.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (Lower(text[pos + i]) != Lower(word[i])) return false;
+  return true;
+}
+
+[[noreturn]] void BadSlot(std::string_view tmpl, const char* why) {
+  throw ConvertError(Format("Format '%.*s' invalid or incompatible with argument: %s", static_cast<int>(tmpl.size()),
+                            tmpl.data(), why));
+}
+
+// Appends the literal of a text: the runs between quotes at once.
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '\'';
+  for (size_t from = 0;;) {
+    const size_t quote = text.find('\'', from);
+    if (quote == std::string_view::npos) {
+      out.append(text, from);
+      break;
+    }
+    out.append(text, from, quote + 1 - from);
+    out += '\'';
+    from = quote + 1;
+  }
+  out += '\'';
+}
+
+}  // namespace
+
+std::string QuoteSQL(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  AppendQuoted(out, text);
+  return out;
+}
+
+std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args, std::string_view placeholder) {
+  std::string out;
+  // The text plus room for the values: one allocation for most statements.
+  out.reserve(tmpl.size() + 16 * args.size());
+  const SqlArg* next = args.begin();
+  auto take = [&](SqlArg::Kind kind, const char* slot) -> const SqlArg& {
+    if (next == args.end()) BadSlot(tmpl, "missing argument");
+    const SqlArg& a = *next++;
+    if (a.kind() != kind && !(kind == SqlArg::Kind::Amount && a.kind() == SqlArg::Kind::Float)) BadSlot(tmpl, slot);
+    return a;
+  };
+
+  const char placeholderStart = placeholder.empty() ? '\0' : Lower(placeholder[0]);
+  for (size_t i = 0; i < tmpl.size();) {
+    if (MatchesAt(tmpl, i, placeholder)) {
+      AppendQuoted(out, take(SqlArg::Kind::Text, "%q needs a text").s());
+      i += placeholder.size();
+      continue;
+    }
+    if (tmpl[i] != '%') {
+      // The plain run up to the next character that may start a slot.
+      size_t end = i + 1;
+      while (end < tmpl.size() && tmpl[end] != '%' && !(placeholderStart && Lower(tmpl[end]) == placeholderStart))
+        ++end;
+      out.append(tmpl, i, end - i);
+      i = end;
+      continue;
+    }
+    if (i + 1 >= tmpl.size()) BadSlot(tmpl, "lone %");
+    switch (Lower(tmpl[i + 1])) {
+      case '%': out += '%'; break;
+      case 'd': {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, take(SqlArg::Kind::Int, "%d needs an integer").i());
+        out.append(digits, r.ptr);
+        break;
+      }
+      case 's': out += take(SqlArg::Kind::Text, "%s needs a text").s(); break;
+      case 'f': {
+        const SqlArg& a = take(SqlArg::Kind::Amount, "%f needs an amount");
+        out += FormatAmount(a.kind() == SqlArg::Kind::Amount ? a.c() : Currency::FromDouble(a.f()));
+        break;
+      }
+      default: BadSlot(tmpl, "unknown slot");
+    }
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace kq

@@ -1,0 +1,23 @@
+// Format: printf-style formatting into a std::string (UTF-8 texts as %s).
+#pragma once
+
+#include <string>
+
+#include "kq/currency.h"
+
+#pragma GCC visibility push(default)
+
+namespace kq {
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The pattern "#0.00" of an amount: its four-decimal value rounded to cents
+// half away from zero ("1234.50", "-0.01", "0.00").
+std::string FormatAmount(Currency value);
+// The pattern "#0.00" of a floating-point number: its fifteen significant
+// digits rounded to two decimals half away from zero.
+std::string FormatFloat2(double value);
+
+}  // namespace kq
+
+#pragma GCC visibility pop

@@ -69,6 +69,10 @@ class SqliteDB : public RefCounted<IDBMechanism> {
   bool Select(const std::string& sql, const std::vector<DBValue>& args, DBResult& out,
               std::string* error = nullptr);
 
+  // The text of the last statement that failed on this connection (empty
+  // before any): the database's own cause behind a module's 1000002.
+  std::string LastErrorText() const { return lastErrorText_; }
+
   const std::string& path() const { return path_; }
   int TransactionDepth() const { return depth_; }
 
@@ -80,6 +84,8 @@ class SqliteDB : public RefCounted<IDBMechanism> {
 
  private:
 
+  bool RunStatements(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
+                     std::string& error, bool counted);
   bool Control(const std::string& sql);
   // Brings the depth back to 0 when SQLite ended the transaction itself
   // (it rolls back on some errors, such as a full disk).
@@ -89,6 +95,7 @@ class SqliteDB : public RefCounted<IDBMechanism> {
   std::string path_;
   int depth_ = 0;
   int failCountdown_ = 0;
+  std::string lastErrorText_;
 };
 
 }  // namespace kq::host

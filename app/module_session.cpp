@@ -118,11 +118,19 @@ int ModuleSession::ModuleFailure(const std::string& sentence, IErrorInfo* error)
   const int code = error ? error->GetErrorCode() : 0;
   const std::string message = error ? error->GetErrorMessage() : "";
   const std::string cause = code == kErrDatabase && host::Parts()->db ? Database().LastErrorText() : "";
-  return status_ = Failure(options_, sentence, code, message, cause);
+  return Failed(sentence, code, message, cause);
 }
 
 int ModuleSession::HostFailure(const std::string& sentence, const std::string& reason) {
-  return status_ = Failure(options_, sentence, 0, reason);
+  return Failed(sentence, 0, reason);
+}
+
+int ModuleSession::Failed(const std::string& sentence, int code, const std::string& message,
+                          const std::string& cause) {
+  if (host::HostParts* parts = host::Parts())
+    parts->debugger->ErrorA("kqhost " + command_ + ": " + sentence,
+                            message + (cause.empty() ? "" : " | " + cause), 0);
+  return status_ = Failure(options_, sentence, code, message, cause);
 }
 
 std::string ModuleSession::TakeReport(IErrorInfo* error) {

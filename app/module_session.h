@@ -68,6 +68,9 @@ class ModuleSession {
   int ModuleFailure(const std::string& sentence, IErrorInfo* error);
   // A failure of kqhost or the host: the sentence and the reason. Exit 1.
   int HostFailure(const std::string& sentence, const std::string& reason = "");
+  // Any failure: printed (see Failure in app/output.h) and, as every error,
+  // written to the host's log. Exit 1.
+  int Failed(const std::string& sentence, int code, const std::string& message, const std::string& cause = "");
 
   // The text of the result report that error names (code 2, a ".~tmp" file
   // in the ANSI code page), read as UTF-8; the file is removed, as the host

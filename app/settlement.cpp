@@ -121,14 +121,15 @@ std::vector<Ref<IJWRYNDSBTaxDetailItem>> Rows(IJWRYNDSBTaxSummaryItem* summary) 
 // The amounts of a row that settle show lists, with their totals.
 struct AmountColumn {
   const char* name;
-  Currency (IJWRYNDSBTaxDetailItem::*get)();
+  Currency (*get)(IJWRYNDSBTaxDetailItem*);
   bool summed;
 };
+using Row = IJWRYNDSBTaxDetailItem;
 const AmountColumn kShownAmounts[] = {
-    {"SRE", &IJWRYNDSBTaxDetailItem::GetSRE, true},     {"YNSSDE", &IJWRYNDSBTaxDetailItem::GetYNSSDE, true},
-    {"SL", &IJWRYNDSBTaxDetailItem::GetSL, false},      {"YNSE", &IJWRYNDSBTaxDetailItem::GetYNSE, true},
-    {"YKJSE", &IJWRYNDSBTaxDetailItem::GetYKJSE, true}, {"YZJSE", &IJWRYNDSBTaxDetailItem::GetYZJSE, true},
-    {"YBTSE", &IJWRYNDSBTaxDetailItem::GetYBTSE, true},
+    {"SRE", [](Row* r) { return r->GetSRE(); }, true},     {"YNSSDE", [](Row* r) { return r->GetYNSSDE(); }, true},
+    {"SL", [](Row* r) { return r->GetSL(); }, false},      {"YNSE", [](Row* r) { return r->GetYNSE(); }, true},
+    {"YKJSE", [](Row* r) { return r->GetYKJSE(); }, true}, {"YZJSE", [](Row* r) { return r->GetYZJSE(); }, true},
+    {"YBTSE", [](Row* r) { return r->GetYBTSE(); }, true},
 };
 
 std::string RowsTable(const std::vector<Ref<IJWRYNDSBTaxDetailItem>>& rows, bool withTotals) {
@@ -139,7 +140,7 @@ std::string RowsTable(const std::vector<Ref<IJWRYNDSBTaxDetailItem>>& rows, bool
   for (const Ref<IJWRYNDSBTaxDetailItem>& row : rows) {
     std::vector<std::string> cells = {std::to_string(row->GetXHBS()), row->GetMXSDYF(), row->GetSDXM()};
     for (size_t i = 0; i < std::size(kShownAmounts); ++i) {
-      const Currency v = (row.get()->*kShownAmounts[i].get)();
+      const Currency v = kShownAmounts[i].get(row.get());
       cells.push_back(AmountText(v));
       totals[i].raw += v.raw;
     }
@@ -455,7 +456,7 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
   // The edited row is checked as the host's form checks it before saving.
   std::string field, message;
   if (check && !summary->CheckRow(row.get(), field, message))
-    return Status(Failure(session.options(), "the edited row breaks a filing rule; nothing was saved", kErrBusiness,
+    return Status(session.Failed("the edited row breaks a filing rule; nothing was saved", kErrBusiness,
                           FailedCheckText(field, message)));
 
   const nlohmann::json intended = ObjectJson(row.get());
@@ -475,7 +476,7 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
     if (!Among(name, kInternalFields) && (!storedJson.contains(name) || storedJson[name] != value)) same = false;
   if (!same) {
     const std::vector<std::string> causes = ReportCauses(session, report);
-    return Status(Failure(session.options(), "the settlement " + wyid + " of " + TaxpayerId(summary.get()) +
+    return Status(session.Failed("the settlement " + wyid + " of " + TaxpayerId(summary.get()) +
                                                  " was not stored",
                           0, causes.empty() ? report : causes.front(), session.Database().LastErrorText()));
   }
@@ -536,7 +537,7 @@ SettleResult Delete(ModuleSession& session, const std::string& wyid) {
   }
   if (!gone) {
     const std::vector<std::string> causes = ReportCauses(session, report);
-    return Status(Failure(session.options(), "the settlement " + wyid + " of " + TaxpayerId(summary.get()) +
+    return Status(session.Failed("the settlement " + wyid + " of " + TaxpayerId(summary.get()) +
                                                  " was not deleted",
                           0, causes.empty() ? report : causes.front(), session.Database().LastErrorText()));
   }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "host/debugger.h"
 #include "host/sqlite_db.h"
 #include "kqhost_run.h"
 
@@ -288,6 +289,25 @@ TEST_F(KqhostSettle, TextThatIsNotUtf8NeverBreaksAnOutput) {
   const std::string name = Json("settle show " + WyidOf("N1001"))["XM"];
   EXPECT_EQ(name.rfind("J\xEF\xBF\xBD", 0), 0u) << name;
   EXPECT_EQ(list.size(), 8u);
+}
+
+TEST_F(KqhostSettle, TheLogHoldsErrorsEntriesWithLogAndIsRotated) {
+  const std::string log = dir_ / "work/kq.log";
+  fs::remove(log);
+  EXPECT_EQ(Run("settle show NOSUCH").status, 1);
+  EXPECT_EQ(Run("settle months").status, 0);
+  std::string text = ReadFile(log);
+  EXPECT_NE(text.find("ERROR kqhost settle show: no settlement NOSUCH"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ENTER"), std::string::npos) << text;
+
+  // A full log becomes kq.log.1 and a new one begins.
+  std::ofstream(log, std::ios::binary) << std::string(host::Debugger::kMaxLogBytes, 'x');
+  EXPECT_EQ(Run("--log settle months").status, 0);
+  EXPECT_EQ(fs::file_size(log + ".1"), host::Debugger::kMaxLogBytes);
+  text = ReadFile(log);
+  EXPECT_LT(text.size(), 100000u);
+  EXPECT_NE(text.find("ENTER TJWRYNDSBTaxManager.ValidSDYF"), std::string::npos) << text;
+  EXPECT_NE(text.find("LEAVE TJWRYNDSBTaxManager.ValidSDYF"), std::string::npos) << text;
 }
 
 // Every command's --json output is JSON, failures included.

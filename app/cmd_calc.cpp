@@ -11,9 +11,9 @@
 #include "app/commands.h"
 #include "app/module_session.h"
 #include "app/output.h"
+#include "kq/base/business_object.h"
 #include "kq/host/code_dict.h"
 #include "kq/managers.h"
-#include "src/frame/business_object.h"
 
 namespace kq::app {
 namespace {

@@ -1,7 +1,8 @@
 // kqhost import: the host's register of taxpayers and its monthly wage and
-// bonus returns from CSV files.
+// bonus returns from CSV files, in UTF-8 or GBK.
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 #include "app/commands.h"
 #include "app/module_session.h"
@@ -15,13 +16,14 @@ namespace {
 nlohmann::json IssuesJson(const host::ImportResult& r) {
   nlohmann::json issues = nlohmann::json::array();
   for (const host::ImportIssue& i : r.issues)
-    issues.push_back({{"line", i.line}, {"field", i.field}, {"reason", i.reason}});
+    issues.push_back({{"line", i.line}, {"field", SafeText(i.field)}, {"reason", SafeText(i.reason)}});
   return issues;
 }
 
 struct ImportArgs {
   std::string kind;
   std::string file;
+  host::TextEncoding encoding = host::TextEncoding::Auto;
 };
 
 int RunImport(const GlobalOptions& global, const ImportArgs& args) {
@@ -32,7 +34,7 @@ int RunImport(const GlobalOptions& global, const ImportArgs& args) {
 
   ModuleSession session(global, "import", DatabaseUse::Existing);
   if (int status = session.Start(); status != kExitOk) return status;
-  const host::ImportResult r = host::ImportCsvFile(kind, args.file);
+  const host::ImportResult r = host::ImportCsvFile(kind, args.file, {args.encoding});
   if (!r.ok()) {
     if (global.json)
       std::cout << nlohmann::json{{"file", args.file}, {"stored", 0}, {"issues", IssuesJson(r)}}.dump(
@@ -43,9 +45,24 @@ int RunImport(const GlobalOptions& global, const ImportArgs& args) {
               << Counted(static_cast<long long>(r.issues.size()), "bad row") << ")\n";
     return kExitFailure;
   }
-  Print(global, {{"file", args.file}, {"kind", args.kind}, {"stored", r.stored}},
-        "Stored " + Counted(r.stored, "row") + " of " + args.file + ".\n");
+  Print(global,
+        {{"file", args.file}, {"kind", args.kind}, {"stored", r.stored}, {"added", r.added}, {"replaced", r.replaced}},
+        "Stored " + Counted(r.stored, "row") + " of " + args.file + ": " + std::to_string(r.added) + " added, " +
+            std::to_string(r.replaced) + " replaced.\n");
   return kExitOk;
+}
+
+std::string ColumnsHelp() {
+  const host::ImportKind kinds[] = {host::ImportKind::Taxpayers, host::ImportKind::Wages,
+                                    host::ImportKind::Bonus};
+  std::string text =
+      "The header row names the columns by property name. Every row is checked: a bad\n"
+      "row is reported by its line and field, and then nothing of the file is stored.\n"
+      "A row that exists (the same taxpayer, or return of the same taxpayer, item and\n"
+      "month) is replaced by the file's columns.\n";
+  for (host::ImportKind kind : kinds) text += "\n" + host::ImportColumnsHelp(kind);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -55,14 +72,13 @@ CommandSetup AddImportCommand(CLI::App& root, const GlobalOptions& global) {
   auto args = std::make_shared<ImportArgs>();
   sub->add_option("KIND", args->kind, "taxpayers, wages or bonus")->required();
   sub->add_option("FILE", args->file, "the CSV file")->required();
-  sub->footer(
-      "The header row names the columns by property name.\n"
-      "  taxpayers  NSRID, XM, ZZLX, ZZHM, GJ required; LHSJ, NSRSBH, ZTBH, SFWJRY,\n"
-      "             ECSBBZ and the unit fields optional\n"
-      "  wages      NSRID, SDYF required, any wage return property optional; SDXM\n"
-      "  bonus      defaults to the wages (or the bonus) income item\n"
-      "Every row is checked first: a bad row is reported by its line and field, and\n"
-      "then nothing of the file is stored.");
+  const std::map<std::string, host::TextEncoding> encodings = {{"utf-8", host::TextEncoding::Utf8},
+                                                               {"gbk", host::TextEncoding::Gbk}};
+  sub->add_option("--encoding", args->encoding,
+                  "utf-8 or gbk (default: UTF-8 when the file is valid UTF-8, else GBK)")
+      ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case).description(""))
+      ->type_name("utf-8|gbk");
+  sub->footer(ColumnsHelp());
   return {sub, [&global, args]() { return RunImport(global, *args); }};
 }
 

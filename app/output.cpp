@@ -3,52 +3,20 @@
 #include <iostream>
 #include <variant>
 
-#include "src/frame/business_object.h"
+#include "host/text_encoding.h"
+#include "kq/base/business_object.h"
 
 namespace kq::app {
-
-namespace {
-
-// The length of the UTF-8 sequence at text[i], 0 when it is none.
-size_t SequenceLength(const std::string& text, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  size_t n = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) n = 2;
-  else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (size_t k = 2; k < n; ++k)
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  return n;
-}
-
-}  // namespace
 
 std::string SafeText(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = SequenceLength(text, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(text, i, n);
-      i += n;
-    }
+  for (std::string_view rest(text); !rest.empty();) {
+    const size_t valid = host::ValidUtf8Length(rest);
+    out.append(rest.substr(0, valid));
+    if (valid == rest.size()) break;
+    out += "\xEF\xBF\xBD";  // one U+FFFD for each byte that starts no character
+    rest.remove_prefix(valid + 1);
   }
   return out;
 }

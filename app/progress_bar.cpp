@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 
 namespace kq::app {
 namespace {

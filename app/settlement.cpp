@@ -357,7 +357,8 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
                                 {"cause", SafeText(cause)}});
   }
   if (!table.empty()) r.text += table.Render();
-  if (!report.empty()) r.text += "The module's report: " + report + "\n";
+  // The report's first line counts; its failures follow grouped by cause.
+  if (!report.empty()) r.text += "The module's report: " + report.substr(0, report.find_first_of("\r\n")) + "\n";
   r.text += "Generated and stored " + Counted(static_cast<long long>(r.json["summaries"].size()), "settlement") +
             " for month " + month + ".\n";
   if (!failures.empty()) {

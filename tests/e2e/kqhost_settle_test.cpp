@@ -268,14 +268,14 @@ TEST_F(KqhostSettle, BatchFailuresNameTheirTaxpayersAndTheCauseOnce) {
 
 TEST_F(KqhostSettle, ALockedDatabaseFailsWithTheDatabasesCause) {
   Ref<host::SqliteDB> other = OpenDb();
-  ASSERT_TRUE(other->Exec("BEGIN EXCLUSIVE"));
-  KqhostRun r = Run("settle months");
+  ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE"));  // another clerk's write in progress
+  KqhostRun r = Run("settle generate --nsrid N1001 --nsrid N1002");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("kqhost: could not read the months with settlements"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("(code 1000002)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("the database says: database is locked"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("2 settlements not stored: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("database is locked"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("其中"), std::string::npos) << r.out;  // the cause once, not once per summary
   ASSERT_TRUE(other->Exec("ROLLBACK"));
-  EXPECT_EQ(Run("settle months").status, 0);
+  EXPECT_EQ(Json("settle generate --nsrid N1001")["summaries"].size(), 1u);
 }
 
 TEST_F(KqhostSettle, TextThatIsNotUtf8NeverBreaksAnOutput) {
@@ -347,8 +347,35 @@ TEST_F(KqhostSettle, ABadRowStoresNothingOfItsFile) {
   EXPECT_NE(bad.err.find("(1 bad row)"), std::string::npos) << bad.err;
   File("w.csv", "NSRID,SDYF,SRE\nN1,201301,100\n");
   KqhostRun good = Run("import wages " + Quoted(w));
-  EXPECT_EQ(good.out, "Stored 1 row of " + w + ".\n");
+  EXPECT_EQ(good.out, "Stored 1 row of " + w + ": 1 added, 0 replaced.\n");
   EXPECT_EQ(Run("import salaries x.csv").status, 2);
+}
+
+TEST_F(KqhostSettle, ImportReadsGbkAndUtf8AndSaysWhatItAddedAndReplaced) {
+  // 张伟 as a Chinese spreadsheet program saves it (GBK).
+  const std::string gbk = File("gbk.csv", "NSRID,XM,ZZLX,ZZHM,GJ\r\nN3001,\xD5\xC5\xCE\xB0,2,P9,840\r\n");
+  nlohmann::json first = Json("import taxpayers " + Quoted(gbk));
+  EXPECT_EQ(first["added"], 1);
+  EXPECT_EQ(first["replaced"], 0);
+  KqhostRun again = Run("import taxpayers --encoding gbk " + Quoted(gbk));
+  EXPECT_EQ(again.out, "Stored 1 row of " + gbk + ": 0 added, 1 replaced.\n");
+  // Read as UTF-8 on request, the file is refused and nothing is stored.
+  KqhostRun utf8 = Run("import taxpayers --encoding utf-8 " + Quoted(gbk));
+  EXPECT_EQ(utf8.status, 1) << utf8.out;
+  bool found = false;
+  for (const nlohmann::json& t : Json("settle candidates"))
+    if (t["NSRID"] == "N3001") found = t["XM"] == "张伟";
+  EXPECT_TRUE(found);
+
+  // A wage return without SRE takes the sum of its four income components.
+  const std::string wages =
+      File("w.csv", "\xEF\xBB\xBFNSRID,SDYF,JNSDJNZF,JNSDJWZF,JWSDJNZF,JWSDJWZF\nN3001,201301,100,20,3,0.5\n");
+  EXPECT_EQ(Json("import wages " + Quoted(wages))["added"], 1);
+  host::DBResult rows;
+  ASSERT_TRUE(OpenDb()->Select("SELECT SRE FROM GZXJSBB WHERE NSRID = 'N3001' AND SDYF = '201301'", {}, rows));
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(rows.rows[0][0].text, "123.5");
+  EXPECT_EQ(Run("import wages --encoding latin1 " + Quoted(wages)).status, 2);
 }
 
 TEST_F(KqhostSettle, TheDemoSettlesTheSampleYear) {

@@ -64,23 +64,29 @@ bool LoadSummaries(ModuleSession& session, IJWRYNDSBQueryCondition* condition,
 
 // The settlement wyid with its rows, loaded with the condition of its own
 // declaration month (the default condition when that is the current month,
-// so that the manager's caches follow). Exit status; 1 after printing why.
-int LoadSummary(ModuleSession& session, const std::string& wyid, Ref<IJWRYNDSBTaxSummaryItem>& summary) {
+// so that the manager's caches follow); summary stays null when there is
+// none. Exit status; 1 after printing why the load failed.
+int FindSummary(ModuleSession& session, const std::string& wyid, Ref<IJWRYNDSBTaxSummaryItem>& summary) {
+  summary = {};
   std::vector<std::string> months;
   if (!ValidMonths(session, months)) return session.status();
-  if (!months.empty()) {
-    IJWRYNDSBTaxManager* manager = session.TaxManager();
-    Ref<IJWRYNDSBQueryCondition> all = manager->NewQueryCondition();
-    all->SetQSRQ(months.back());
-    all->SetZZRQ(months.front());
-    Ref<IJWRYNDSBTaxSummaryItems> summaries;
-    if (!LoadSummaries(session, all.get(), summaries)) return session.status();
+  if (months.empty()) return kExitOk;
+  Ref<IJWRYNDSBQueryCondition> all = session.TaxManager()->NewQueryCondition();
+  all->SetQSRQ(months.back());
+  all->SetZZRQ(months.front());
+  Ref<IJWRYNDSBTaxSummaryItems> summaries;
+  if (!LoadSummaries(session, all.get(), summaries)) return session.status();
+  summary = summaries->FindByWYID(wyid);
+  if (summary && summary->GetSDYF() == session.CurrentMonth()) {
+    if (!LoadSummaries(session, nullptr, summaries)) return session.status();
     summary = summaries->FindByWYID(wyid);
-    if (summary && summary->GetSDYF() == session.CurrentMonth()) {
-      if (!LoadSummaries(session, nullptr, summaries)) return session.status();
-      summary = summaries->FindByWYID(wyid);
-    }
   }
+  return kExitOk;
+}
+
+// FindSummary, failing when there is none.
+int LoadSummary(ModuleSession& session, const std::string& wyid, Ref<IJWRYNDSBTaxSummaryItem>& summary) {
+  if (int status = FindSummary(session, wyid, summary); status != kExitOk) return status;
   if (summary) return kExitOk;
   return session.HostFailure("no settlement " + wyid + " of the current agent");
 }
@@ -232,6 +238,29 @@ std::vector<std::string> ReportCauses(ModuleSession& session, const std::string&
     causes.push_back(line);
   }
   return causes;
+}
+
+
+// Saves the one summary with saveType; kExitOk with the report's text, or
+// the status of the failure printed.
+int SaveSummary(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType,
+                const std::string& failed, std::string& report) {
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  Ref<IJWRYNDSBTaxSummaryItems> batch = manager->NewSummaryItems();
+  batch->Add(summary);
+  if (manager->SaveSummaryItems(batch.get(), saveType, session.Progress().get()) != 0)
+    return session.ModuleFailure(failed, manager->LastError().get());
+  report = session.TakeReport(manager->LastError().get());
+  return kExitOk;
+}
+
+// A save that reported success but left the database otherwise: the cause
+// from its report and the database's last error.
+int NotDone(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std::string& what,
+            const std::string& report) {
+  const std::vector<std::string> causes = ReportCauses(session, report);
+  return session.Failed("the settlement " + summary->GetWYID() + " of " + TaxpayerId(summary) + " was not " + what,
+                        0, causes.empty() ? report : causes.front(), session.Database().LastErrorText());
 }
 
 }  // namespace
@@ -461,11 +490,10 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
                           FailedCheckText(field, message)));
 
   const nlohmann::json intended = ObjectJson(row.get());
-  Ref<IJWRYNDSBTaxSummaryItems> batch = manager->NewSummaryItems();
-  batch->Add(summary.get());
-  if (manager->SaveSummaryItems(batch.get(), kSaveUpdate, session.Progress().get()) != 0)
-    return Status(session.ModuleFailure("could not save the settlement", manager->LastError().get()));
-  const std::string report = session.TakeReport(manager->LastError().get());
+  std::string report;
+  if (int status = SaveSummary(session, summary.get(), kSaveUpdate, "could not save the settlement", report);
+      status != kExitOk)
+    return Status(status);
 
   // What was stored is what is printed: the row read back.
   Ref<IJWRYNDSBTaxSummaryItem> saved;
@@ -475,12 +503,7 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
   bool same = stored != nullptr;
   for (const auto& [name, value] : intended.items())
     if (!Among(name, kInternalFields) && (!storedJson.contains(name) || storedJson[name] != value)) same = false;
-  if (!same) {
-    const std::vector<std::string> causes = ReportCauses(session, report);
-    return Status(session.Failed("the settlement " + wyid + " of " + TaxpayerId(summary.get()) +
-                                                 " was not stored",
-                          0, causes.empty() ? report : causes.front(), session.Database().LastErrorText()));
-  }
+  if (!same) return Status(NotDone(session, summary.get(), "stored", report));
   if (!transaction.Commit()) return Status(session.status());
   SettleResult r;
   r.json = {{"WYID", wyid}, {"row", storedJson}, {"computed", computed}, {"report", {{"text", report}}}};
@@ -513,35 +536,19 @@ SettleResult Check(ModuleSession& session, const std::string& wyid) {
 }
 
 SettleResult Delete(ModuleSession& session, const std::string& wyid) {
-  IJWRYNDSBTaxManager* manager = session.TaxManager();
-  if (!manager) return Status(session.status());
+  if (!session.TaxManager()) return Status(session.status());
   CommandTransaction transaction(session);
   if (!transaction.Begin()) return Status(session.status());
   Ref<IJWRYNDSBTaxSummaryItem> summary;
   if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
-  Ref<IJWRYNDSBTaxSummaryItems> batch = manager->NewSummaryItems();
-  batch->Add(summary.get());
-  if (manager->SaveSummaryItems(batch.get(), kSaveDelete, session.Progress().get()) != 0)
-    return Status(session.ModuleFailure("could not delete the settlement", manager->LastError().get()));
-  const std::string report = session.TakeReport(manager->LastError().get());
+  std::string report;
+  if (int status = SaveSummary(session, summary.get(), kSaveDelete, "could not delete the settlement", report);
+      status != kExitOk)
+    return Status(status);
   // Deleted is what the settlements now say.
-  std::vector<std::string> months;
-  if (!ValidMonths(session, months)) return Status(session.status());
-  bool gone = true;
-  if (!months.empty()) {
-    Ref<IJWRYNDSBQueryCondition> all = manager->NewQueryCondition();
-    all->SetQSRQ(months.back());
-    all->SetZZRQ(months.front());
-    Ref<IJWRYNDSBTaxSummaryItems> left;
-    if (!LoadSummaries(session, all.get(), left)) return Status(session.status());
-    gone = !left->FindByWYID(wyid);
-  }
-  if (!gone) {
-    const std::vector<std::string> causes = ReportCauses(session, report);
-    return Status(session.Failed("the settlement " + wyid + " of " + TaxpayerId(summary.get()) +
-                                                 " was not deleted",
-                          0, causes.empty() ? report : causes.front(), session.Database().LastErrorText()));
-  }
+  Ref<IJWRYNDSBTaxSummaryItem> left;
+  if (int status = FindSummary(session, wyid, left); status != kExitOk) return Status(status);
+  if (left) return Status(NotDone(session, summary.get(), "deleted", report));
   if (!transaction.Commit()) return Status(session.status());
   SettleResult r;
   r.json = {{"WYID", wyid}, {"NSRID", SafeText(TaxpayerId(summary.get()))}, {"report", {{"text", report}}}};

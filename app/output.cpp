@@ -59,7 +59,8 @@ nlohmann::json ObjectJson(IBusinessObject* object) {
   TBusinessObject* impl = object->GetObject();
   for (int32_t i = 0; i < object->GetPropCount(); ++i) {
     const std::string name = object->GetPropName(i);
-    const std::string text = SafeText(object->GetPropText(i));
+    // The text only where it is printed: an amount's would be made for nothing.
+    const auto text = [&] { return SafeText(object->GetPropText(i)); };
     switch (object->GetPropType(i)) {
       case kTypeCurrency:
         j[name] = static_cast<double>(std::get<Currency>(impl->GetPropValue(i)).raw) / 10000.0;
@@ -67,13 +68,13 @@ nlohmann::json ObjectJson(IBusinessObject* object) {
       case kTypeInteger:
       case kTypeInt64:
         if (const PropValue v = impl->GetPropValue(i); const int64_t* n = std::get_if<int64_t>(&v)) j[name] = *n;
-        else j[name] = text;
+        else j[name] = text();
         break;
       case kTypeEnum:
-        j[name] = text == "1";
+        j[name] = text() == "1";
         break;
       default:
-        j[name] = text;
+        j[name] = text();
     }
   }
   return j;

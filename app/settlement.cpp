@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 
 #include "app/output.h"
 #include "app/text_table.h"
+#include "host/host_runtime.h"
 
 namespace kq::app {
 
@@ -52,14 +54,33 @@ bool ValidMonths(ModuleSession& session, std::vector<std::string>& months) {
 }
 
 // The summaries of the condition (null: the current month); false after
-// printing why.
+// printing why. newer: the newer load, which reads each summary's prior data
+// by itself instead of every taxpayer's at once.
 bool LoadSummaries(ModuleSession& session, IJWRYNDSBQueryCondition* condition,
-                   Ref<IJWRYNDSBTaxSummaryItems>& summaries) {
+                   Ref<IJWRYNDSBTaxSummaryItems>& summaries, bool newer = false) {
   IJWRYNDSBTaxManager* manager = session.TaxManager();
   if (!manager) return false;
-  if (manager->LoadSummaryObjects(summaries, condition, session.Progress().get()) == 0 && summaries) return true;
+  Ref<IProgressView> progress = session.Progress();
+  const int32_t result = newer ? manager->LoadSummaryObjectsNew(summaries, condition, progress.get())
+                               : manager->LoadSummaryObjects(summaries, condition, progress.get());
+  if (result == 0 && summaries) return true;
   session.ModuleFailure("could not load the settlements", manager->LastError().get());
   return false;
+}
+
+// The WYIDs of the agent's settlements of the month as the table holds
+// them; false after printing why.
+bool StoredWyids(ModuleSession& session, const std::string& month, std::unordered_set<std::string>& wyids) {
+  host::DBResult rows;
+  std::string error;
+  host::HostParts& parts = *host::Parts();
+  if (!parts.db || !parts.db->Select("SELECT WYID FROM JWRYNDSBHZB WHERE KJYWRID = ? AND SDYF = ?",
+                                     {static_cast<int64_t>(parts.agent->KJYWRID()), month}, rows, &error)) {
+    session.HostFailure("could not read the stored settlements", error);
+    return false;
+  }
+  for (const std::vector<host::DBCell>& row : rows.rows) wyids.insert(row[0].text);
+  return true;
 }
 
 // The settlement wyid with its rows, loaded with the condition of its own
@@ -311,9 +332,11 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
   if (!manager) return Status(session.status());
   Ref<IProgressView> progress = session.Progress();
   const std::string month = session.CurrentMonth();
-  // The current month's settlements first: generation relies on them.
+  // The current month's settlements first: generation relies on them. The
+  // newer generation reads the prior year itself, so its load reads no
+  // prior data of every taxpayer: the year is read once.
   Ref<IJWRYNDSBTaxSummaryItems> current;
-  if (!LoadSummaries(session, nullptr, current)) return Status(session.status());
+  if (!LoadSummaries(session, nullptr, current, !older)) return Status(session.status());
   Ref<INsrItems> candidates;
   if (manager->LoadNoRecordNsrItems(candidates, month, progress.get()) != 0 || !candidates)
     return Status(session.ModuleFailure("could not find the taxpayers without a settlement",
@@ -366,18 +389,18 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
   const std::string report = session.TakeReport(manager->LastError().get());
   r.json["report"] = {{"text", report}};
 
-  // What was stored is what is printed: each generated summary is looked up
-  // in the settlements as they now are.
-  Ref<IJWRYNDSBTaxSummaryItems> stored;
-  if (!LoadSummaries(session, nullptr, stored)) return Status(session.status());
+  // What was stored is what is printed: a generated summary counts when the
+  // table holds its WYID (it is stored as generated: no load again).
+  std::unordered_set<std::string> stored;
+  if (!StoredWyids(session, month, stored)) return Status(session.status());
   const std::vector<std::string> causes = ReportCauses(session, report);
   std::vector<BatchFailure> failures;
   TextTable table = SummaryTable();
   for (int32_t i = 0; i < generated->GetCount(); ++i) {
     Ref<IJWRYNDSBTaxSummaryItem> s = generated->GetSummary(i);
-    if (Ref<IJWRYNDSBTaxSummaryItem> kept = stored->FindByWYID(s->GetWYID())) {
-      r.json["summaries"].push_back(SummaryJson(kept.get()));
-      AddSummary(table, kept.get());
+    if (stored.count(s->GetWYID())) {
+      r.json["summaries"].push_back(SummaryJson(s.get()));
+      AddSummary(table, s.get());
       continue;
     }
     const std::string cause = failures.size() < causes.size() ? causes[failures.size()] : report;

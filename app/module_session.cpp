@@ -6,8 +6,10 @@
 
 #include "app/output.h"
 #include "app/progress_bar.h"
+#include "kq/base/format_sql.h"
 #include "host/host.h"
 #include "host/host_runtime.h"
+#include "host/report_service.h"
 #include "host/schema.h"
 #include "platform/codepage.h"
 
@@ -156,15 +158,14 @@ std::string ModuleSession::TakeReportFile(const std::string& file) {
 std::string ModuleSession::MonthNote() {
   const std::string month = CurrentMonth();
   const std::string year = std::to_string(std::stoi(month.substr(0, 4)) - 1);
-  Ref<IReportManager> reports = Reports();
-  if (!reports) return "";
-  for (Ref<IReportService> report : {reports->WageReport(), reports->BonusReport()}) {
-    Ref<ITaxQueryCondition> condition = report->NewCondition(0);
-    condition->SetFirstMonth(year + "01");
-    condition->SetLastMonth(year + "12");
-    Ref<ITaxItems> items;
-    if (!report->LoadItems(items, true, 1, condition.get(), nullptr, 0) || !items) return "";
-    if (items->GetCount() > 0) return "";
+  if (!host::Parts()->db) return "";
+  // One return of the year is enough to say nothing.
+  for (const char* table : {host::kWageReturnTable, host::kBonusReturnTable}) {
+    host::DBResult found;
+    const std::string sql =
+        FormatSQL("SELECT 1 FROM %s WHERE KJYWRID = ? AND SDYF >= ? AND SDYF <= ? LIMIT 1", {table});
+    if (!Database().Select(sql, {static_cast<int64_t>(AgentId()), year + "01", year + "12"}, found)) return "";
+    if (!found.rows.empty()) return "";
   }
   return "Note: there are no wage or bonus returns for " + year + ", the tax year of the current month " + month +
          " (set it with --month yyyymm or kqhost init --month yyyymm).";

@@ -237,7 +237,7 @@ void Measure(int n, int runs, const std::string& only) {
 
 int main(int argc, char** argv) {
   std::vector<int> sizes = {1000, 10000};
-  int runs = 3;
+  int runs = 5;
   std::string only;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--large") == 0) {

@@ -12,7 +12,6 @@
 #include "host/host_access.h"
 #include "host/import_columns.h"
 #include "host/sqlite_db.h"
-#include "host/statement_cache.h"
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
 #include "kq/base/prop_value.h"
@@ -98,13 +97,13 @@ SqliteDB& HostSqlite() {
   return *db;
 }
 
-// Reads a file row by row: each row is checked, and stored at once while
-// the file has shown no issue; after the first issue the rest is still
-// checked, and the transaction is rolled back at the end.
+// Reads a file row by row: each row is checked and a good one stored at
+// once, inside one transaction that is committed when no row had an issue
+// and rolled back otherwise.
 class Importer {
  public:
   Importer(ImportKind kind, const HostDictionaries& dicts, int32_t agent, SqliteDB& db)
-      : columns_(kind, dicts, agent), agent_(agent), db_(db), statements_(db.Handle()),
+      : columns_(kind, dicts, agent), agent_(agent), db_(db),
         rowRef_(columns_.NewRow()), row_(*rowRef_->GetObject()), nsrid_(Props().IndexOf("NSRID")),
         sdyf_(Props().IndexOf("SDYF")) {
     for (int32_t p = 0; p < Props().Count(); ++p) values_.push_back(Stored(p));
@@ -147,7 +146,10 @@ class Importer {
   ImportColumns columns_;
   int32_t agent_;
   SqliteDB& db_;
-  StatementCache statements_;
+  // The statements run for every row, from the connection's cache.
+  sqlite3_stmt* upsertStmt_ = nullptr;
+  sqlite3_stmt* enterKey_ = nullptr;
+  sqlite3_stmt* lookUp_ = nullptr;
   Ref<IBusinessObject> rowRef_;
   TBusinessObject& row_;           // converts what PlainNumber does not take
   std::vector<PropValue> values_;  // the row being read, by property (a date as its stored text)
@@ -236,7 +238,7 @@ std::string Importer::UpsertSQL() const {
 
 sqlite3_stmt* Importer::Statement(const std::string& sql, int line) {
   std::string error;
-  sqlite3_stmt* stmt = statements_.Prepare(sql, error);
+  sqlite3_stmt* stmt = db_.Statements().Prepare(sql, error);
   if (!stmt) {
     Issue(line, "", "保存失败：" + error);
     failed_ = true;
@@ -247,13 +249,11 @@ sqlite3_stmt* Importer::Statement(const std::string& sql, int line) {
 bool Importer::Count(int64_t& n) {
   sqlite3_stmt* stmt = Statement(FormatSQL("SELECT COUNT(*) FROM %s", {columns_.Table()}), 0);
   if (!stmt) return false;
-  if (sqlite3_step(stmt) != SQLITE_ROW) {
-    Failed(0);
-    return false;
-  }
-  n = sqlite3_column_int64(stmt, 0);
+  const bool ok = sqlite3_step(stmt) == SQLITE_ROW;
+  if (ok) n = sqlite3_column_int64(stmt, 0);
+  else Failed(0);
   sqlite3_reset(stmt);
-  return true;
+  return ok;
 }
 
 bool Importer::Begin() {
@@ -268,13 +268,15 @@ bool Importer::Begin() {
     failed_ = true;
     return false;
   }
-  sqlite3_stmt* upsert = Statement(upsert_, 0);
-  if (!upsert || !Count(countBefore_)) return false;
+  upsertStmt_ = Statement(upsert_, 0);
+  enterKey_ = Statement(kEnterKey, 0);
+  if (!columns_.Taxpayers()) lookUp_ = Statement(kTaxpayerAgent, 0);
+  if (!upsertStmt_ || !enterKey_ || (!columns_.Taxpayers() && !lookUp_) || !Count(countBefore_)) return false;
   // The columns the file does not give hold a new row's values in every row.
   std::vector<bool> perRow(static_cast<size_t>(Props().Count()), false);
   for (int32_t p : rowProps_) perRow[static_cast<size_t>(p)] = true;
   for (int32_t p = 0; p < Props().Count(); ++p)
-    if (!perRow[static_cast<size_t>(p)] && !Bind(upsert, p)) return false;
+    if (!perRow[static_cast<size_t>(p)] && !Bind(upsertStmt_, p)) return false;
   return true;
 }
 
@@ -359,35 +361,35 @@ bool Importer::SumIncome(int line) {
 
 void Importer::CheckTaxpayer(int line, const std::string& nsrid) {
   if (!looked_ || nsrid != lastNsrid_) {
-    sqlite3_stmt* stmt = Statement(kTaxpayerAgent, line);
-    if (!stmt) return;
-    if (sqlite3_bind_text(stmt, 1, nsrid.data(), static_cast<int>(nsrid.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-      return Failed(line);
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Failed(line);
-    lastAgent_ = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    lastNsrid_ = nsrid;
-    looked_ = true;
-    sqlite3_reset(stmt);
+    looked_ = false;
+    int rc = sqlite3_bind_text(lookUp_, 1, nsrid.data(), static_cast<int>(nsrid.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK) rc = sqlite3_step(lookUp_);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+      lastAgent_ = rc == SQLITE_ROW ? sqlite3_column_int64(lookUp_, 0) : -1;
+      lastNsrid_ = nsrid;
+      looked_ = true;
+    }
+    sqlite3_reset(lookUp_);
+    if (!looked_) return Failed(line);
   }
   if (lastAgent_ != agent_) Issue(line, "NSRID", Format("当前扣缴义务人没有纳税人%s。", nsrid.c_str()));
 }
 
 void Importer::CheckUnique(int line, const std::string& key) {
-  sqlite3_stmt* enter = Statement(kEnterKey, line);
-  if (!enter) return;
-  if (sqlite3_bind_text(enter, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
-      sqlite3_bind_int(enter, 2, line) != SQLITE_OK || sqlite3_step(enter) != SQLITE_DONE)
-    return Failed(line);
-  sqlite3_reset(enter);
+  const bool entered =
+      sqlite3_bind_text(enterKey_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+      sqlite3_bind_int(enterKey_, 2, line) == SQLITE_OK && sqlite3_step(enterKey_) == SQLITE_DONE;
+  sqlite3_reset(enterKey_);
+  if (!entered) return Failed(line);
   if (sqlite3_changes(db_.Handle()) == 1) return;
   sqlite3_stmt* first = Statement(kKeyLine, line);
   if (!first) return;
-  if (sqlite3_bind_text(first, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
-      sqlite3_step(first) != SQLITE_ROW)
-    return Failed(line);
-  Issue(line, "NSRID", Format("与第%d行重复。", sqlite3_column_int(first, 0)));
+  const bool found = sqlite3_bind_text(first, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+                     sqlite3_step(first) == SQLITE_ROW;
+  const int firstLine = found ? sqlite3_column_int(first, 0) : 0;
   sqlite3_reset(first);
+  if (!found) return Failed(line);
+  Issue(line, "NSRID", Format("与第%d行重复。", firstLine));
 }
 
 // Binds the row's value of a property as the column stores it. Texts stay
@@ -423,14 +425,14 @@ bool Importer::Bind(sqlite3_stmt* stmt, int32_t prop) {
 }
 
 void Importer::Store(int line, const std::string& nsrid) {
-  sqlite3_stmt* stmt = Statement(upsert_, line);
-  if (!stmt) return;
   for (int32_t p : rowProps_)
-    if (!Bind(stmt, p)) return;
-  if (sreColumn_ >= 0 && sqlite3_bind_int(stmt, Props().Count() + 1, sreGiven_ ? 0 : 1) != SQLITE_OK)
+    if (!Bind(upsertStmt_, p)) return;
+  if (sreColumn_ >= 0 && sqlite3_bind_int(upsertStmt_, Props().Count() + 1, sreGiven_ ? 0 : 1) != SQLITE_OK)
     return Failed(line);
-  if (sqlite3_step(stmt) != SQLITE_DONE) return Failed(line);
-  sqlite3_reset(stmt);
+  const bool done = sqlite3_step(upsertStmt_) == SQLITE_DONE;
+  if (!done) Failed(line);  // the database's text, before the reset
+  sqlite3_reset(upsertStmt_);
+  if (!done) return;
   // A register row is replaced only when it is the agent's own.
   if (columns_.Taxpayers() && sqlite3_changes(db_.Handle()) == 0)
     return Issue(line, "NSRID", Format("纳税人%s属于其他扣缴义务人。", nsrid.c_str()));
@@ -455,7 +457,10 @@ void Importer::Finish() {
   if (!inTransaction_) return;
   int64_t countAfter = 0;
   bool ok = result_.ok() && Count(countAfter);
-  statements_.Clear();  // the keys table can go now
+  // The cached statements outlive the import: none may point into values_.
+  if (upsertStmt_) sqlite3_clear_bindings(upsertStmt_);
+  if (enterKey_) sqlite3_clear_bindings(enterKey_);
+  if (lookUp_) sqlite3_clear_bindings(lookUp_);
   std::string error;
   if (ok && !db_.Exec(kDropKeys, {}, &error)) {
     Issue(0, "", "保存失败：" + error);

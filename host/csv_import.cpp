@@ -11,8 +11,8 @@
 #include "host/nsr_item.h"
 #include "host/report_service.h"
 #include "host/tax_tables.h"
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq::host {
 namespace {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq::host {
 namespace {

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <thread>
 
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 
 namespace kq {
 

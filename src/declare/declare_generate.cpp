@@ -3,11 +3,11 @@
 #include "src/declare/clock.h"
 #include "src/declare/declare_info.h"
 #include "src/declare/declare_manager.h"
-#include "src/frame/format_sql.h"
+#include "kq/base/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/sql_exec.h"
+#include "src/frame/sql_exec.h"
 
 namespace kq {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kq/declare.h"
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
 #include "src/records/record_accessors.h"
 
 namespace kq {

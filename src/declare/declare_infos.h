@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kq/declare.h"
-#include "src/frame/items.h"
+#include "kq/base/items.h"
 
 namespace kq {
 

@@ -4,7 +4,7 @@
 #include "src/frame/log.h"
 #include "src/frame/service_class.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/sql_exec.h"
+#include "src/frame/sql_exec.h"
 
 namespace kq {
 

@@ -19,7 +19,7 @@
 #include "kq/managers.h"
 #include "src/declare/certificate.h"
 #include "src/declare/name_table.h"
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
 
 namespace kq {
 

@@ -5,7 +5,7 @@
 
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/log.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"

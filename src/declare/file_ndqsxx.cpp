@@ -2,7 +2,7 @@
 // summary of the month and category with its thirteen rows.
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
 

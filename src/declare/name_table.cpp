@@ -1,7 +1,7 @@
 #include "src/declare/name_table.h"
 
 #include "platform/codepage.h"
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 
 namespace kq {
 

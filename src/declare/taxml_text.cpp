@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "kq/errors.h"
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/services.h"
 
 namespace kq {

@@ -1,9 +1,9 @@
 // The months with settlement data: the stored declaration months and the
 // current tax month, newest first.
-#include "src/frame/format_sql.h"
+#include "kq/base/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/sql_exec.h"
+#include "src/frame/sql_exec.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

@@ -73,8 +73,8 @@ bool TJWRYNDSBDeclareManager::StatCertificate(IJWRYNDSBDeclareInfo* info, TArray
       return false;
     }
     Ref<ISDXMCodeDict> items = SDXMDict();
-    Ref<IDBFields> f = query->Fields();
     for (; !query->Eof(); query->Next()) {
+      Ref<IDBFields> f = query->Fields();
       THZInfo row;
       row.SDXM = f->FieldByName("SDXM")->AsString();
       row.ZSPM = items->TaxableItemCode(row.SDXM);

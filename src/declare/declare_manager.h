@@ -85,6 +85,9 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   // Kind 0: a declaration; kind 1: an invalidation.
   [[nodiscard]] bool GenerateTechnicFile(int32_t kind, IJWRYNDSBDeclareInfo* info, std::string& technicFile);
 
+  // The request parameters of a declaration ("name=value;" each).
+  std::string RequestParams(IJWRYNDSBDeclareInfo* info);
+
   // What the last run wrote, for the caller that wants to look (tests).
   const std::vector<std::string>& BusinessFiles() const { return businessFiles_; }
   NameTable& Names() { return names_; }
@@ -99,8 +102,6 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   void NotifyChanged(const std::string& month);
   // Puts the record into the cached list (replacing its month and category).
   void KeepInCache(IJWRYNDSBDeclareInfo* info);
-  // The request parameters of a declaration.
-  std::string RequestParams(IJWRYNDSBDeclareInfo* info);
   // Writes a whole generated file (UTF-8) and lists it.
   void WriteBusinessFile(const std::string& path, const std::string& text);
 

@@ -154,10 +154,11 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
     Ref<ICodeDict> countries = GJDict();
     const std::string noDeduction = items->NoExpenseDeductionCode();
     names_.Clear();
-    Ref<IDBFields> f = rows->Fields();
+    Ref<IDBFields> f;  // the current row's fields, taken anew for each row
     auto text = [&](Col c) { return f->FieldByIndex(c)->AsString(); };
     auto amount = [&](Col c) { return f->FieldByIndex(c)->AsCurrency(); };
     for (int32_t xh = 1; !rows->Eof(); ++xh, rows->Next()) {
+      f = rows->Fields();
       const std::string name = Escaped(Trimmed(text(XM)));
       const std::string zzlx = text(ZZLX);
       const std::string documentType = documents ? documents->BureauCode(zzlx) : std::string();

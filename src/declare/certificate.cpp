@@ -6,6 +6,7 @@
 
 #include "src/declare/certificate.h"
 #include "src/declare/clock.h"
+#include "src/declare/db_fields.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"
 #include "kq/base/format_sql.h"
@@ -35,10 +36,6 @@ void AddSums(THZInfo& to, const THZInfo& from) {
   to.YJSE += from.YJSE;
 }
 
-Currency AmountOf(IDBFields* fields, const char* name) {
-  Ref<IDBField> field = fields->FieldByName(name);
-  return !field || field->IsNull() ? Currency{} : field->AsCurrency();
-}
 
 }  // namespace
 

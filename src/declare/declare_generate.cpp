@@ -2,6 +2,7 @@
 // the two state changes around sending (lock and unlock).
 #include "src/declare/clock.h"
 #include "src/declare/declare_info.h"
+#include "src/declare/db_fields.h"
 #include "src/declare/declare_manager.h"
 #include "kq/base/format_sql.h"
 #include "src/frame/operation.h"
@@ -18,15 +19,7 @@ const char* kTotalsSql =
     "sum(0) AS YBTSE FROM JWRYNDSBMXB t1 LEFT JOIN JWRYNDSBHZB t2 ON t1.HZID = t2.WYID WHERE t1.KJYWRID = %d AND "
     "t1.BBLB = %q AND t2.SDYF = %q";
 
-Currency AmountOf(IDBFields* fields, const char* name) {
-  Ref<IDBField> field = fields->FieldByName(name);
-  return !field || field->IsNull() ? Currency{} : field->AsCurrency();
-}
 
-int32_t IntegerOf(IDBFields* fields, const char* name) {
-  Ref<IDBField> field = fields->FieldByName(name);
-  return !field || field->IsNull() ? 0 : field->AsInteger();
-}
 
 // Changes the record and saves it; a failed save puts the record back as it
 // was, so it never shows a state that is not stored.

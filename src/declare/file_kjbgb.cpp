@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/declare/clock.h"
+#include "src/declare/db_fields.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"
 #include "kq/base/format.h"
@@ -52,10 +53,6 @@ enum Col {
   ZYKCJZE, YNSSDE, SL, SSKCS, YNSE, JMSE, YSBSE, SJYNSE, NSRSBH, NSRID, GJ, BZ
 };
 
-std::string TextOf(IDBFields* fields, const char* name) {
-  Ref<IDBField> field = fields->FieldByName(name);
-  return field ? field->AsString() : std::string();
-}
 
 // The file's lines, written out whenever a batch is full.
 class LineWriter {

@@ -38,6 +38,9 @@ class Agent : public RefCounted<IKjywrInfo> {
   std::string Attribute(const std::string& column);
   // An integer column; 0 when there is no row or column.
   int32_t Integer(const std::string& column);
+  // Makes month ("yyyymm") the agent's current tax month (column DQSSYF);
+  // false with SQLite's text in *error.
+  [[nodiscard]] bool SetCurrentMonth(const std::string& month, std::string* error);
   // Reads the row again at the next use.
   void Reload() { loaded_ = false; }
 

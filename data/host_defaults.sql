@@ -13,3 +13,6 @@ INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('DeclareChannelId', 'KQ01');
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('DeclareTransactionId', 'SB.GS.JWRYNDSB');
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('InvalidateChannelId', 'KQ01');
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('InvalidateTransactionId', 'SB.GS.SBZF');
+
+-- The most bytes one extraction of an archive may write (100 MiB).
+INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('UnzipSizeLimit', '104857600');

@@ -61,8 +61,8 @@ std::string Check(const fs::path& root, std::string_view input) {
   uint64_t total = 0;
   for (const std::string& file : extracted) {
     const fs::path p(file);
-    const std::string rel = p.lexically_relative(target).string();
-    if (rel.empty() || rel.rfind("..", 0) == 0) return "a file outside the target folder: " + file;
+    const fs::path rel = p.lexically_relative(target);
+    if (rel.empty() || *rel.begin() == ".." || p.is_relative()) return "a file outside the target folder: " + file;
     struct stat st;
     if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "a listed file that is no plain file: " + file;
     total += static_cast<uint64_t>(st.st_size);
@@ -98,9 +98,11 @@ std::string Archive(const std::vector<std::pair<std::string, std::string>>& memb
   for (auto [name, data] : members) {
     const bool link = !name.empty() && name.back() == '@';
     if (link) name.pop_back();
-    char* copy = static_cast<char*>(malloc(data.size() + 1));
-    std::memcpy(copy, data.data(), data.size());
-    const zip_int64_t i = zip_file_add(za, name.c_str(), zip_source_buffer(za, copy, data.size(), 1), ZIP_FL_ENC_UTF_8);
+    // libzip frees the copy when it is done with it (an empty one is none).
+    char* copy = data.empty() ? nullptr : static_cast<char*>(malloc(data.size()));
+    if (copy) std::memcpy(copy, data.data(), data.size());
+    const zip_int64_t i =
+        zip_file_add(za, name.c_str(), zip_source_buffer(za, copy, data.size(), copy != nullptr), ZIP_FL_ENC_UTF_8);
     if (i >= 0 && link)
       zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
                                        static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
@@ -123,7 +125,8 @@ std::vector<std::string> Seeds() {
                    {"sub/b.txt", "b"}}),
           Archive({{"big.bin", std::string(200000, 'z')}, {"x/y/z.txt", "deep"}}),
           Archive({{"ok.txt", "ok"}, {"link@", "/etc/passwd"}}),
-          Archive({{"a.txt", "a"}, {"../up.txt", "up"}})};
+          Archive({{"a.txt", "a"}, {"../up.txt", "up"}}),
+          Archive({{"..a", "dots that are a name"}, {"b..", "b"}})};
 }
 
 }  // namespace

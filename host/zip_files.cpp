@@ -273,6 +273,8 @@ class Extraction {
     return ok;
   }
 
+  // A file that a rename already replaced cannot come back; the new one
+  // goes too, so no part of the archive stays.
   void Undo() {
     for (const Pending& p : pending_) ::unlinkat(p.dir, (p.named ? p.name : p.temp).c_str(), 0);
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::unlinkat(it->parent, it->name.c_str(), AT_REMOVEDIR);

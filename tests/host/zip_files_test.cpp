@@ -42,9 +42,10 @@ void MakeArchive(const std::string& path, const std::vector<TestMember>& members
   zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   ASSERT_TRUE(za);
   for (const TestMember& m : members) {
-    char* data = static_cast<char*>(malloc(m.data.size() + 1));
-    memcpy(data, m.data.data(), m.data.size());
-    zip_source_t* src = zip_source_buffer(za, data, m.data.size(), 1);
+    // libzip frees the copy when it is done with it (an empty one is none).
+    char* data = m.data.empty() ? nullptr : static_cast<char*>(malloc(m.data.size()));
+    if (data) memcpy(data, m.data.data(), m.data.size());
+    zip_source_t* src = zip_source_buffer(za, data, m.data.size(), data != nullptr);
     const zip_int64_t index = zip_file_add(za, m.name.c_str(), src, ZIP_FL_ENC_RAW);
     ASSERT_GE(index, 0) << m.name;
     if (m.link) {

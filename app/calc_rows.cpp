@@ -10,7 +10,7 @@
 #include "host/host_runtime.h"
 #include "kq/host/code_dict.h"
 #include "kq/managers.h"
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
 
 namespace kq::app {
 namespace {

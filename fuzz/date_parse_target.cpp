@@ -6,7 +6,7 @@
 
 #include "fuzz/targets.h"
 #include "kq/errors.h"
-#include "src/frame/date_parse.h"
+#include "kq/base/date_parse.h"
 
 namespace kq::fuzz {
 namespace {

@@ -12,7 +12,7 @@
 #include "host/host_runtime.h"
 #include "host/module_loader.h"
 #include "host/schema.h"
-#include "src/frame/format_sql.h"
+#include "kq/base/format_sql.h"
 
 #ifndef KQ_SOURCE_DATA_DIR
 #define KQ_SOURCE_DATA_DIR "data"

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "kq/base/items.h"
 #include "kq/records.h"
-#include "src/frame/items.h"
 
 namespace kq {
 

@@ -2,7 +2,7 @@
 // becomes an update, and saved summaries of the current tax month keep the
 // current summaries and current details in step with the tables.
 #include "src/frame/services.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

@@ -3,7 +3,7 @@
 #include "kq/errors.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

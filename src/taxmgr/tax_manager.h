@@ -23,10 +23,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "kq/base/business_object.h"
 #include "kq/host/database.h"
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
-#include "src/frame/business_object.h"
 #include "src/taxmgr/wyid_positions.h"
 
 namespace kq {

@@ -1,15 +1,15 @@
 // Generation of a year's annual summaries for chosen taxpayers (saved at
 // once), and one taxpayer's summary of a month, category and year, taken
 // from the caches or built without saving.
+#include "kq/base/format.h"
+#include "kq/base/format_sql.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
-#include "src/frame/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/sql_exec.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

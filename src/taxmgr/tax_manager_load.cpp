@@ -1,13 +1,13 @@
 // Loading: summaries with their rows by a query condition (in bulk, or per
 // summary in the newer form), the stored detail rows, and the taxpayers who
 // still lack an annual summary.
-#include "src/frame/format.h"
-#include "src/frame/format_sql.h"
+#include "kq/base/format.h"
+#include "kq/base/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/sql_exec.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

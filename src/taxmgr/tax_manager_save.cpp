@@ -4,7 +4,7 @@
 // summary that fails leaves nothing of itself behind.
 #include <vector>
 
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"

@@ -31,7 +31,9 @@ std::string Run(std::string_view input) {
   }
   if (!(def == parsed)) return "ParseDateTimeDef and ParseDateTime disagree";
   if (parsed == kNoDate) return "";
-  if (!std::isfinite(parsed) || parsed < kMinDateTime || parsed >= kMaxDateTime) return "a date out of range";
+  // Before 1899-12-30 the time of day counts away from zero: 0001-01-01
+  // 03:00 is kMinDateTime - 0.125.
+  if (!std::isfinite(parsed) || parsed <= kMinDateTime - 1 || parsed >= kMaxDateTime) return "a date out of range";
   if (parsed >= 0) {
     const std::string day = FormatDateTime("yyyy-mm-dd", parsed);
     DateTime again = kNoDate;
@@ -46,7 +48,8 @@ std::string Run(std::string_view input) {
 }
 
 std::vector<std::string> Seeds() {
-  return {"2014-03-15", "2014-3-5", "2014-03-15 13:45:30", "13:45", "1899-12-30", "0001-01-01", "9999-12-31 23:59:59",
+  return {"2014-03-15", "2014-3-5", "2014-03-15 13:45:30", "13:45", "1899-12-30", "0001-01-01 03:09:09",
+          "9999-12-31 23:59:59",
           "2012-02-29", "20140315", ""};
 }
 

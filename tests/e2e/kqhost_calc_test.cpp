@@ -106,6 +106,7 @@ TEST_F(KqhostCalc, BadInputNamesRowAndFieldAndPrintsNothing) {
       {R"([{"SDXM": null}])", "row 1, field \"SDXM\""},
       {R"([1])", "row 1"},
       {R"({"SDXM": )", "no JSON"},
+      {R"({"JNSDJNZF": 1e400})", "no JSON"},  // a number no double holds
       {R"("text")", "no row"},
   };
   for (const Case& c : cases) {

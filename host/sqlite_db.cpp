@@ -68,6 +68,9 @@ Ref<SqliteDB> SqliteDB::Open(const std::string& path, std::string* error) {
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db, 0);
+  // Write-ahead log, synced at checkpoints (docs/ARCHITECTURE.md); a memory
+  // database keeps its own journal.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   return MakeRef<SqliteDB>(db, path);
 }
 

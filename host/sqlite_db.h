@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/statement_cache.h"
 #include "kq/host/database.h"
 
 struct sqlite3;
@@ -70,8 +71,13 @@ class SqliteDB : public RefCounted<IDBMechanism> {
               std::string* error = nullptr);
 
   const std::string& path() const { return path_; }
-  // The connection, for the host's own prepared statements.
+  // The connection, for the host's own prepared statements; for a query
+  // that steps its own statements (host/sqlite_query.cpp) also the test
+  // switch's count of one statement (true: it fails) and the statements
+  // kept per text.
   sqlite3* Handle() const { return db_; }
+  bool FailsNow() { return failCountdown_ > 0 && --failCountdown_ == 0; }
+  StatementCache& Statements() { return statements_; }
   int TransactionDepth() const { return depth_; }
 
   // Takes over an open connection (Open makes it).
@@ -91,6 +97,7 @@ class SqliteDB : public RefCounted<IDBMechanism> {
   std::string path_;
   int depth_ = 0;
   int failCountdown_ = 0;
+  StatementCache statements_{db_};  // finalized after the connection's close_v2
 };
 
 }  // namespace kq::host

@@ -1,5 +1,5 @@
-// The parse and computation of kqhost calc's input, apart from the command
-// so the fuzz tests can run it over many inputs on one host.
+// The computation of kqhost calc's rows, apart from the command so the fuzz
+// tests can run it over many inputs on one host.
 #include "app/calc_rows.h"
 
 #include <cstdio>
@@ -7,9 +7,6 @@
 #include <stdexcept>
 #include <variant>
 
-#include "host/host_runtime.h"
-#include "kq/host/code_dict.h"
-#include "kq/managers.h"
 #include "kq/base/business_object.h"
 
 namespace kq::app {
@@ -83,14 +80,6 @@ std::string RowJson(IBusinessObject* row, int32_t result) {
   return out + "\"result\": " + std::to_string(result) + "}";
 }
 
-template <class I>
-Ref<I> CreateHostService(const Guid& iid, const char* what) {
-  void* out = nullptr;
-  if (!host::Parts()->factory->CreateService(GuidToString(iid), iid, &out) || !out)
-    throw std::runtime_error(std::string("cannot create ") + what);
-  return Ref<I>::Adopt(static_cast<I*>(out));
-}
-
 struct CalcRow {
   Ref<IJWRYNDSBTaxDetailItem> row;
   Ref<ITaxItem> wage;
@@ -98,20 +87,11 @@ struct CalcRow {
 
 }  // namespace
 
-std::string CalcRows(const std::string& input) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(input);
-  } catch (const nlohmann::json::exception& e) {  // bad syntax, or a number no double holds (1e400)
-    throw InputError(std::string("standard input is no JSON: ") + e.what());
-  }
+std::string CalcRows(const nlohmann::json& doc, IJWRYNDSBTaxManager* manager, ICodeDictService* dicts,
+                     IReportManager* reports) {
   const bool single = doc.is_object();
   if (!single && !doc.is_array()) throw InputError("standard input holds no row (an object or an array of objects)");
-
   std::vector<CalcRow> rows;
-  auto manager = CreateHostService<IJWRYNDSBTaxManager>(IJWRYNDSBTaxManager::IID, "the settlement data manager");
-  auto dicts = CreateHostService<ICodeDictService>(ICodeDictService::IID, "the code dictionaries");
-  auto reports = CreateHostService<IReportManager>(IReportManager::IID, "the report manager");
   const nlohmann::json items = single ? nlohmann::json::array({doc}) : doc;
   for (size_t i = 0; i < items.size(); ++i) {
     const nlohmann::json& fields = items[i];

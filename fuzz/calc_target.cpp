@@ -4,12 +4,15 @@
 // of one row ("W.KEY" for the companion wage item), so most mutations reach
 // the fields' conversions and the tax formulas.
 #include <exception>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "app/calc_input.h"
 #include "app/calc_rows.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/targets.h"
+#include "host/host_runtime.h"
 
 namespace kq::fuzz {
 namespace {
@@ -36,13 +39,25 @@ std::string RowOfLines(std::string_view input) {
   return row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+template <class I>
+Ref<I> HostService() {
+  void* out = nullptr;
+  if (!host::Parts()->factory->CreateService(GuidToString(I::IID), I::IID, &out) || !out)
+    throw std::runtime_error("the fuzz host made no service");
+  return Ref<I>::Adopt(static_cast<I*>(out));
+}
+
 std::string Run(std::string_view raw) {
   FuzzHost::Get();
   std::string input(raw);
   if (!nlohmann::json::accept(input)) input = RowOfLines(raw);
+  nlohmann::json doc;
+  std::string error;
+  if (!app::ParseCalcInput(input, doc, error)) return "";
   std::string out;
   try {
-    out = app::CalcRows(input);
+    out = app::CalcRows(doc, HostService<IJWRYNDSBTaxManager>().get(), HostService<ICodeDictService>().get(),
+                        HostService<IReportManager>().get());
   } catch (const app::InputError&) {
     return "";
   } catch (const std::exception& e) {

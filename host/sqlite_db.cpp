@@ -82,6 +82,13 @@ Ref<IDBCommand> SqliteDB::NewCommand(bool) { return MakeRef<SqliteCommand>(Ref<S
 
 bool SqliteDB::Run(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
                    std::string& error, bool counted) {
+  const bool ok = RunStatements(sql, bindings, out, error, counted);
+  if (!ok) lastErrorText_ = error;
+  return ok;
+}
+
+bool SqliteDB::RunStatements(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
+                             std::string& error, bool counted) {
   error.clear();
   if (out) *out = DBResult{};
   if (counted && failCountdown_ > 0 && --failCountdown_ == 0) {

@@ -52,7 +52,9 @@ bool SqliteQuery::Start() {
   return false;
 }
 
-bool SqliteQuery::Open() {
+bool SqliteQuery::Open() { return Noted(RunText()); }
+
+bool SqliteQuery::RunText() {
   if (!Start()) return false;
   sqlite3* db = db_->Handle();
   const char* rest = sql_.c_str();
@@ -93,6 +95,16 @@ bool SqliteQuery::OpenSQL(const std::string& sql) {
 
 bool SqliteQuery::OpenWith(const std::string& sql, const std::vector<DBValue>& args) {
   SetSQL(sql);
+  return Noted(RunBound(args));
+}
+
+bool SqliteQuery::Noted(bool ok) {
+  if (!ok) db_->NoteError(error_);
+  return ok;
+}
+
+bool SqliteQuery::RunBound(const std::vector<DBValue>& args) {
+  const std::string& sql = sql_;
   if (!Start()) return false;
   sqlite3_stmt* stmt = db_->Statements().Bound(sql, args, error_);
   if (!stmt) return false;

@@ -40,6 +40,11 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells {
   bool OpenWith(const std::string& sql, const std::vector<DBValue>& args);
 
  private:
+  // Open and OpenWith without noting a failure on the connection; Noted
+  // notes it (SqliteDB::LastErrorText).
+  bool RunText();
+  bool RunBound(const std::vector<DBValue>& args);
+  bool Noted(bool ok);
   // No rows, no error; false (the test switch's failure) when the statement
   // is not to run.
   bool Start();

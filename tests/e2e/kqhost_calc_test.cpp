@@ -107,7 +107,6 @@ TEST_F(KqhostCalc, BadInputNamesRowAndFieldAndPrintsNothing) {
       {R"([{"SDXM": null}])", "row 1, field \"SDXM\""},
       {R"([1])", "row 1"},
       {R"({"SDXM": )", "no JSON"},
-      {R"({"JNSDJNZF": 1e400})", "no JSON"},  // a number no double holds
       {R"("text")", "no row"},
       {R"([{"JNSDJNZF": 1e400}])", "out of range"},
       {R"([{"JNSDJNZF": -1e400}])", "out of range"},

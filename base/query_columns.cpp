@@ -5,7 +5,7 @@
 namespace kq {
 
 QueryColumns::QueryColumns(IDBQuery& query, const PropList& props)
-    : query_(query), cells_(QueryRef<IDBRowCells>(&query)) {
+    : query_(query), props_(props), cells_(QueryRef<IDBRowCells>(&query)) {
   Ref<IDBFieldDefs> defs = query.FieldDefs();
   const int32_t n = defs ? defs->Count() : 0;
   for (int32_t c = 0; c < n; ++c) {

@@ -45,20 +45,42 @@ Ref<IJWRYNDSBQueryCondition> TJWRYNDSBTaxManager::NewQueryCondition() {
   return MakeRef<TJWRYNDSBQueryCondition>();
 }
 
+namespace {
+
+// The columns of query mapped to the record's properties (its class's table).
+QueryColumns ColumnsFor(IBusinessObject* record, IDBQuery* query) {
+  TBusinessObject* own = record ? record->GetObject() : nullptr;
+  return QueryColumns(*query, own ? own->Props() : TBusinessObject::ClassProps());
+}
+
+// Copies column c of the current row into the record's property p as its
+// text would (numbers as numbers); through the interface when the record is
+// not of the mapped class.
+void CopyColumn(IBusinessObject* record, QueryColumns& columns, int32_t c) {
+  TBusinessObject* own = record->GetObject();
+  if (own && &own->Props() == &columns.Props()) {
+    if (const int32_t p = columns.PropertyOf(c); p >= 0) columns.Write(*own, c, p);
+  } else if (record->HasProp(columns.Name(c))) {
+    record->SetPropTextByName(columns.Name(c), columns.Text(c));
+  }
+}
+
+}  // namespace
+
 bool TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query) {
+  QueryColumns columns = ColumnsFor(summary, query);
+  return GetItemByDBQuery(summary, columns);
+}
+
+bool TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns) {
   return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.GetItemByDBQuery", false, [&] {
-    Ref<IDBFieldDefs> defs = query->FieldDefs();
-    Ref<IDBFields> fields = query->Fields();
-    const int32_t n = defs->Count();
-    for (int32_t i = 0; i < n; ++i) {
-      const std::string name = defs->Item(i)->Name();
-      const std::string text = fields->FieldByIndex(i)->AsString();
-      if (name == "NSRID") {
+    for (int32_t c = 0; c < columns.Count(); ++c) {
+      if (columns.Name(c) == "NSRID") {
         // The taxpayer record, not a property: looked up in the agent's list.
-        const int32_t at = taxpayers_ ? taxpayers_->IndexOfNSRID(text) : -1;
+        const int32_t at = taxpayers_ ? taxpayers_->IndexOfNSRID(columns.Text(c)) : -1;
         if (at >= 0) summary->SetTaxpayer(taxpayers_->GetNsrItem(at).get());
-      } else if (summary->HasProp(name)) {
-        summary->SetPropTextByName(name, text);
+      } else {
+        CopyColumn(summary, columns, c);
       }
     }
     return true;
@@ -66,14 +88,13 @@ bool TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDB
 }
 
 bool TJWRYNDSBTaxManager::GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query) {
+  QueryColumns columns = ColumnsFor(detail, query);
+  return GetItemByDBQueryDetail(detail, columns);
+}
+
+bool TJWRYNDSBTaxManager::GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns) {
   return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.GetItemByDBQueryDetail", false, [&] {
-    Ref<IDBFieldDefs> defs = query->FieldDefs();
-    Ref<IDBFields> fields = query->Fields();
-    const int32_t n = defs->Count();
-    for (int32_t i = 0; i < n; ++i) {
-      const std::string name = defs->Item(i)->Name();
-      if (detail->HasProp(name)) detail->SetPropTextByName(name, fields->FieldByIndex(i)->AsString());
-    }
+    for (int32_t c = 0; c < columns.Count(); ++c) CopyColumn(detail, columns, c);
     return true;
   });
 }

@@ -26,6 +26,7 @@
 #include "kq/base/business_object.h"
 #include "kq/host/database.h"
 #include "kq/host/service_factory.h"
+#include "kq/base/query_columns.h"
 #include "kq/managers.h"
 #include "src/taxmgr/wyid_positions.h"
 
@@ -87,6 +88,10 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // same-named properties. False (and LastError) when a value does not fit.
   bool GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query);
   bool GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query);
+  // The same with the query's columns mapped to the record's properties
+  // once, for a loop over its rows (tax_manager.cpp).
+  bool GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns);
+  bool GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns);
 
   // The declaration months a condition asks for; the current tax month
   // stands in for an empty end.

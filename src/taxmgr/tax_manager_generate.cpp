@@ -10,6 +10,7 @@
 #include "src/taxmgr/month_rows.h"
 #include "src/frame/sql_exec.h"
 #include "src/records/tax_keys.h"
+#include "src/records/tax_detail_item.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -216,9 +217,10 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GenerateTempItem(INsrItem* tax
       summary.reset();
       return;
     }
+    QueryColumns columns(*query, TJWRYNDSBTaxDetailItem::ClassProps());
     for (; !query->Eof(); query->Next()) {
       Ref<IJWRYNDSBTaxDetailItem> row = NewDetailItem();
-      GetItemByDBQueryDetail(row.get(), query.get());
+      GetItemByDBQueryDetail(row.get(), columns);
       rows->AddItem(row.get());
     }
   });

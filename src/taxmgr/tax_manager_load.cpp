@@ -7,7 +7,9 @@
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
 #include "src/frame/sql_exec.h"
+#include "src/records/tax_detail_item.h"
 #include "src/records/tax_keys.h"
+#include "src/records/tax_summary_item.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -107,10 +109,11 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& s
       PhaseRange phase(view.get(), 80, 100);
       const int32_t n = query->RecordCount();
       StartRowSteps(view.get(), n);
+      QueryColumns columns(*query, TJWRYNDSBTaxSummaryItem::ClassProps());
       for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
         ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
         Ref<IJWRYNDSBTaxSummaryItem> summary = NewSummaryItem();
-        if (!GetItemByDBQuery(summary.get(), query.get())) return -1;
+        if (!GetItemByDBQuery(summary.get(), columns)) return -1;
         BuildMonthRows(wage.get(), bonus.get(), details.get(), summary.get());
         ApplyDeclaredFlag(summary.get());
         summaries->Add(summary.get());
@@ -142,10 +145,11 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
       PhaseRange phase(view.get(), 20, 100);
       const int32_t n = query->RecordCount();
       StartRowSteps(view.get(), n);
+      QueryColumns columns(*query, TJWRYNDSBTaxSummaryItem::ClassProps());
       for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
         ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
         Ref<IJWRYNDSBTaxSummaryItem> summary = NewSummaryItem();
-        if (!GetItemByDBQuery(summary.get(), query.get())) return -1;
+        if (!GetItemByDBQuery(summary.get(), columns)) return -1;
         const std::string first = MonthOfDate(summary->GetQSRQ());
         const std::string last = MonthOfDate(summary->GetZZRQ());
         wage.reset();
@@ -182,10 +186,11 @@ int32_t TJWRYNDSBTaxManager::LoadDetailRows(const std::string& method, const std
   const int32_t n = query->RecordCount();
   StartRowSteps(view.get(), n);
   ProgressEnd end(view.get());
+  QueryColumns columns(*query, TJWRYNDSBTaxDetailItem::ClassProps());
   for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
     ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
     Ref<IJWRYNDSBTaxDetailItem> row = NewDetailItem();
-    if (!GetItemByDBQueryDetail(row.get(), query.get())) return -1;
+    if (!GetItemByDBQueryDetail(row.get(), columns)) return -1;
     details->AddItem(row.get());
   }
   return 0;

@@ -21,7 +21,11 @@ class QueryColumns {
   // or none.
   QueryColumns(IDBQuery& query, const PropList& props);
 
+  IDBQuery& Query() const { return query_; }
+  // The property table the columns are mapped to.
+  const PropList& Props() const { return props_; }
   int32_t Count() const { return static_cast<int32_t>(properties_.size()); }
+  const std::string& Name(int32_t c) const { return names_[static_cast<size_t>(c)]; }
   // The property of column c; -1 when no property has its name.
   int32_t PropertyOf(int32_t c) const { return properties_[static_cast<size_t>(c)]; }
   // The column of a name; -1 when the query has none.
@@ -37,6 +41,7 @@ class QueryColumns {
 
  private:
   IDBQuery& query_;
+  const PropList& props_;
   Ref<IDBRowCells> cells_;  // null when the host's query does not offer them
   std::vector<std::string> names_;
   std::vector<int32_t> properties_;

@@ -1,5 +1,8 @@
 #include "src/records/tax_detail_item.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include "kq/base/format.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
@@ -139,28 +142,65 @@ constexpr Translation kTranslations[] = {
     {"SJYNSE", "YNSE", "YKJSE"},  // a source with SJYNSE holds the withheld tax in YNSE
 };
 
+// What AssignedOtherTax does with each property of a source, in the
+// source's order: copy property `from` into `own`, or (month) take the
+// source's SDYF text as MXSDYF.
+struct CopyStep {
+  int32_t own;
+  int32_t from;
+  bool month;
+};
+struct CopyPlan {
+  std::vector<std::string> names;  // the source's property names it was made for
+  std::vector<CopyStep> steps;
+};
+
+std::vector<CopyStep> MakeSteps(const Row& row, IBusinessObject* source) {
+  std::vector<CopyStep> steps;
+  const int32_t count = source->GetPropCount();
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string name = source->GetPropName(i);
+    if (int32_t own = row.IndexOfPropNamed(name); own >= 0) {
+      steps.push_back({own, i, SameText(name, "SDYF")});
+      continue;
+    }
+    for (const Translation& t : kTranslations) {
+      if (!SameText(name, t.sourceName)) continue;
+      if (int32_t from = source->IndexOfProp(t.readName); from >= 0)
+        steps.push_back({row.IndexOfPropNamed(t.targetName), from, false});
+      break;
+    }
+  }
+  return steps;
+}
+
+// The steps for a source of a business-object class, made once per class
+// (every row of a load copies from the same class); checked against the
+// source's names, so a table at a reused address gets steps of its own.
+const std::vector<CopyStep>& StepsFor(const Row& row, IBusinessObject* source, const PropList& props) {
+  static std::unordered_map<const PropList*, CopyPlan> plans;
+  CopyPlan& plan = plans[&props];
+  bool same = plan.names.size() == static_cast<size_t>(props.Count());
+  for (int32_t i = 0; same && i < props.Count(); ++i) same = plan.names[static_cast<size_t>(i)] == props[i].name;
+  if (!same) {
+    plan.names.clear();
+    for (int32_t i = 0; i < props.Count(); ++i) plan.names.push_back(props[i].name);
+    plan.steps = MakeSteps(row, source);
+  }
+  return plan.steps;
+}
+
 }  // namespace
 
 void Row::AssignedOtherTax(IBusinessObject* source) {
   static const std::string kName = "[TJWRYNDSBTaxDetailItem.AssignedOtherTax]";
   LogGuard(kName, [&] {
     if (!source) return;
-    const int32_t count = source->GetPropCount();
-    for (int32_t i = 0; i < count; ++i) {
-      const std::string name = source->GetPropName(i);
-      if (int32_t own = IndexOfPropNamed(name); own >= 0) {
-        if (SameText(name, "SDYF"))
-          MXSDYF = source->GetPropText(i);
-        else
-          CopyProperty(*this, own, source, i);
-        continue;
-      }
-      for (const Translation& t : kTranslations) {
-        if (!SameText(name, t.sourceName)) continue;
-        int32_t from = source->IndexOfProp(t.readName);
-        if (from >= 0) CopyProperty(*this, IndexOfPropNamed(t.targetName), source, from);
-        break;
-      }
+    TBusinessObject* own = source->GetObject();
+    const std::vector<CopyStep> unplanned = own ? std::vector<CopyStep>() : MakeSteps(*this, source);
+    for (const CopyStep& step : own ? StepsFor(*this, source, own->Props()) : unplanned) {
+      if (step.month) MXSDYF = source->GetPropText(step.from);
+      else CopyProperty(*this, step.own, source, step.from);
     }
     UpdateYBTSE();
     if (SDXM == SDXMDict()->BonusCode()) {

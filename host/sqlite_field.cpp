@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <limits>
-#include <strings.h>
 
 #include "kq/base/decimal_text.h"
+#include "kq/base/text.h"
 #include "kq/errors.h"
 
 namespace kq::host {
@@ -70,7 +70,7 @@ Ref<IDBFieldDef> SqliteFieldDefs::Item(int32_t index) {
 
 int32_t ColumnIndex(const DBResult& result, const std::string& name) {
   for (size_t i = 0; i < result.names.size(); ++i)
-    if (strcasecmp(result.names[i].c_str(), name.c_str()) == 0) return static_cast<int32_t>(i);
+    if (SameText(result.names[i], name)) return static_cast<int32_t>(i);
   return -1;
 }
 

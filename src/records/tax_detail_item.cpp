@@ -3,7 +3,7 @@
 #include "kq/base/format.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "src/records/same_text.h"
+#include "kq/base/text.h"
 #include "src/records/tax_keys.h"
 
 namespace kq {

@@ -9,7 +9,7 @@
 #include "kq/base/format.h"
 #include "kq/errors.h"
 #include "src/frame/services.h"
-#include "src/records/same_text.h"
+#include "kq/base/text.h"
 #include "src/records/tax_detail_item.h"
 
 namespace kq {

@@ -4,7 +4,7 @@
 #include "src/frame/log.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "src/records/same_text.h"
+#include "kq/base/text.h"
 #include "src/records/tax_summary_item.h"
 #include "src/records/row_check.h"
 #include "src/records/tax_keys.h"

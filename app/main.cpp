@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "host/calendar.h"
+#include "kq/base/month.h"
 
 namespace kq::app {
 namespace {
@@ -56,8 +56,7 @@ bool ParseGlobal(std::vector<std::string>& args, GlobalOptions& options, std::st
   }
   while (TakeFlag(args, "--json")) options.json = true;
   while (TakeFlag(args, "--log")) options.log = true;
-  int y = 0, m = 0;
-  if (!options.month.empty() && (options.month.size() != 6 || !host::ParseMonth(options.month, y, m))) {
+  if (!options.month.empty() && !Month::Parse(options.month)) {
     message = "--month takes a month yyyymm, not '" + options.month + "'";
     return false;
   }

@@ -14,6 +14,7 @@
 #include "host/calendar.h"
 #include "host/zip_files.h"
 #include "kq/base/format.h"
+#include "kq/base/month.h"
 #include "kq/base/text.h"
 #include "kq/errors.h"
 
@@ -51,12 +52,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     out += l;
   }
   return out;
-}
-
-int MonthOrThrow(const std::string& text, int& year) {
-  int month = 0;
-  if (!ParseMonth(text, year, month)) throw ConvertError("'" + text + "' is not a month (yyyymm)");
-  return month;
 }
 
 }  // namespace
@@ -113,8 +108,9 @@ std::string BaseFuncs::NewTempFileName(const std::string& extension) {
 }
 
 std::string BaseFuncs::FormatMonthText(const std::string& month, const std::string& pattern) {
-  int y = 0, m = 0;
-  if (!ParseMonth(month, y, m)) return month;
+  const std::optional<Month> parsed = Month::ParsePrefix(month);
+  if (!parsed) return month;
+  const int y = parsed->year(), m = parsed->month();
   std::string out;
   for (size_t i = 0; i < pattern.size();) {
     if (SameTextAt(pattern, i, "yyyy")) {
@@ -136,17 +132,9 @@ std::string BaseFuncs::FormatMonthText(const std::string& month, const std::stri
   return out;
 }
 
-DateTime BaseFuncs::MonthStart(const std::string& month) {
-  int y = 0;
-  int m = MonthOrThrow(month, y);
-  return EncodeDate(y, m, 1);
-}
+DateTime BaseFuncs::MonthStart(const std::string& month) { return Month::Of(month).FirstDay(); }
 
-DateTime BaseFuncs::MonthEnd(const std::string& month) {
-  int y = 0;
-  int m = MonthOrThrow(month, y);
-  return EncodeDate(y, m, DaysInMonth(y, m));
-}
+DateTime BaseFuncs::MonthEnd(const std::string& month) { return Month::Of(month).LastDay(); }
 
 int32_t BaseFuncs::YearOf(DateTime date) { return YearOfDate(date); }
 

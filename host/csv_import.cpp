@@ -10,8 +10,8 @@
 #include "host/host_access.h"
 #include "host/nsr_item.h"
 #include "host/report_service.h"
-#include "host/tax_tables.h"
 #include "kq/base/format.h"
+#include "kq/base/month.h"
 #include "kq/errors.h"
 
 namespace kq::host {
@@ -117,7 +117,7 @@ std::string Importer::CodeProblem(const std::string& name, const std::string& va
   if (name == "SKFDFS") return check(dicts_.burdenModes, "税款负担方式");
   if (name == "YXLZJZBL") return check(dicts_.donationKinds, "捐赠扣除方式");
   if (name == "SYGS") return check(dicts_.formulaKinds, "计算公式");
-  if (name == "SDYF" && (value.size() != 6 || MonthNumber(value) < 0))
+  if (name == "SDYF" && !Month::Parse(value))
     return Format("%s不是yyyymm格式的月份。", value.c_str());
   return {};
 }

@@ -25,9 +25,6 @@ constexpr RenamedProp kRenamedProps[] = {
     {"JWSD", "SRE_JW"},   {"YKJSE", "SJYNSE"},  {"JSGS", "SYGS"},
 };
 
-// Characters 5 and 6 of a month text (the month number); empty when shorter.
-std::string MonthPart(const std::string& month) { return month.size() >= 6 ? month.substr(4, 2) : std::string(); }
-
 }  // namespace
 
 Ref<IJWRYNDSBTaxDetailItem> Summary::GetRow(int32_t index) {
@@ -58,12 +55,11 @@ std::string Summary::TranslateCode(const std::string& field, const std::string& 
 
 Ref<ITaxItem> Summary::GetWageItemByMonth(const std::string& month) {
   if (!wageItems_) return {};
-  const std::string part = MonthPart(month);
   for (int32_t i = 0; i < wageItems_->GetCount(); ++i) {
     Ref<ITaxItem> item = wageItems_->GetTaxItem(i);
     if (!item) continue;
     const std::string itemMonth = item->SDYF();
-    if (itemMonth == month || (!part.empty() && MonthPart(itemMonth) == part)) return item;
+    if (itemMonth == month || SameMonthOfYear(itemMonth, month)) return item;
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include "host/calendar.h"
 #include "host/host_services.h"
 #include "host_fixture.h"
+#include "kq/base/month.h"
 #include "kq/host/global_access.h"
 
 namespace kq::host {
@@ -27,7 +28,7 @@ TEST_F(HostServicesTest, AgentComesFromItsTable) {
 }
 
 TEST_F(HostServicesTest, CurrentMonthFromConfigThenAgentThenToday) {
-  EXPECT_EQ(Access()->PeriodVars()->CurrentTaxMonth(), CurrentMonth());
+  EXPECT_EQ(Access()->PeriodVars()->CurrentTaxMonth(), Month::OfDate(Now()).Text());
 
   ASSERT_TRUE(parts().db->Exec("UPDATE KJYWRXX SET DQSSYF = '201412'"));
   Start(false);

@@ -8,7 +8,6 @@
 #include <variant>
 
 #include "app/commands.h"
-#include "host/host_runtime.h"
 #include "host/module_loader.h"
 #include "kq/base/business_object.h"
 #include "kq/host/code_dict.h"
@@ -107,9 +106,9 @@ std::string RowJson(IBusinessObject* row, int32_t result) {
 }
 
 template <class I>
-Ref<I> CreateHostService(const Guid& iid, const char* what) {
+Ref<I> CreateHostService(host::RunningHost& host, const Guid& iid, const char* what) {
   void* out = nullptr;
-  if (!host::Parts()->factory->CreateService(GuidToString(iid), iid, &out) || !out)
+  if (!host.services().factory->CreateService(GuidToString(iid), iid, &out) || !out)
     throw std::runtime_error(std::string("cannot create ") + what);
   return Ref<I>::Adopt(static_cast<I*>(out));
 }
@@ -146,15 +145,15 @@ int RunCalc(const GlobalOptions& global, std::vector<std::string> args) {
   HostSession session(options);
   nlohmann::json created;
   std::string error;
-  if (!CreateDatabase(created, error)) return Failure(options, 0, error);
-  host::ModuleLoader module;
+  if (!CreateDatabase(session.host(), created, error)) return Failure(options, 0, error);
+  host::ModuleLoader module(session.host());
   if (!module.Load(ModuleLibrary(options), error)) return Failure(options, 0, error);
 
   std::vector<CalcRow> rows;
   try {
-    auto manager = CreateHostService<IJWRYNDSBTaxManager>(IJWRYNDSBTaxManager::IID, "the settlement data manager");
-    auto dicts = CreateHostService<ICodeDictService>(ICodeDictService::IID, "the code dictionaries");
-    auto reports = CreateHostService<IReportManager>(IReportManager::IID, "the report manager");
+    auto manager = CreateHostService<IJWRYNDSBTaxManager>(session.host(), IJWRYNDSBTaxManager::IID, "the settlement data manager");
+    auto dicts = CreateHostService<ICodeDictService>(session.host(), ICodeDictService::IID, "the code dictionaries");
+    auto reports = CreateHostService<IReportManager>(session.host(), IReportManager::IID, "the report manager");
     const nlohmann::json items = single ? nlohmann::json::array({doc}) : doc;
     for (size_t i = 0; i < items.size(); ++i) {
       const nlohmann::json& fields = items[i];

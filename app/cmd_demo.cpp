@@ -60,9 +60,9 @@ int RunDemo(const GlobalOptions& global, std::vector<std::string> args) {
 
   nlohmann::json summary;
   std::string error;
-  if (!CreateDatabase(summary, error)) return Failure(options, 0, error);
+  if (!CreateDatabase(session.host(), summary, error)) return Failure(options, 0, error);
 
-  host::ModuleLoader module;
+  host::ModuleLoader module(session.host());
   std::string modulePath = ModuleLibrary(options);
   if (!module.Load(modulePath, error)) return Failure(options, 0, error);
 

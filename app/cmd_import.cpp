@@ -5,7 +5,6 @@
 
 #include "app/commands.h"
 #include "host/csv_import.h"
-#include "host/host_runtime.h"
 
 namespace kq::app {
 namespace {
@@ -47,7 +46,7 @@ int RunImport(const GlobalOptions& options, std::vector<std::string> args) {
   HostSession session(options);
   nlohmann::json summary;
   std::string error;
-  if (!CreateDatabase(summary, error)) return Failure(options, 0, error);
+  if (!CreateDatabase(session.host(), summary, error)) return Failure(options, 0, error);
   const host::ImportResult r = host::ImportCsvFile(kind, file);
   if (!r.ok()) {
     if (options.json)
@@ -66,8 +65,8 @@ int RunImport(const GlobalOptions& options, std::vector<std::string> args) {
 const Command kImportCommand = {"import", "load taxpayers, wage returns or bonus returns from a CSV file", kHelp,
                                 &RunImport};
 
-bool LoadSampleYear(nlohmann::json& summary, std::string& error) {
-  const std::filesystem::path dir = std::filesystem::path(host::Config().dataDir) / "sample";
+bool LoadSampleYear(host::RunningHost& host, nlohmann::json& summary, std::string& error) {
+  const std::filesystem::path dir = std::filesystem::path(host.config().dataDir) / "sample";
   summary = nlohmann::json::object();
   for (const auto& f : kSampleFiles) {
     const std::string path = (dir / f.file).string();
@@ -81,7 +80,7 @@ bool LoadSampleYear(nlohmann::json& summary, std::string& error) {
   // The sample year is settled in the month after it, unless the agent has
   // a current month of its own.
   std::string dbError;
-  host::Parts()->db->Exec("UPDATE KJYWRXX SET DQSSYF = ? WHERE DQSSYF = ''", {std::string(kSampleMonth)}, &dbError);
+  host.services().db->Exec("UPDATE KJYWRXX SET DQSSYF = ? WHERE DQSSYF = ''", {std::string(kSampleMonth)}, &dbError);
   summary["month"] = kSampleMonth;
   return true;
 }

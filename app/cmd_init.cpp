@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "app/commands.h"
-#include "host/host_runtime.h"
 #include "host/schema.h"
 
 namespace kq::app {
@@ -25,7 +24,7 @@ int RunInit(const GlobalOptions& options, std::vector<std::string> args) {
   HostSession session(options);
   nlohmann::json summary;
   std::string error;
-  if (!CreateDatabase(summary, error)) return Failure(options, 0, error);
+  if (!CreateDatabase(session.host(), summary, error)) return Failure(options, 0, error);
 
   std::ostringstream text;
   text << "Database " << options.db << ": " << summary["tables"].size() << " tables, "
@@ -35,7 +34,7 @@ int RunInit(const GlobalOptions& options, std::vector<std::string> args) {
        << "Working folder " << summary["work"].get<std::string>() << "\n";
   if (sample) {
     nlohmann::json loaded;
-    if (!LoadSampleYear(loaded, error)) return Failure(options, 0, error);
+    if (!LoadSampleYear(session.host(), loaded, error)) return Failure(options, 0, error);
     summary["sample"] = loaded;
     text << "Sample year: " << loaded["taxpayers.csv"].get<int>() << " taxpayers, " << loaded["wages.csv"].get<int>()
          << " wage and " << loaded["bonus.csv"].get<int>() << " bonus returns; current month "
@@ -50,14 +49,14 @@ int RunInit(const GlobalOptions& options, std::vector<std::string> args) {
 const Command kInitCommand = {"init", "create the database with every table and index, the agent and the settings",
                               kHelp, &RunInit};
 
-bool CreateDatabase(nlohmann::json& summary, std::string& error) {
-  if (!host::ApplySchema(&error)) return false;
-  host::HostParts& parts = *host::Parts();
+bool CreateDatabase(host::RunningHost& host, nlohmann::json& summary, std::string& error) {
+  if (!host::ApplySchema(host, &error)) return false;
+  const host::HostServices& parts = host.services();
   summary = {
-      {"db", host::Config().dbPath},
+      {"db", host.config().dbPath},
       {"work", parts.environment->WorkDir()},
-      {"tables", host::TableNames()},
-      {"indexes", host::IndexNames()},
+      {"tables", host::TableNames(host)},
+      {"indexes", host::IndexNames(host)},
       {"agent", {{"KJYWRID", parts.agent->KJYWRID()}, {"KJYWRMC", parts.agent->Name()}}},
   };
   return true;

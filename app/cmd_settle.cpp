@@ -8,7 +8,6 @@
 
 #include "app/commands.h"
 #include "app/progress_bar.h"
-#include "host/host_runtime.h"
 #include "platform/codepage.h"
 
 namespace kq::app {
@@ -126,8 +125,8 @@ std::string RowLine(IJWRYNDSBTaxDetailItem* row) {
 }
 
 // The host's register, as the host's forms reach it: through its factory.
-Ref<ITaxNsrManager> TaxpayerRegister() {
-  Ref<host::ServiceFactory> factory = host::Parts()->factory;
+Ref<ITaxNsrManager> TaxpayerRegister(host::RunningHost& host) {
+  Ref<host::ServiceFactory> factory = host.services().factory;
   if (Ref<IUnknown> running = factory->FindService(ITaxNsrManager::IID)) return QueryRef<ITaxNsrManager>(running);
   void* out = nullptr;
   if (!factory->CreateService(GuidToString(ITaxNsrManager::IID), ITaxNsrManager::IID, &out) || !out) return {};
@@ -136,17 +135,17 @@ Ref<ITaxNsrManager> TaxpayerRegister() {
 
 Ref<IProgressView> Progress() { return MakeRef<ProgressBar>(stderr); }
 
-std::string CurrentMonth() { return host::Parts()->period->CurrentTaxMonth(); }
+std::string CurrentMonth(host::RunningHost& host) { return host.services().period->CurrentTaxMonth(); }
 
 // The settlement WYID with its rows, loaded with the condition of its own
 // declaration month (the default condition when that is the current month,
 // so that the manager's caches follow).
-ActionResult LoadSummary(IJWRYNDSBTaxManager* manager, const std::string& wyid,
+ActionResult LoadSummary(host::RunningHost& host, IJWRYNDSBTaxManager* manager, const std::string& wyid,
                          Ref<IJWRYNDSBTaxSummaryItem>& summary) {
   host::DBResult found;
   std::string error;
-  if (!host::Parts()->db->Select("SELECT SDYF FROM JWRYNDSBHZB WHERE KJYWRID = ? AND WYID = ?",
-                                 {static_cast<int64_t>(host::Parts()->agent->KJYWRID()), wyid}, found, &error))
+  if (!host.services().db->Select("SELECT SDYF FROM JWRYNDSBHZB WHERE KJYWRID = ? AND WYID = ?",
+                                  {static_cast<int64_t>(host.services().agent->KJYWRID()), wyid}, found, &error))
     return Failed(0, error);
   if (found.rows.empty()) return Failed(0, "no settlement " + wyid);
   Ref<IJWRYNDSBQueryCondition> condition = manager->NewQueryCondition();
@@ -159,10 +158,10 @@ ActionResult LoadSummary(IJWRYNDSBTaxManager* manager, const std::string& wyid,
   return {};
 }
 
-ActionResult Candidates(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
+ActionResult Candidates(host::RunningHost& host, IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   if (!args.empty()) return Usage("unexpected argument '" + args[0] + "'");
   Ref<INsrItems> taxpayers;
-  if (manager->LoadNoRecordNsrItems(taxpayers, CurrentMonth(), nullptr) != 0) return ModuleFailure(manager);
+  if (manager->LoadNoRecordNsrItems(taxpayers, CurrentMonth(host), nullptr) != 0) return ModuleFailure(manager);
   ActionResult r;
   r.json = nlohmann::json::array();
   for (int32_t i = 0; i < taxpayers->GetCount(); ++i) {
@@ -172,11 +171,11 @@ ActionResult Candidates(IJWRYNDSBTaxManager* manager, std::vector<std::string> a
     r.text += t->NSRID() + "  " + t->XM() + "\n";
   }
   r.text += std::to_string(taxpayers->GetCount()) + " taxpayers without an annual settlement for " +
-            CurrentMonth() + ".\n";
+            CurrentMonth(host) + ".\n";
   return r;
 }
 
-ActionResult Generate(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
+ActionResult Generate(host::RunningHost& host, IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   const bool older = TakeFlag(args, "--older");
   std::vector<std::string> ids;
   std::string id;
@@ -191,9 +190,9 @@ ActionResult Generate(IJWRYNDSBTaxManager* manager, std::vector<std::string> arg
   if (manager->LoadSummaryObjects(loaded, nullptr, progress.get()) != 0) return ModuleFailure(manager);
   Ref<INsrItems> taxpayers;
   if (ids.empty()) {
-    if (manager->LoadNoRecordNsrItems(taxpayers, CurrentMonth(), progress.get()) != 0) return ModuleFailure(manager);
+    if (manager->LoadNoRecordNsrItems(taxpayers, CurrentMonth(host), progress.get()) != 0) return ModuleFailure(manager);
   } else {
-    Ref<ITaxNsrManager> reg = TaxpayerRegister();
+    Ref<ITaxNsrManager> reg = TaxpayerRegister(host);
     if (!reg) return Failed(0, "the host has no taxpayer register");
     Ref<INsrItems> agents = reg->AgentTaxpayers();
     taxpayers = reg->NewList();
@@ -220,7 +219,7 @@ ActionResult Generate(IJWRYNDSBTaxManager* manager, std::vector<std::string> arg
   return r;
 }
 
-ActionResult List(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
+ActionResult List(host::RunningHost&, IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   Ref<IJWRYNDSBQueryCondition> condition = manager->NewQueryCondition();
   const struct {
     const char* option;
@@ -259,12 +258,12 @@ ActionResult TakeWyid(std::vector<std::string>& args, std::string& wyid) {
   return {};
 }
 
-ActionResult Show(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
+ActionResult Show(host::RunningHost& host, IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   std::string wyid;
   if (ActionResult u = TakeWyid(args, wyid); u.status != kExitOk) return u;
   if (!args.empty()) return Usage("unexpected argument '" + args[0] + "'");
   Ref<IJWRYNDSBTaxSummaryItem> summary;
-  if (ActionResult f = LoadSummary(manager, wyid, summary); f.status != kExitOk) return f;
+  if (ActionResult f = LoadSummary(host, manager, wyid, summary); f.status != kExitOk) return f;
   ActionResult r;
   r.json = SummaryJson(summary.get());
   r.json["rows"] = nlohmann::json::array();
@@ -287,7 +286,7 @@ Ref<IJWRYNDSBTaxDetailItem> RowOfMonth(IJWRYNDSBTaxSummaryItem* summary, const s
   return {};
 }
 
-ActionResult Set(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
+ActionResult Set(host::RunningHost& host, IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   const bool check = !TakeFlag(args, "--no-check");
   std::string wyid;
   if (ActionResult u = TakeWyid(args, wyid); u.status != kExitOk) return u;
@@ -295,7 +294,7 @@ ActionResult Set(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   const std::string month = args.front();
   args.erase(args.begin());
   Ref<IJWRYNDSBTaxSummaryItem> summary;
-  if (ActionResult f = LoadSummary(manager, wyid, summary); f.status != kExitOk) return f;
+  if (ActionResult f = LoadSummary(host, manager, wyid, summary); f.status != kExitOk) return f;
   Ref<IJWRYNDSBTaxDetailItem> row = RowOfMonth(summary.get(), month);
   if (!row) return Usage("settlement " + wyid + " has no row " + month);
   for (const std::string& assignment : args) {
@@ -331,12 +330,12 @@ ActionResult Set(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   return r;
 }
 
-ActionResult Check(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
+ActionResult Check(host::RunningHost& host, IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   std::string wyid;
   if (ActionResult u = TakeWyid(args, wyid); u.status != kExitOk) return u;
   if (!args.empty()) return Usage("unexpected argument '" + args[0] + "'");
   Ref<IJWRYNDSBTaxSummaryItem> summary;
-  if (ActionResult f = LoadSummary(manager, wyid, summary); f.status != kExitOk) return f;
+  if (ActionResult f = LoadSummary(host, manager, wyid, summary); f.status != kExitOk) return f;
   ActionResult r;
   r.json = {{"WYID", wyid}, {"passed", true}, {"rows", nlohmann::json::array()}};
   int failed = 0;
@@ -357,12 +356,12 @@ ActionResult Check(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) 
   return r;
 }
 
-ActionResult Delete(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
+ActionResult Delete(host::RunningHost& host, IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   std::string wyid;
   if (ActionResult u = TakeWyid(args, wyid); u.status != kExitOk) return u;
   if (!args.empty()) return Usage("unexpected argument '" + args[0] + "'");
   Ref<IJWRYNDSBTaxSummaryItem> summary;
-  if (ActionResult f = LoadSummary(manager, wyid, summary); f.status != kExitOk) return f;
+  if (ActionResult f = LoadSummary(host, manager, wyid, summary); f.status != kExitOk) return f;
   Ref<IJWRYNDSBTaxSummaryItems> batch = manager->NewSummaryItems();
   batch->Add(summary.get());
   if (manager->SaveSummaryItems(batch.get(), kSaveDelete, Progress().get()) != 0) return ModuleFailure(manager);
@@ -372,7 +371,7 @@ ActionResult Delete(IJWRYNDSBTaxManager* manager, std::vector<std::string> args)
   return r;
 }
 
-ActionResult Months(IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
+ActionResult Months(host::RunningHost&, IJWRYNDSBTaxManager* manager, std::vector<std::string> args) {
   if (!args.empty()) return Usage("unexpected argument '" + args[0] + "'");
   manager->LastError()->ClearError();
   const std::string text = manager->ValidSDYF();
@@ -394,15 +393,16 @@ int RunSettle(const GlobalOptions& options, std::vector<std::string> args) {
   const std::string action = args.front();
   args.erase(args.begin());
   HostSession session(options);
-  if (!host::Parts()->db) return Failure(options, 0, host::Parts()->dbError);
-  host::ModuleLoader module;
+  host::RunningHost& host = session.host();
+  if (!host.services().db) return Failure(options, 0, host.services().dbError);
+  host::ModuleLoader module(host);
   std::string error;
   if (!module.Load(ModuleLibrary(options), error)) return Failure(options, 0, error);
   ActionResult r;
   {
     Ref<IJWRYNDSBTaxManager> manager = CreateTaxManager(module, error);
     if (!manager) return Failure(options, 0, error);
-    r = RunSettleAction(manager.get(), action, std::move(args));
+    r = RunSettleAction(host, manager.get(), action, std::move(args));
   }
   module.Unload();
   if (r.status == kExitUsage) return UsageError(r.message, kSettleCommand);
@@ -422,22 +422,23 @@ Ref<IJWRYNDSBTaxManager> CreateTaxManager(host::ModuleLoader& module, std::strin
   return manager;
 }
 
-ActionResult RunSettleAction(IJWRYNDSBTaxManager* manager, const std::string& action,
+ActionResult RunSettleAction(host::RunningHost& host, IJWRYNDSBTaxManager* manager, const std::string& action,
                              std::vector<std::string> args) {
-  using Action = ActionResult (*)(IJWRYNDSBTaxManager*, std::vector<std::string>);
+  using Action = ActionResult (*)(host::RunningHost&, IJWRYNDSBTaxManager*, std::vector<std::string>);
   const struct {
     const char* name;
     Action run;
   } actions[] = {{"candidates", &Candidates}, {"generate", &Generate}, {"list", &List},     {"show", &Show},
                  {"set", &Set},               {"check", &Check},       {"delete", &Delete}, {"months", &Months}};
   for (const auto& a : actions)
-    if (action == a.name) return a.run(manager, std::move(args));
+    if (action == a.name) return a.run(host, manager, std::move(args));
   return Usage("unknown action '" + action + "'");
 }
 
 bool RunDemoSettlement(host::ModuleLoader& module, nlohmann::json& json, std::string& text, std::string& error) {
+  host::RunningHost& host = module.host();
   nlohmann::json loaded;
-  if (!LoadSampleYear(loaded, error)) return false;
+  if (!LoadSampleYear(host, loaded, error)) return false;
   json["imported"] = loaded;
   text += "    imported the sample year: " + std::to_string(loaded["taxpayers.csv"].get<int>()) + " taxpayers, " +
           std::to_string(loaded["wages.csv"].get<int>()) + " wage and " +
@@ -445,7 +446,7 @@ bool RunDemoSettlement(host::ModuleLoader& module, nlohmann::json& json, std::st
   Ref<IJWRYNDSBTaxManager> manager = CreateTaxManager(module, error);
   if (!manager) return false;
   auto step = [&](const char* name, std::vector<std::string> args) {
-    ActionResult r = RunSettleAction(manager.get(), name, std::move(args));
+    ActionResult r = RunSettleAction(host, manager.get(), name, std::move(args));
     if (r.status != kExitOk) error = r.message.empty() ? r.text : r.message;
     json[name] = r.json;
     return r;
@@ -453,7 +454,7 @@ bool RunDemoSettlement(host::ModuleLoader& module, nlohmann::json& json, std::st
   ActionResult generated = step("generate", {});
   if (generated.status != kExitOk) return false;
   text += "    generated " + std::to_string(generated.json["summaries"].size()) + " annual settlements (month " +
-          CurrentMonth() + "): " + generated.json["report"]["text"].get<std::string>() + "\n";
+          CurrentMonth(host) + "): " + generated.json["report"]["text"].get<std::string>() + "\n";
   // Søren Ødegaard's June was withheld 300 short; he paid it himself.
   std::string wyid;
   for (const nlohmann::json& s : generated.json["summaries"])

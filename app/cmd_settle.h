@@ -30,7 +30,7 @@ struct ActionResult {
 
 // Runs one action: candidates, generate, list, show, set, check, delete,
 // months. Bad usage gives kExitUsage with the message.
-ActionResult RunSettleAction(IJWRYNDSBTaxManager* manager, const std::string& action,
+ActionResult RunSettleAction(host::RunningHost& host, IJWRYNDSBTaxManager* manager, const std::string& action,
                              std::vector<std::string> args);
 
 // The demo's settlement of the sample year in the running host: imports it,

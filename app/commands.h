@@ -14,23 +14,25 @@ extern const Command kImportCommand;
 extern const Command kDemoCommand;
 extern const Command kCalcCommand;
 
-// Starts the host for the options and stops it when it goes.
+// The running host of one command, made for the options; it stops when the
+// session goes.
 class HostSession {
  public:
-  explicit HostSession(const GlobalOptions& options) { host::StartHost(HostConfigFor(options)); }
-  ~HostSession() { host::StopHost(); }
-  HostSession(const HostSession&) = delete;
-  HostSession& operator=(const HostSession&) = delete;
+  explicit HostSession(const GlobalOptions& options) : host_(HostConfigFor(options)) {}
+  host::RunningHost& host() { return host_; }
+
+ private:
+  host::RunningHost host_;
 };
 
 // Creates every table and index, the agent row and the settings in the
-// running host's database (keeping what exists); summary describes it.
-bool CreateDatabase(nlohmann::json& summary, std::string& error);
+// host's database (keeping what exists); summary describes it.
+bool CreateDatabase(host::RunningHost& host, nlohmann::json& summary, std::string& error);
 
 // The sample year (data/sample): its taxpayers, wage and bonus returns, into
-// the running host's database; summary counts the rows of each file. The
+// the host's database; summary counts the rows of each file. The
 // agent's current tax month becomes kSampleMonth when it has none.
 inline constexpr const char* kSampleMonth = "201403";
-bool LoadSampleYear(nlohmann::json& summary, std::string& error);
+bool LoadSampleYear(host::RunningHost& host, nlohmann::json& summary, std::string& error);
 
 }  // namespace kq::app

@@ -1,5 +1,5 @@
-// Loads the service module the way the host application does: the host is
-// started first (the module looks for the host's window class while it
+// Loads the service module the way the host application does: the host runs
+// first (the module looks for the host's window class while it
 // loads), then dlopen, the five entry points, SetAppHandle, ServicesInit,
 // GetServiceClass as often as needed, and at the end ServicesFinal and
 // dlclose.
@@ -8,6 +8,10 @@
 #include <string>
 
 #include "kq/module_exports.h"
+
+namespace kq::host {
+class RunningHost;
+}
 
 namespace kq::host {
 
@@ -20,7 +24,8 @@ class ModuleLoader {
   // The window handle the host hands to SetAppHandle.
   static constexpr uint32_t kHostWindowHandle = 0x00010001;
 
-  ModuleLoader() = default;
+  // Loads into the running host, which outlives the loader.
+  explicit ModuleLoader(RunningHost& host) : host_(host) {}
   ~ModuleLoader() { Unload(); }
   ModuleLoader(const ModuleLoader&) = delete;
   ModuleLoader& operator=(const ModuleLoader&) = delete;
@@ -29,6 +34,7 @@ class ModuleLoader {
   // parameter text is "SERVICEDLL=<path>;" unless params is given.
   bool Load(const std::string& path, std::string& error, const std::string& params = "");
   bool Loaded() const { return handle_ != nullptr; }
+  RunningHost& host() const { return host_; }
   const std::string& path() const { return path_; }
 
   // The module's class registered under key; null with the module's message.
@@ -41,6 +47,7 @@ class ModuleLoader {
   void Unload();
 
  private:
+  RunningHost& host_;
   void* handle_ = nullptr;
   std::string path_;
   SetAppHandleFn setAppHandle_ = nullptr;

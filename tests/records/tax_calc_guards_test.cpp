@@ -122,7 +122,7 @@ TEST(CalcWithoutHost, AnswersNotComputed) {
   Ref<TJWRYNDSBTaxDetailItem> row = MakeRef<TJWRYNDSBTaxDetailItem>();
   SetFields(row.get(), {{"SDXM", "0101"}, {"MXSDYF", "201906"}, {"JNSDJNZF", "20000"}});
   Ref<ITaxItem> wage = NewWageItem({{"SDYF", "201906"}, {"SDXM", "0101"}, {"JNSDJNZF", "20000"}});
-  host::StopHost();
+  StopRecordsHost();
   RebindHost();
   EXPECT_EQ(row->CalcTax(0, nullptr), -1);
   EXPECT_NO_THROW(row->AssignedOtherTax(wage.get()));

@@ -5,10 +5,10 @@
 
 #include "host/host_services.h"
 #include "host/list_service.h"
+#include "kq/errors.h"
 #include "kq/host/code_dict.h"
 #include "kq/host/global_access.h"
 #include "kq/host/report_manager.h"
-#include "kq/errors.h"
 #include "kq/host/taxpayer.h"
 #include "platform/application.h"
 #include "platform/window_class.h"

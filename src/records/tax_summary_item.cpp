@@ -8,9 +8,9 @@
 #include "kq/base/date_parse.h"
 #include "kq/base/format.h"
 #include "kq/base/month.h"
+#include "kq/base/text.h"
 #include "kq/errors.h"
 #include "src/frame/services.h"
-#include "kq/base/text.h"
 #include "src/records/tax_detail_item.h"
 
 namespace kq {

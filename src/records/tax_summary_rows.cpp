@@ -1,13 +1,13 @@
 // The summary's operations on its thirteen rows and its wage data: the row
 // by index, the row check, the translation of coded fields, the wage items
 // of a month or a row, and the conversion of a row into the host's wage data.
+#include "kq/base/text.h"
 #include "src/frame/log.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "kq/base/text.h"
-#include "src/records/tax_summary_item.h"
 #include "src/records/row_check.h"
 #include "src/records/tax_keys.h"
+#include "src/records/tax_summary_item.h"
 
 namespace kq {
 

@@ -7,8 +7,8 @@
 #include "kq/base/format.h"
 #include "kq/base/month.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/month_rows.h"
 #include "src/records/tax_keys.h"
+#include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

@@ -26,9 +26,15 @@ std::string Agent::Attribute(const std::string& column) {
   return cell ? cell->text : "";
 }
 
-int32_t Agent::KJYWRID() {
-  const DBCell* cell = Cell("KJYWRID");
+int32_t Agent::Integer(const std::string& column) {
+  const DBCell* cell = Cell(column);
   return cell ? static_cast<int32_t>(cell->integer) : 0;
+}
+
+bool Agent::SetCurrentMonth(const std::string& month, std::string* error) {
+  if (!db_) return false;
+  loaded_ = false;
+  return db_->Exec("UPDATE KJYWRXX SET DQSSYF = ?", {month}, error);
 }
 
 }  // namespace kq::host

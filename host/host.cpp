@@ -78,7 +78,7 @@ void MakeServices(const HostConfig& config, HostServices& p) {
   p.declareEnv = MakeRef<DeclareEnv>();
   p.caManager = MakeRef<CAManager>();
   p.excel = MakeRef<ExcelService>();
-  // The network service joins with the bureau link.
+  p.net = MakeRef<NetService>(config.bureauUrl, config.workDir, config.netTimeoutMs);
 }
 
 }  // namespace

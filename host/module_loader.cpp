@@ -24,7 +24,7 @@ std::string ModulePath(const std::string& option, const std::string& builtIn) {
   return builtIn;
 }
 
-bool ModuleLoader::Load(const std::string& path, std::string& error, const std::string& params) {
+bool ModuleLoader::Load(RunningHost& host, const std::string& path, std::string& error, const std::string& params) {
   Unload();
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
@@ -42,6 +42,7 @@ bool ModuleLoader::Load(const std::string& path, std::string& error, const std::
     return false;
   }
   path_ = path;
+  host_ = &host;
   setAppHandle_(kHostWindowHandle);
   servicesInit_(params.empty() ? "SERVICEDLL=" + path + ";" : params);
   return true;
@@ -63,10 +64,11 @@ void ModuleLoader::Unload() {
   if (!handle_) return;
   // The module's instances and the cache variables inside it must be gone
   // before its code is.
-  host_.services().factory->EndServices();
+  host_->services().factory->EndServices();
   servicesFinal_();
   dlclose(handle_);
   handle_ = nullptr;
+  host_ = nullptr;
   path_.clear();
 }
 

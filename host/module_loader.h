@@ -24,17 +24,16 @@ class ModuleLoader {
   // The window handle the host hands to SetAppHandle.
   static constexpr uint32_t kHostWindowHandle = 0x00010001;
 
-  // Loads into the running host, which outlives the loader.
-  explicit ModuleLoader(RunningHost& host) : host_(host) {}
+  ModuleLoader() = default;
   ~ModuleLoader() { Unload(); }
   ModuleLoader(const ModuleLoader&) = delete;
   ModuleLoader& operator=(const ModuleLoader&) = delete;
 
-  // Loads and initialises the module; false with the reason in error. The
-  // parameter text is "SERVICEDLL=<path>;" unless params is given.
-  bool Load(const std::string& path, std::string& error, const std::string& params = "");
+  // Loads and initialises the module into host, which must outlive the
+  // loaded module; false with the reason in error. The parameter text is
+  // "SERVICEDLL=<path>;" unless params is given.
+  bool Load(RunningHost& host, const std::string& path, std::string& error, const std::string& params = "");
   bool Loaded() const { return handle_ != nullptr; }
-  RunningHost& host() const { return host_; }
   const std::string& path() const { return path_; }
 
   // The module's class registered under key; null with the module's message.
@@ -47,7 +46,7 @@ class ModuleLoader {
   void Unload();
 
  private:
-  RunningHost& host_;
+  RunningHost* host_ = nullptr;
   void* handle_ = nullptr;
   std::string path_;
   SetAppHandleFn setAppHandle_ = nullptr;

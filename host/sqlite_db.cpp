@@ -68,6 +68,9 @@ Ref<SqliteDB> SqliteDB::Open(const std::string& path, std::string* error) {
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db, 0);
+  // Write-ahead log, synced at checkpoints (docs/ARCHITECTURE.md); a memory
+  // database keeps its own journal.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   return MakeRef<SqliteDB>(db, path);
 }
 
@@ -79,6 +82,13 @@ Ref<IDBCommand> SqliteDB::NewCommand(bool) { return MakeRef<SqliteCommand>(Ref<S
 
 bool SqliteDB::Run(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
                    std::string& error, bool counted) {
+  const bool ok = RunStatements(sql, bindings, out, error, counted);
+  if (!ok) lastErrorText_ = error;
+  return ok;
+}
+
+bool SqliteDB::RunStatements(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
+                             std::string& error, bool counted) {
   error.clear();
   if (out) *out = DBResult{};
   if (counted && failCountdown_ > 0 && --failCountdown_ == 0) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/statement_cache.h"
 #include "kq/host/database.h"
 
 struct sqlite3;
@@ -69,7 +70,20 @@ class SqliteDB : public RefCounted<IDBMechanism> {
   bool Select(const std::string& sql, const std::vector<DBValue>& args, DBResult& out,
               std::string* error = nullptr);
 
+  // The text of the last statement that failed on this connection (empty
+  // before any): the database's own cause behind a module's 1000002.
+  std::string LastErrorText() const { return lastErrorText_; }
+  // A failure of a statement stepped outside Run (a query of its own).
+  void NoteError(const std::string& text) { lastErrorText_ = text; }
+
   const std::string& path() const { return path_; }
+  // The connection, for the host's own prepared statements; for a query
+  // that steps its own statements (host/sqlite_query.cpp) also the test
+  // switch's count of one statement (true: it fails) and the statements
+  // kept per text.
+  sqlite3* Handle() const { return db_; }
+  bool FailsNow() { return failCountdown_ > 0 && --failCountdown_ == 0; }
+  StatementCache& Statements() { return statements_; }
   int TransactionDepth() const { return depth_; }
 
   // Takes over an open connection (Open makes it).
@@ -80,6 +94,8 @@ class SqliteDB : public RefCounted<IDBMechanism> {
 
  private:
 
+  bool RunStatements(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
+                     std::string& error, bool counted);
   bool Control(const std::string& sql);
   // Brings the depth back to 0 when SQLite ended the transaction itself
   // (it rolls back on some errors, such as a full disk).
@@ -89,6 +105,8 @@ class SqliteDB : public RefCounted<IDBMechanism> {
   std::string path_;
   int depth_ = 0;
   int failCountdown_ = 0;
+  std::string lastErrorText_;
+  StatementCache statements_{db_};  // finalized after the connection's close_v2
 };
 
 }  // namespace kq::host

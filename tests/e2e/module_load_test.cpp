@@ -52,9 +52,9 @@ class ModuleLoadTest : public ::testing::Test {
 
 TEST_F(ModuleLoadTest, CallingOrderOfTheHost) {
   platform::SetAppHandle(7);
-  ModuleLoader module(*host_);
+  ModuleLoader module;
   std::string error;
-  ASSERT_TRUE(module.Load(KQ_MODULE_PATH, error, std::string("FIRST=1;SERVICEDLL=") + KQ_MODULE_PATH + ";LAST=2;"))
+  ASSERT_TRUE(module.Load(*host_, KQ_MODULE_PATH, error, std::string("FIRST=1;SERVICEDLL=") + KQ_MODULE_PATH + ";LAST=2;"))
       << error;
   EXPECT_EQ(platform::GetAppHandle(), ModuleLoader::kHostWindowHandle);
   module.SetServiceFactory(reinterpret_cast<void*>(0x1234));  // changes nothing
@@ -90,18 +90,18 @@ TEST_F(ModuleLoadTest, CallingOrderOfTheHost) {
 
 TEST_F(ModuleLoadTest, LoadsAgainAfterUnload) {
   for (int round = 0; round < 2; ++round) {
-    ModuleLoader module(*host_);
+    ModuleLoader module;
     std::string error;
-    ASSERT_TRUE(module.Load(KQ_MODULE_PATH, error)) << error;
+    ASSERT_TRUE(module.Load(*host_, KQ_MODULE_PATH, error)) << error;
     std::string errMsg;
     EXPECT_TRUE(module.GetServiceClass(GuidToString(IJWRYNDSBTaxManager::IID), errMsg)) << errMsg;
   }
 }
 
 TEST_F(ModuleLoadTest, RefusesAMissingLibrary) {
-  ModuleLoader module(*host_);
+  ModuleLoader module;
   std::string error;
-  EXPECT_FALSE(module.Load(dir_ / "no-such-module.so", error));
+  EXPECT_FALSE(module.Load(*host_, dir_ / "no-such-module.so", error));
   EXPECT_NE(error, "");
   EXPECT_FALSE(module.Loaded());
 }

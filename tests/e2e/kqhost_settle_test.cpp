@@ -292,10 +292,14 @@ TEST_F(KqhostSettle, ALockedDatabaseFailsWithTheDatabasesCause) {
   ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE"));  // another clerk's write in progress
   KqhostRun r = Run("settle generate --nsrid N1001 --nsrid N1002");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("2 settlements not stored: "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("database is locked"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("其中"), std::string::npos) << r.out;  // the cause once, not once per summary
+  // The save fails whole or summary by summary; either way the database's
+  // cause is shown, once.
+  const std::string said = r.out + r.err;
+  EXPECT_NE(said.find("database is locked"), std::string::npos) << said;
+  EXPECT_EQ(said.find("其中"), std::string::npos) << said;
+  EXPECT_EQ(said.find("N1001  Alice O'Brien\n  N1002"), said.rfind("N1001  Alice O'Brien\n  N1002")) << said;
   ASSERT_TRUE(other->Exec("ROLLBACK"));
+  EXPECT_EQ(Json("settle list").size(), 0u);
   EXPECT_EQ(Json("settle generate --nsrid N1001")["summaries"].size(), 1u);
 }
 

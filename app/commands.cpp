@@ -6,7 +6,7 @@ namespace kq::app {
 
 const std::vector<AddCommand>& Commands() {
   static const std::vector<AddCommand> commands = {&AddInitCommand, &AddImportCommand, &AddCalcCommand,
-                                                   &AddSettleCommand, &AddDemoCommand};
+                                                   &AddSettleCommand, &AddBureauCommand, &AddDemoCommand};
   return commands;
 }
 

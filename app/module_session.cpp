@@ -51,6 +51,9 @@ int ModuleSession::Start() {
   host::StartHost(HostConfigFor(options_));
   started_ = true;
   if (!host::Parts()->db) return HostFailure("cannot open the database " + options_.db, host::Parts()->dbError);
+  host::Parts()->net->SetTimeoutMs(options_.netTimeout * 1000L);
+  host::Parts()->net->SetBureauStarter(
+      [this](std::string& url, std::string& error) { return bureau_.Url(url, error); });
   if (use_ != DatabaseUse::Existing) {
     std::string error;
     if (!host::ApplySchema(&error)) return HostFailure("cannot create the tables of " + options_.db, error);

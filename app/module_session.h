@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/bureau_link.h"
 #include "app/cli.h"
 #include "host/module_loader.h"
 #include "host/sqlite_db.h"
@@ -60,6 +61,8 @@ class ModuleSession {
   // null with the reason.
   Ref<IUnknown> CreateService(const Guid& iid, std::string& error);
   host::ModuleLoader& Module() { return module_; }
+  // The bureau of this run (the network service sends there too).
+  BureauLink& Bureau() { return bureau_; }
   const std::string& ModulePath() const { return modulePath_; }
 
   // Prints a failed operation: the plain sentence first, then the code and
@@ -95,6 +98,7 @@ class ModuleSession {
   std::string modulePath_;
   host::ModuleLoader module_;
   Ref<IJWRYNDSBTaxManager> taxManager_;
+  BureauLink bureau_{options_};
   int status_ = kExitOk;
 };
 

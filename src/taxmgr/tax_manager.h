@@ -189,6 +189,7 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<ITaxItems> priorBonus_;
   Ref<IJWRYNDSBTaxSummaryItems> currentSummaries_;
   Ref<IJWRYNDSBTaxDetailItems> currentDetails_;
+  Ref<IJWRYNDSBDeclareInfos> declareInfos_;  // absent until a summary load
   std::unique_ptr<std::unordered_map<std::string, int32_t>> currentIndex_;
   // While a summary batch deletes: the current summaries' positions by WYID.
   std::unique_ptr<WyidPositions> wyidPositions_;

@@ -6,7 +6,7 @@
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/sql_exec.h"
+#include "src/frame/sql_exec.h"
 #include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 

@@ -69,6 +69,9 @@ class RunningHost {
   // The configuration in effect (the data and working folders filled in).
   const HostConfig& config() const { return config_; }
   const HostServices& services() const { return services_; }
+  // The owner may put another service in place (a test points the network
+  // service at its own bureau); the module reaches the new one next time.
+  HostServices& services() { return services_; }
 
   // The running host, or null. Only for what the module reaches without
   // context: the entry table, the host's service classes that the registry

@@ -37,7 +37,7 @@ class HostTest : public ::testing::Test {
   void Stop() { host_.reset(); }
 
   host::RunningHost& host() { return *host_; }
-  const host::HostServices& parts() { return host_->services(); }
+  host::HostServices& parts() { return host_->services(); }
 
   TempDir dir_;
   std::optional<host::RunningHost> host_;

@@ -58,7 +58,7 @@ class TaxManagerTest : public ::testing::Test {
   Ref<IJWRYNDSBTaxSummaryItems> Generate(const std::vector<std::string>& nsrids);
 
   host::RunningHost& host() { return *host_; }
-  const host::HostServices& parts() { return host_->services(); }
+  host::HostServices& parts() { return host_->services(); }
 
   TempDir dir_;
   std::optional<host::RunningHost> host_;

@@ -8,7 +8,6 @@
 
 #include "app/output.h"
 #include "app/text_table.h"
-#include "host/host_runtime.h"
 
 namespace kq::app {
 
@@ -73,9 +72,8 @@ bool LoadSummaries(ModuleSession& session, IJWRYNDSBQueryCondition* condition,
 bool StoredWyids(ModuleSession& session, const std::string& month, std::unordered_set<std::string>& wyids) {
   host::DBResult rows;
   std::string error;
-  host::HostParts& parts = *host::Parts();
-  if (!parts.db || !parts.db->Select("SELECT WYID FROM JWRYNDSBHZB WHERE KJYWRID = ? AND SDYF = ?",
-                                     {static_cast<int64_t>(parts.agent->KJYWRID()), month}, rows, &error)) {
+  if (!session.Database().Select("SELECT WYID FROM JWRYNDSBHZB WHERE KJYWRID = ? AND SDYF = ?",
+                                 {static_cast<int64_t>(session.AgentId()), month}, rows, &error)) {
     session.HostFailure("could not read the stored settlements", error);
     return false;
   }

@@ -130,8 +130,8 @@ struct Data {
 // Collects every statement the host's connection runs, values expanded.
 class StatementTrace {
  public:
-  StatementTrace() { sqlite3_trace_v2(host::Parts()->db->Handle(), SQLITE_TRACE_STMT, &Add, &text_); }
-  ~StatementTrace() { sqlite3_trace_v2(host::Parts()->db->Handle(), 0, nullptr, nullptr); }
+  StatementTrace() { sqlite3_trace_v2(BenchHost()->services().db->Handle(), SQLITE_TRACE_STMT, &Add, &text_); }
+  ~StatementTrace() { sqlite3_trace_v2(BenchHost()->services().db->Handle(), 0, nullptr, nullptr); }
   const std::string& Text() const { return text_; }
 
  private:
@@ -190,7 +190,7 @@ Data Prepare(int n) {
 
   StartBenchHost(d.returns.string(), (dir / "work").string());
   WriteTaxYear(n);
-  host::StopHost();
+  StopBenchHost();
 
   // Generation's statements, from the module generating on a copy.
   const fs::path gen = CopyOf(d.returns);
@@ -211,7 +211,7 @@ Data Prepare(int n) {
                   StatementsOf(generated.get()) + "COMMIT;\n");
     WriteFile(d.generateAll, kFloorPragmas + trace.Text());
   }
-  host::StopHost();
+  StopBenchHost();
   fs::copy_file(gen / "kq.db", d.settled);
 
   const fs::path save = CopyOf(d.returns);
@@ -226,7 +226,7 @@ Data Prepare(int n) {
       WriteFile(d.saveAll, kFloorPragmas + trace.Text());
     }
   }
-  host::StopHost();
+  StopBenchHost();
   return d;
 }
 
@@ -314,7 +314,7 @@ int SaveChild(const fs::path& dir) {
     Require(manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) == 0, *manager, "save");
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
   }
-  host::StopHost();
+  StopBenchHost();
   std::printf("%.6f\n", seconds);
   return 0;
 }

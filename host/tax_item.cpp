@@ -1,7 +1,6 @@
 #include "host/tax_item.h"
 
-#include "host/tax_tables.h"
-#include "kq/datetime.h"
+#include "kq/base/month.h"
 
 namespace kq::host {
 
@@ -28,17 +27,16 @@ std::string TaxItemKey(const std::string& nsrid, const std::string& sdxm, const 
   std::string key;
   key.reserve(nsrid.size() + sdxm.size() + 20);
   key.append(nsrid).append(1, '_').append(sdxm).append(1, '_');
-  const int m = MonthNumber(month);
-  if (m < 0) return key.append(1, '_');
-  const int year = m / 100, mon = m % 100;
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  if (!m) return key.append(1, '_');
   if (yearly) {
-    AppendDay(key, year, 1, 1);
+    AppendDay(key, m->year(), 1, 1);
     key.append(1, '_');
-    AppendDay(key, year, 12, 31);
+    AppendDay(key, m->year(), 12, 31);
   } else {
-    AppendDay(key, year, mon, 1);
+    AppendDay(key, m->year(), m->month(), 1);
     key.append(1, '_');
-    AppendDay(key, year, mon, DaysInMonth(year, mon));
+    AppendDay(key, m->year(), m->month(), m->Days());
   }
   return key;
 }

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "kq/base/format.h"
+#include "kq/base/text.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "src/records/same_text.h"
 #include "src/records/tax_keys.h"
 
 namespace kq {

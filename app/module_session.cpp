@@ -8,6 +8,7 @@
 #include "app/progress_bar.h"
 #include "host/host.h"
 #include "host/schema.h"
+#include "kq/base/month.h"
 #include "platform/codepage.h"
 
 #ifndef KQ_MODULE_PATH
@@ -167,13 +168,14 @@ std::string ModuleSession::TakeReportFile(const std::string& file) {
 
 std::string ModuleSession::MonthNote() {
   const std::string month = CurrentMonth();
-  const std::string year = std::to_string(std::stoi(month.substr(0, 4)) - 1);
+  const int taxYear = Month::Of(month).year() - 1;
+  const std::string year = std::to_string(taxYear);
   Ref<IReportManager> reports = Reports();
   if (!reports) return "";
   for (Ref<IReportService> report : {reports->WageReport(), reports->BonusReport()}) {
     Ref<ITaxQueryCondition> condition = report->NewCondition(0);
-    condition->SetFirstMonth(year + "01");
-    condition->SetLastMonth(year + "12");
+    condition->SetFirstMonth(Month(taxYear, 1).Text());
+    condition->SetLastMonth(Month(taxYear, 12).Text());
     Ref<ITaxItems> items;
     if (!report->LoadItems(items, true, 1, condition.get(), nullptr, 0) || !items) return "";
     if (items->GetCount() > 0) return "";

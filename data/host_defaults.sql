@@ -25,3 +25,6 @@ INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('ServiceNamespace', 'http://www.china
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('dzqjbs', '201101010000');
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('Password', '6913');
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('reqsource', 'KQ.GRSDS.KJXT');
+
+-- The most bytes one extraction of an archive may write (100 MiB).
+INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('UnzipSizeLimit', '104857600');

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "host/host.h"
-#include "host/host_runtime.h"
 #include "host/schema.h"
 #include "kq/base/format.h"
 #include "src/frame/services.h"
@@ -18,6 +18,14 @@ namespace kq::bench {
 inline constexpr const char* kBenchMonth = "201403";
 
 // Starts the host on the database file with its own working folder.
+// The benchmark program's running host.
+inline std::optional<host::RunningHost>& BenchHost() {
+  static std::optional<host::RunningHost> running;
+  return running;
+}
+
+inline void StopBenchHost() { BenchHost().reset(); }
+
 inline void StartBenchHost(const std::string& db, const std::string& work) {
   std::filesystem::create_directories(work);
   host::HostConfig config;
@@ -25,7 +33,8 @@ inline void StartBenchHost(const std::string& db, const std::string& work) {
   config.workDir = work;
   config.dataDir = KQ_SOURCE_DATA_DIR;
   config.currentMonth = kBenchMonth;
-  host::StartHost(config);
+  StopBenchHost();
+  BenchHost().emplace(config);
   RebindHost();
 }
 
@@ -33,8 +42,8 @@ inline void StartBenchHost(const std::string& db, const std::string& work) {
 // database, in one transaction.
 inline void WriteTaxYear(int n) {
   std::string error;
-  if (!host::ApplySchema(&error)) throw std::runtime_error(error);
-  host::SqliteDB& db = *host::Parts()->db;
+  if (!host::ApplySchema(*BenchHost(), &error)) throw std::runtime_error(error);
+  host::SqliteDB& db = *BenchHost()->services().db;
   db.Exec("BEGIN");
   for (int i = 0; i < n; ++i) {
     const std::string nsrid = Format("B%06d", i);

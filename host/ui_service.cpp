@@ -1,7 +1,6 @@
 #include "host/ui_service.h"
 
 #include "host/calendar.h"
-#include "host/host_runtime.h"
 
 namespace kq::host {
 
@@ -13,15 +12,6 @@ void UIService::NotifyDataChanged(const std::string& table, const std::string& r
   if (db_)
     db_->Exec("INSERT INTO SJBGTZ (BM, DJXH, YF, JZM, SWDJZH, KJYWRID, SJ) VALUES (?, ?, ?, ?, ?, ?, ?)",
               {table, registrationSeq, month, keyName, taxRegistrationNo, int64_t{kjywrid}, DateTimeText(Now())});
-}
-
-std::vector<Notification> Notifications() {
-  HostParts* parts = Parts();
-  return parts ? parts->ui->notifications() : std::vector<Notification>{};
-}
-
-void ClearNotifications() {
-  if (HostParts* parts = Parts()) parts->ui->ClearNotifications();
 }
 
 }  // namespace kq::host

@@ -5,9 +5,10 @@
 #include <cstdlib>
 
 #include "kq/base/format.h"
+#include "kq/base/month.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/month_rows.h"
 #include "src/records/tax_keys.h"
+#include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -66,7 +67,7 @@ void AssembleRows(TJWRYNDSBTaxManager& manager, ITaxItems* priorWage, ITaxItems*
   const std::string bonusCode = items->BonusCode();
 
   for (int32_t i = 0; i < 12; ++i) {
-    const std::string month = MonthOfYear(year, i + 1);
+    const std::string month = Month(year, i + 1).Text();
     Ref<ITaxItem> wage = FindItem(priorWage, PriorMonthKey(a.nsrid, wageCode, month));
     if (wage && wageList) wageList->AddTaxItem(wage.get());
     Ref<IJWRYNDSBTaxDetailItem> row =
@@ -80,7 +81,7 @@ void AssembleRows(TJWRYNDSBTaxManager& manager, ITaxItems* priorWage, ITaxItems*
   Ref<ITaxItem> bonus = FindItem(priorBonus, PriorYearKey(a.nsrid, bonusCode, year));
   summary->SetBonusItem(bonus.get());
   Ref<IJWRYNDSBTaxDetailItem> row = a.Row(DetailRowKey(a.kjywrid, a.wyid, bonusCode, ""), bonus.get(),
-                                          MonthOfDate(summary->GetZZRQ()), bonusCode);
+                                          Month::OfDate(summary->GetZZRQ()).Text(), bonusCode);
   row->SetIsExistGZXJ(static_cast<bool>(bonus));
   row->SetXHBS(12);
   if (rows) rows->AddItem(row.get());

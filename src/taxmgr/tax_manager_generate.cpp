@@ -3,13 +3,14 @@
 // from the caches or built without saving.
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
+#include "kq/base/month.h"
 #include "kq/errors.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/month_rows.h"
 #include "src/frame/sql_exec.h"
 #include "src/records/tax_keys.h"
+#include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -32,7 +33,11 @@ Ref<ITaxItems> LoadTaxpayerItems(IReportService* report, const std::string& sdxm
   return items;
 }
 
-bool InYear(ITaxItem* item, const std::string& year) { return item && item->SDYF().substr(0, 4) == year; }
+// Whether the month text lies in the year given by its text "yyyy".
+bool InYear(const std::string& month, const std::string& year) {
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  return m && m->YearText() == year;
+}
 
 }  // namespace
 
@@ -77,8 +82,8 @@ int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool n
       priorWage_.reset();
       priorBonus_.reset();
       currentDetails_.reset();
-      InitPreWJZJNew(priorWage_, MonthOfYear(year, 1), MonthOfYear(year, 12), nullptr);
-      LoadPreQNJJNew(priorBonus_, MonthOfYear(year, 1), MonthOfYear(year, 12), nullptr);
+      InitPreWJZJNew(priorWage_, Month(year, 1).Text(), Month(year, 12).Text(), nullptr);
+      LoadPreQNJJNew(priorBonus_, Month(year, 1).Text(), Month(year, 12).Text(), nullptr);
       LoadDetailObjectsNew(currentDetails_, "", nullptr);
     } else if (!priorWage_ || !priorBonus_ || !currentDetails_) {
       throw Error("没有加载当期数据，请先加载当期数据后再生成。");
@@ -149,7 +154,7 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GenerateTempItem(INsrItem* tax
     // the declaration year up to the declaration month.
     std::string from = sbnd + "01";
     std::string to = sbnd + "12";
-    if (bblb == BBLBDict()->OtherCode() && sdyf.substr(0, 4) == sbnd) to = sdyf;
+    if (bblb == BBLBDict()->OtherCode() && InYear(sdyf, sbnd)) to = sdyf;
     summary->SetQSRQ(funcs->MonthStart(from));
     summary->SetZZRQ(funcs->MonthEnd(to));
 
@@ -174,13 +179,13 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GenerateTempItem(INsrItem* tax
     wageList->Clear();
     for (int32_t i = 0; i < wages->GetCount(); ++i) {
       Ref<ITaxItem> item = wages->GetTaxItem(i);
-      if (InYear(item.get(), sbnd)) wageList->Add(item.get());
+      if (item && InYear(item->SDYF(), sbnd)) wageList->Add(item.get());
     }
     Ref<ITaxItems> bonuses = LoadTaxpayerItems(reports->BonusReport().get(), bonusCode, nsrid, from, to);
     Ref<ITaxItem> bonus;
     for (int32_t i = 0; i < bonuses->GetCount() && !bonus; ++i) {
       Ref<ITaxItem> item = bonuses->GetTaxItem(i);
-      if (InYear(item.get(), sbnd)) bonus = item;
+      if (item && InYear(item->SDYF(), sbnd)) bonus = item;
     }
     summary->SetBonusItem(bonus.get());
 
@@ -199,7 +204,7 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GenerateTempItem(INsrItem* tax
         rows->AddItem(row.get());
       }
       Ref<IJWRYNDSBTaxDetailItem> row =
-          NewSummaryRow(*this, summary.get(), bonus.get(), MonthOfDate(summary->GetZZRQ()), bonusCode);
+          NewSummaryRow(*this, summary.get(), bonus.get(), Month::OfDate(summary->GetZZRQ()).Text(), bonusCode);
       row->SetIsExistGZXJ(static_cast<bool>(bonus));
       row->SetIsTemp(true);
       row->SetXHBS(12);

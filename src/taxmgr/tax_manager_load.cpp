@@ -3,6 +3,7 @@
 // still lack an annual summary.
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
+#include "kq/base/month.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
@@ -146,8 +147,8 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
         ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
         Ref<IJWRYNDSBTaxSummaryItem> summary = NewSummaryItem();
         if (!GetItemByDBQuery(summary.get(), query.get())) return -1;
-        const std::string first = MonthOfDate(summary->GetQSRQ());
-        const std::string last = MonthOfDate(summary->GetZZRQ());
+        const std::string first = Month::OfDate(summary->GetQSRQ()).Text();
+        const std::string last = Month::OfDate(summary->GetZZRQ()).Text();
         wage.reset();
         bonus.reset();
         details.reset();
@@ -200,7 +201,7 @@ int32_t TJWRYNDSBTaxManager::LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& det
     // Every detail month of the tax years that the declaration months cover.
     const std::string sql = FormatSQL(
         "SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND ((MXSDYF >= %q) AND (MXSDYF <= %q))",
-        {Agent()->KJYWRID(), MonthOfYear(YearOfMonth(from) - 1, 1), MonthOfYear(YearOfMonth(to), 12)});
+        {Agent()->KJYWRID(), Month(YearOfMonth(from) - 1, 1).Text(), Month(YearOfMonth(to), 12).Text()});
     return LoadDetailRows(method, sql, details, progress);
   });
 }

@@ -82,10 +82,12 @@ TEST_F(Send, TheBureauReceivesTheMonthAndEveryCheckPasses) {
 }
 
 TEST_F(Send, TheEnvelopePasswordIsASettingAndNeverReachesTheLog) {
-  host::HostConfig config = host::Config();
+  host::HostConfig config = host().config();
   config.logEnabled = true;  // entries, exits and messages too
   declare_.reset();
-  host::StartHost(config);
+  manager_.reset();
+  host_.reset();
+  host_.emplace(config);
   RebindHost();
   RegisterServiceClass(IJWRYNDSBDeclareManager::IID, &kJWRYNDSBDeclareManagerClass);
   RegisterServiceClass(IJWRYNDSBTaxManager::IID, &kJWRYNDSBTaxManagerClass);

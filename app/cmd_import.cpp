@@ -80,8 +80,9 @@ bool LoadSampleYear(nlohmann::json& summary, std::string& error) {
   }
   // The sample year is settled in the month after it, unless the agent has
   // a current month of its own.
-  std::string dbError;
-  host::Parts()->db->Exec("UPDATE KJYWRXX SET DQSSYF = ? WHERE DQSSYF = ''", {std::string(kSampleMonth)}, &dbError);
+  if (!host::Parts()->db->Exec("UPDATE KJYWRXX SET DQSSYF = ? WHERE DQSSYF = ''", {std::string(kSampleMonth)},
+                               &error))
+    return false;
   summary["month"] = kSampleMonth;
   return true;
 }

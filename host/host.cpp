@@ -72,7 +72,7 @@ void MakeParts(const HostConfig& config, HostParts& p) {
 
   p.debugger = MakeRef<Debugger>(workDir + "kq.log", config.logEnabled);
   p.factory = MakeRef<ServiceFactory>(Ref<IDebugger>(p.debugger.get()));
-  p.db = SqliteDB::Open(config.dbPath, &p.dbError);
+  p.db = SqliteDB::Open(config.dbPath, &p.dbError, config.busyTimeoutMs);
   if (!p.db) p.debugger->ErrorA("cannot open the database " + config.dbPath + ": " + p.dbError, "", 0);
   p.baseFuncs = MakeRef<BaseFuncs>(workDir);
   p.ui = MakeRef<UIService>(p.db);

@@ -26,11 +26,9 @@ const PropList& TJWRYNDSBTaxManager::ClassProps() {
   return list;
 }
 
-Ref<IJWRYNDSBTaxDetailItem> TJWRYNDSBTaxManager::NewDetailItem() { return MakeRef<TJWRYNDSBTaxDetailItem>(); }
+Ref<IJWRYNDSBTaxDetailItem> TJWRYNDSBTaxManager::MakeDetail() { return MakeRef<TJWRYNDSBTaxDetailItem>(); }
 
-Ref<IJWRYNDSBTaxDetailItems> TJWRYNDSBTaxManager::NewDetailItems() { return MakeRef<TJWRYNDSBTaxDetailItems>(); }
-
-Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::NewSummaryItem() {
+Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::MakeSummary() {
   Ref<TJWRYNDSBTaxSummaryItem> summary = MakeRef<TJWRYNDSBTaxSummaryItem>();
   IReportManager* reports = ReportManager();
   summary->AttachWageItems(reports->WageReport()->NewItems().get());
@@ -39,10 +37,34 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::NewSummaryItem() {
   return summary;
 }
 
-Ref<IJWRYNDSBTaxSummaryItems> TJWRYNDSBTaxManager::NewSummaryItems() { return MakeRef<TJWRYNDSBTaxSummaryItems>(); }
+// The interface's factories: nothing raised crosses to the host.
+Ref<IJWRYNDSBTaxDetailItem> TJWRYNDSBTaxManager::NewDetailItem() {
+  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.NewDetailItem", Ref<IJWRYNDSBTaxDetailItem>(),
+                      [&] { return MakeDetail(); });
+}
+
+Ref<IJWRYNDSBTaxDetailItems> TJWRYNDSBTaxManager::NewDetailItems() {
+  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.NewDetailItems", Ref<IJWRYNDSBTaxDetailItems>(),
+                      [&] { return Ref<IJWRYNDSBTaxDetailItems>(MakeRef<TJWRYNDSBTaxDetailItems>()); });
+}
+
+Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::NewSummaryItem() {
+  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.NewSummaryItem", Ref<IJWRYNDSBTaxSummaryItem>(),
+                      [&] { return MakeSummary(); });
+}
+
+Ref<IJWRYNDSBTaxSummaryItems> TJWRYNDSBTaxManager::NewSummaryItems() {
+  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.NewSummaryItems", Ref<IJWRYNDSBTaxSummaryItems>(),
+                      [&] { return Ref<IJWRYNDSBTaxSummaryItems>(MakeRef<TJWRYNDSBTaxSummaryItems>()); });
+}
 
 Ref<IJWRYNDSBQueryCondition> TJWRYNDSBTaxManager::NewQueryCondition() {
-  return MakeRef<TJWRYNDSBQueryCondition>();
+  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.NewQueryCondition", Ref<IJWRYNDSBQueryCondition>(),
+                      [&] { return Ref<IJWRYNDSBQueryCondition>(MakeRef<TJWRYNDSBQueryCondition>()); });
+}
+
+bool TJWRYNDSBTaxManager::Init() {
+  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.Init", false, [] { return true; });
 }
 
 bool TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query) {

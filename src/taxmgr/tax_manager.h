@@ -11,25 +11,27 @@
 //   summary_order.cpp          the order of a loaded list
 //   tax_manager_declared.cpp   the declared flag from the declaration list
 //   tax_manager_save.cpp       the two save batches
+//   summary_batch.cpp          the state of one summary batch
 //   summary_save.cpp           insert, update, delete of one summary
 //   detail_save.cpp            insert, update, delete of one row
-//   current_data.cpp           upkeep of the caches after a save
+//   current_data.cpp           the caches and their upkeep after a save
 //   valid_sdyf.cpp             the months with data
 //   tax_manager_generate.cpp   generation of a year's summaries, one summary
 //   tax_manager_print.cpp      print and spreadsheet operations
 #pragma once
 
-#include <memory>
+#include <functional>
 #include <string>
-#include <unordered_map>
 
 #include "kq/host/database.h"
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
 #include "src/frame/business_object.h"
-#include "src/taxmgr/wyid_positions.h"
+#include "src/taxmgr/current_data.h"
 
 namespace kq {
+
+class SummaryBatch;
 
 class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
  public:
@@ -47,7 +49,7 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<IJWRYNDSBTaxSummaryItem> NewSummaryItem() override;
   Ref<IJWRYNDSBTaxSummaryItems> NewSummaryItems() override;
   Ref<IJWRYNDSBQueryCondition> NewQueryCondition() override;
-  bool Init() override { return true; }
+  bool Init() override;
   int32_t LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details, IJWRYNDSBQueryCondition* condition,
                             IProgressView* progress) override;
   int32_t SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
@@ -82,6 +84,11 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                    IProgressView* progress) override;
 
+  // New records for the manager's own use (raising, where the interface's
+  // factories answer null).
+  Ref<IJWRYNDSBTaxSummaryItem> MakeSummary();
+  Ref<IJWRYNDSBTaxDetailItem> MakeDetail();
+
   // Copies the query's current row into a summary: the NSRID column attaches
   // the taxpayer record of the agent's list, other columns go to the
   // same-named properties. False (and LastError) when a value does not fit.
@@ -113,11 +120,6 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
 
   void SortSummaries(IJWRYNDSBTaxSummaryItems* summaries);
 
-  // Whether the summary is among the cached current summaries (same
-  // taxpayer, category, month and period); an insert of it is an update.
-  bool ExistsInCurrentData(IJWRYNDSBTaxSummaryItem* summary);
-  void UpdateCurrentData(IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType);
-
   // The routines of the batches.
   bool SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
   bool SaveObject_Update(IJWRYNDSBTaxSummaryItem* summary);
@@ -131,24 +133,24 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
 
   // The caches, for the caller that wants to look (tests, the declaration
   // register).
-  Ref<ITaxItems> PriorWageData() const { return priorWage_; }
-  Ref<ITaxItems> PriorBonusData() const { return priorBonus_; }
-  Ref<IJWRYNDSBTaxSummaryItems> CurrentSummaries() const { return currentSummaries_; }
-  Ref<IJWRYNDSBTaxDetailItems> CurrentDetails() const { return currentDetails_; }
+  Ref<ITaxItems> PriorWageData() const { return current_.PriorWage(); }
+  Ref<ITaxItems> PriorBonusData() const { return current_.PriorBonus(); }
+  Ref<IJWRYNDSBTaxSummaryItems> CurrentSummaries() const { return current_.Summaries(); }
+  Ref<IJWRYNDSBTaxDetailItems> CurrentDetails() const { return current_.Details(); }
 
  private:
-  struct BatchCounts {
-    int32_t count = 0;
-    int32_t successes = 0;
+  struct DetailBatchResult {
+    int32_t result = -1;
     int32_t failures = 0;
   };
 
-  // The detail batch; counts tells the caller how every row went. nested:
-  // the rows of a summary being inserted.
-  int32_t SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType, IProgressView* progress,
-                          BatchCounts& counts, bool nested);
-  // One summary of the summary batch inside its own savepoint.
-  bool SaveOneSummary(IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType, IProgressView* progress);
+  // The detail batch and how many of its rows failed. nested: the rows of a
+  // summary being inserted, inside the summary's savepoint.
+  DetailBatchResult SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
+                                    IProgressView* progress, bool nested);
+  // One summary of the summary batch inside its own savepoint; a failed
+  // transaction step raises (and fails the batch).
+  void SaveOneSummary(SummaryBatch& batch, IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
   // The rows of a detail statement into details (created or cleared).
   int32_t LoadDetailRows(const std::string& method, const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
                          IProgressView* progress);
@@ -158,19 +160,15 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // query opened; null (1000002 recorded) when it does not open.
   Ref<IDBQuery> OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
                                  Ref<IJWRYNDSBTaxSummaryItems>& summaries);
+  // The summaries of an open query, each assembled (false ends the load) and
+  // given its declared flag; false when a row or its assembly failed.
+  bool LoadSummaryRows(IDBQuery* query, IJWRYNDSBTaxSummaryItems* summaries, IProgressView* view,
+                       const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble);
   // Sorts the loaded summaries; a default condition keeps them and the data
   // they were built from as the caches.
   void FinishSummaryLoad(IJWRYNDSBQueryCondition* condition, const Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                          const Ref<ITaxItems>& wage, const Ref<ITaxItems>& bonus,
                          const Ref<IJWRYNDSBTaxDetailItems>& details);
-
-  // While a summary batch runs: the keys (taxpayer, category, month, period)
-  // of the current summaries, so that the insert-or-update decision does not
-  // walk the cache for every summary. Kept in step with the batch's own cache
-  // upkeep; the host changes nothing during a batch.
-  void IndexCurrentSummaries();
-  void DropCurrentSummaryIndex();
-  void CountInIndex(IJWRYNDSBTaxSummaryItem* summary, int32_t delta);
 
   // The declaration list (reloaded by every summary load) and the declared
   // flag it gives a summary.
@@ -185,13 +183,7 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
 
   Ref<IErrorInfo> lastError_;
   Ref<INsrItems> taxpayers_;  // the agent's taxpayers, taken once at construction
-  Ref<ITaxItems> priorWage_;
-  Ref<ITaxItems> priorBonus_;
-  Ref<IJWRYNDSBTaxSummaryItems> currentSummaries_;
-  Ref<IJWRYNDSBTaxDetailItems> currentDetails_;
-  std::unique_ptr<std::unordered_map<std::string, int32_t>> currentIndex_;
-  // While a summary batch deletes: the current summaries' positions by WYID.
-  std::unique_ptr<WyidPositions> wyidPositions_;
+  CurrentData current_;
 };
 
 // What the host's registry holds for this service.

@@ -163,8 +163,9 @@ TEST_F(CsvImportTest, BadReturnRowsAreNamedAndNothingIsStored) {
 
 TEST_F(CsvImportTest, AFailedStatementStoresNothingOfTheFile) {
   AddTaxpayer("N1");
-  // The register is read by the first statement; the second row's insert is the third.
-  parts().db->FailStatementAt(3);
+  // The register is read by the first statement, BEGIN is the second; the
+  // second row's insert is the fourth.
+  parts().db->FailStatementAt(4);
   ImportResult r = Import(ImportKind::Wages, "NSRID,SDYF,SRE\nN1,201301,1\nN1,201302,2\nN1,201303,3\n");
   parts().db->FailStatementAt(0);
   EXPECT_EQ(Where(r), (std::vector<std::string>{"3:"}));

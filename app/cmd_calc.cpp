@@ -10,9 +10,9 @@
 #include "app/commands.h"
 #include "host/host_runtime.h"
 #include "host/module_loader.h"
+#include "kq/base/business_object.h"
 #include "kq/host/code_dict.h"
 #include "kq/managers.h"
-#include "src/frame/business_object.h"
 
 namespace kq::app {
 namespace {

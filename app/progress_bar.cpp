@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 
 namespace kq::app {
 namespace {

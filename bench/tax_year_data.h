@@ -9,7 +9,7 @@
 #include "host/host.h"
 #include "host/host_runtime.h"
 #include "host/schema.h"
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/services.h"
 
 namespace kq::bench {

@@ -13,8 +13,8 @@
 
 #include "host/calendar.h"
 #include "host/zip_files.h"
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq::host {
 namespace fs = std::filesystem;

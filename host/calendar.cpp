@@ -2,8 +2,8 @@
 
 #include <ctime>
 
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq::host {
 

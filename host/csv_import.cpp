@@ -1,215 +1,421 @@
 #include "host/csv_import.h"
 
-#include <map>
+#include <sqlite3.h>
+
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "host/csv_reader.h"
-#include "host/data_files.h"
 #include "host/db_rows.h"
 #include "host/dictionaries.h"
 #include "host/host_access.h"
-#include "host/nsr_item.h"
-#include "host/report_service.h"
-#include "host/tax_tables.h"
+#include "host/import_columns.h"
+#include "host/sqlite_db.h"
+#include "host/statement_cache.h"
+#include "kq/base/format.h"
+#include "kq/base/format_sql.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq::host {
 namespace {
+
+// The keys of the rows read so far with their lines, so that a row given
+// twice is found; kept by the database (in its temporary schema), so a long
+// file takes no memory of its own.
+constexpr const char* kCreateKeys =
+    "CREATE TEMP TABLE IF NOT EXISTS kq_import_keys (key TEXT PRIMARY KEY, line INTEGER NOT NULL) WITHOUT ROWID;"
+    "DELETE FROM temp.kq_import_keys";
+constexpr const char* kDropKeys = "DROP TABLE temp.kq_import_keys";
+// The line of the key's first row: this row's line when it is the first.
+constexpr const char* kEnterKey =
+    "INSERT INTO temp.kq_import_keys (key, line) VALUES (?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET line = line RETURNING line";
+constexpr const char* kTaxpayerAgent = "SELECT KJYWRID FROM NSRJCXXZB WHERE NSRID = ?1";
 
 // A column of the file: the property it fills.
 struct Column {
   int32_t prop;
   std::string name;  // the property's own name
+  bool required;
+  bool checked;        // its values are checked codes or months
+  PropValue fallback;  // what an empty field takes: a new row's value
 };
 
-// What a kind of file fills and how its rows are checked.
+// Removes blanks, tabs and line breaks at both ends.
+void TrimInPlace(std::string& s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t e = s.size();
+  while (e > 0 && blank(s[e - 1])) --e;
+  s.resize(e);
+  size_t b = 0;
+  while (b < s.size() && blank(s[b])) ++b;
+  s.erase(0, b);
+}
+
+// The host's database as the SQLite connection it is.
+SqliteDB& HostSqlite() {
+  auto* db = dynamic_cast<SqliteDB*>(HostDB().get());
+  if (!db) throw Error("主机数据库不是SQLite数据库。");
+  return *db;
+}
+
+// Reads a file row by row: each row is checked, and stored at once while
+// the file has shown no issue; after the first issue the rest is still
+// checked, and the transaction is rolled back at the end.
 class Importer {
  public:
-  Importer(ImportKind kind, const HostDictionaries& dicts, int32_t agent)
-      : kind_(kind), dicts_(dicts), agent_(agent), service_(MakeRef<ReportService>(
-                                                      kind == ImportKind::Bonus ? ReturnKind::Bonus : ReturnKind::Wage)) {}
+  Importer(ImportKind kind, const HostDictionaries& dicts, int32_t agent, SqliteDB& db)
+      : columns_(kind, dicts, agent), agent_(agent), db_(db), statements_(db.Handle()),
+        rowRef_(columns_.NewRow()), row_(*rowRef_->GetObject()) {}
 
-  ImportResult Run(const std::string& text);
+  ImportResult Run(CsvReader& reader);
 
  private:
-  bool Taxpayers() const { return kind_ == ImportKind::Taxpayers; }
-  const PropList& Props() const { return Taxpayers() ? TNsrItem::ClassProps() : TTaxItem::ClassProps(); }
-  std::vector<std::string> Required() const {
-    if (Taxpayers()) return {"NSRID", "XM", "ZZLX", "ZZHM", "GJ"};
-    return {"NSRID", "SDYF"};
-  }
-  const char* Table() const { return Taxpayers() ? "NSRJCXXZB" : service_->Table(); }
-  const char* Key() const { return Taxpayers() ? "NSRID" : kReturnTableKey; }
-  bool IsKeyColumn(const std::string& name) const {
-    return name == "NSRID" || (!Taxpayers() && (name == "SDYF" || name == "SDXM"));
-  }
-
+  const PropList& Props() const { return columns_.Props(); }
   void Issue(int line, const std::string& field, const std::string& reason) {
     result_.issues.push_back({line, field, reason});
   }
-  void ReadHeader(const CsvRecord& header);
-  void ReadRegister();
-  Ref<IBusinessObject> NewRow() const;
-  // Checks a row and returns its object, or null after recording its issues.
-  Ref<IBusinessObject> ReadRow(const CsvRecord& rec);
-  // What is wrong with a value its property took: a code that is not in its
-  // dictionary, a month that is no "yyyymm", the bonus in the wage returns.
-  std::string CodeProblem(const std::string& name, const std::string& value) const;
-  void Store(const std::vector<std::pair<int, Ref<IBusinessObject>>>& rows);
+  // A statement failed: the import stops with the database's reason.
+  void Failed(int line) {
+    Issue(line, "", "保存失败：" + std::string(sqlite3_errmsg(db_.Handle())));
+    failed_ = true;
+  }
+  sqlite3_stmt* Statement(const std::string& sql, int line);
 
-  ImportKind kind_;
-  const HostDictionaries& dicts_;
+  void ReadHeader(const CsvRecord& header);
+  std::string UpsertSQL() const;
+  bool Begin();
+  void ReadRow(CsvRecord& rec);
+  bool CheckValues(CsvRecord& rec);
+  bool SumIncome(int line);
+  void CheckTaxpayer(int line, const std::string& nsrid);
+  void CheckUnique(int line, const std::string& key);
+  bool Bind(sqlite3_stmt* stmt, int index, int32_t prop);
+  void Store(int line);
+  bool Count(int64_t& n);
+  void Finish();
+
+  ImportColumns columns_;
   int32_t agent_;
-  Ref<ReportService> service_;
-  std::vector<Column> columns_;
-  std::map<std::string, int32_t> registered_;  // NSRID -> KJYWRID
-  std::map<std::string, int> seen_;            // key of a row -> its line
+  SqliteDB& db_;
+  StatementCache statements_;
+  Ref<IBusinessObject> rowRef_;
+  TBusinessObject& row_;  // the row being read, reused for every line
+  std::vector<Column> fileColumns_;
+  std::vector<int32_t> rowProps_;       // the properties bound anew for every row
+  std::vector<int32_t> incomeParts_;    // of a return
+  int32_t sre_ = -1;                    // SRE's property, of a return
+  int32_t sreColumn_ = -1;              // SRE's column in the file, -1 none
+  bool sreGiven_ = false;               // the current row gives SRE
+  std::string upsert_;
+  std::string lastNsrid_;               // the taxpayer looked up last, and its agent
+  int64_t lastAgent_ = -1;              // -1: not in the register
+  bool looked_ = false;
+  bool inTransaction_ = false;
+  bool failed_ = false;
+  int64_t countBefore_ = 0;
+  int stored_ = 0;
   ImportResult result_;
 };
 
 void Importer::ReadHeader(const CsvRecord& header) {
   std::set<std::string> given;
-  for (const std::string& raw : header.fields) {
-    const std::string name = Trim(raw);
-    const int32_t p = Props().IndexOf(name);
-    if (name.empty() || p < 0 || Props()[p].name == "KJYWRID") {  // the agent is the current one
+  Ref<IBusinessObject> fresh = columns_.NewRow();
+  for (std::string name : header.fields) {
+    TrimInPlace(name);
+    const int32_t p = columns_.ColumnOf(name);
+    if (p < 0) {
       Issue(header.line, name, "未知的列。");
       continue;
     }
     const std::string& own = Props()[p].name;
     if (!given.insert(own).second) Issue(header.line, own, "列重复。");
-    columns_.push_back({p, own});
+    fileColumns_.push_back({p, own, columns_.Required(own), columns_.Checked(own), fresh->GetObject()->GetPropValue(p)});
   }
-  for (const std::string& name : Required())
-    if (!given.count(name)) Issue(header.line, name, "缺少必填列。");
+  for (int32_t p = 0; p < Props().Count(); ++p)
+    if (columns_.Required(Props()[p].name) && !given.count(Props()[p].name))
+      Issue(header.line, Props()[p].name, "缺少必填列。");
+  if (!result_.ok()) return;
+
+  for (size_t j = 0; j < fileColumns_.size(); ++j) rowProps_.push_back(fileColumns_[j].prop);
+  if (!columns_.Taxpayers()) {
+    sre_ = Props().IndexOf("SRE");
+    for (const char* part : kIncomeParts) incomeParts_.push_back(Props().IndexOf(part));
+    for (size_t j = 0; j < fileColumns_.size(); ++j)
+      if (fileColumns_[j].prop == sre_) sreColumn_ = static_cast<int32_t>(j);
+    if (sreColumn_ < 0) rowProps_.push_back(sre_);  // the sum, row by row
+  }
+  upsert_ = UpsertSQL();
 }
 
-void Importer::ReadRegister() {
-  Ref<IDBQuery> q = OpenQuery(*HostDB(), "SELECT NSRID, KJYWRID FROM NSRJCXXZB");
-  for (; !q->Eof(); q->Next())
-    registered_[q->Fields()->FieldByIndex(0)->AsString()] = q->Fields()->FieldByIndex(1)->AsInteger();
+// "INSERT INTO table (every column) VALUES (?1, ...) ON CONFLICT(key) DO
+// UPDATE SET" the file's columns but the key. The income of a return that
+// does not give it is the sum of its parts as they are stored after the
+// import: the file's where it gives them, the stored ones elsewhere.
+std::string Importer::UpsertSQL() const {
+  std::string columns, values;
+  for (int32_t i = 0; i < Props().Count(); ++i) {
+    columns += FormatSQL(i ? ", %s" : "%s", {Props()[i].name});
+    values += FormatSQL(i ? ", ?%d" : "?%d", {i + 1});
+  }
+  std::vector<std::string> update;
+  bool partGiven = false;
+  std::string sum;
+  if (!columns_.Taxpayers()) {
+    for (int32_t part : incomeParts_) {
+      bool inFile = false;
+      for (const Column& c : fileColumns_) inFile = inFile || c.prop == part;
+      partGiven = partGiven || inFile;
+      sum += FormatSQL(sum.empty() ? "%s%s" : " + %s%s", {inFile ? "excluded." : "", Props()[part].name});
+    }
+  }
+  for (const Column& c : fileColumns_) {
+    if (columns_.Identifies(c.name)) continue;
+    if (c.prop == sre_)
+      update.push_back(FormatSQL("SRE = CASE WHEN ?%d THEN %s ELSE excluded.SRE END", {Props().Count() + 1, sum}));
+    else
+      update.push_back(FormatSQL("%s = excluded.%s", {c.name, c.name}));
+  }
+  if (sreColumn_ < 0 && partGiven) update.push_back("SRE = " + sum);
+  std::string action = "NOTHING";
+  for (size_t k = 0; k < update.size(); ++k) action = (k ? action + ", " : "UPDATE SET ") + update[k];
+  return FormatSQL("INSERT INTO %s (%s) VALUES (%s) ON CONFLICT(%s) DO %s",
+                   {columns_.Table(), columns, values, columns_.Key(), action});
 }
 
-Ref<IBusinessObject> Importer::NewRow() const {
-  if (Taxpayers()) {
-    Ref<TNsrItem> item = MakeRef<TNsrItem>();
-    item->SetPropTextNamed("KJYWRID", std::to_string(agent_));
-    return Ref<IBusinessObject>(item.get());
+sqlite3_stmt* Importer::Statement(const std::string& sql, int line) {
+  std::string error;
+  sqlite3_stmt* stmt = statements_.Prepare(sql, error);
+  if (!stmt) {
+    Issue(line, "", "保存失败：" + error);
+    failed_ = true;
   }
-  return Ref<IBusinessObject>(service_->MakeItem(service_->ItemCode(dicts_), dicts_, agent_).get());
+  return stmt;
 }
 
-std::string Importer::CodeProblem(const std::string& name, const std::string& value) const {
-  auto check = [&](const CodeTable& table, const char* what) {
-    return table.HasCode(value) ? std::string() : Format("%s不是有效的%s代码。", value.c_str(), what);
-  };
-  if (Taxpayers()) {
-    if (name == "ZZLX") return check(dicts_.documentTypes, "证件类型");
-    if (name == "GJ") return check(dicts_.countries, "国家或地区");
-    return {};
+bool Importer::Count(int64_t& n) {
+  sqlite3_stmt* stmt = Statement(FormatSQL("SELECT COUNT(*) FROM %s", {columns_.Table()}), 0);
+  if (!stmt) return false;
+  if (sqlite3_step(stmt) != SQLITE_ROW) {
+    Failed(0);
+    return false;
   }
-  if (name == "SDXM") {
-    if (value != service_->ItemCode(dicts_))
-      return Format("%s不是本报表的所得项目，应为%s。", value.c_str(), service_->ItemCode(dicts_).c_str());
-    return {};
-  }
-  if (name == "SKFDFS") return check(dicts_.burdenModes, "税款负担方式");
-  if (name == "YXLZJZBL") return check(dicts_.donationKinds, "捐赠扣除方式");
-  if (name == "SYGS") return check(dicts_.formulaKinds, "计算公式");
-  if (name == "SDYF" && (value.size() != 6 || MonthNumber(value) < 0))
-    return Format("%s不是yyyymm格式的月份。", value.c_str());
-  return {};
+  n = sqlite3_column_int64(stmt, 0);
+  sqlite3_reset(stmt);
+  return true;
 }
 
-Ref<IBusinessObject> Importer::ReadRow(const CsvRecord& rec) {
-  const size_t before = result_.issues.size();
-  if (rec.fields.size() != columns_.size()) {
-    Issue(rec.line, "", Format("有%zu个字段，标题行有%zu列。", rec.fields.size(), columns_.size()));
-    return {};
+bool Importer::Begin() {
+  if (!db_.BeginTrans()) {
+    Issue(0, "", "无法开始数据库事务：" + std::string(sqlite3_errmsg(db_.Handle())));
+    return false;
   }
-  Ref<IBusinessObject> rowRef = NewRow();
-  TBusinessObject* row = rowRef->GetObject();
-  const std::vector<std::string> required = Required();
-  for (size_t j = 0; j < columns_.size(); ++j) {
-    const Column& col = columns_[j];
-    const std::string value = Trim(rec.fields[j]);
+  inTransaction_ = true;
+  std::string error;
+  if (!db_.Exec(kCreateKeys, {}, &error)) {
+    Issue(0, "", "保存失败：" + error);
+    failed_ = true;
+    return false;
+  }
+  sqlite3_stmt* upsert = Statement(upsert_, 0);
+  if (!upsert || !Count(countBefore_)) return false;
+  // The columns the file does not give hold a new row's values in every row.
+  std::vector<bool> perRow(static_cast<size_t>(Props().Count()), false);
+  for (int32_t p : rowProps_) perRow[static_cast<size_t>(p)] = true;
+  for (int32_t p = 0; p < Props().Count(); ++p)
+    if (!perRow[static_cast<size_t>(p)] && !Bind(upsert, p + 1, p)) return false;
+  return true;
+}
+
+bool Importer::CheckValues(CsvRecord& rec) {
+  if (rec.fields.size() != fileColumns_.size()) {
+    Issue(rec.line, "", Format("有%zu个字段，标题行有%zu列。", rec.fields.size(), fileColumns_.size()));
+    return false;
+  }
+  bool ok = true;
+  sreGiven_ = false;
+  for (size_t j = 0; j < fileColumns_.size(); ++j) {
+    const Column& col = fileColumns_[j];
+    std::string& value = rec.fields[j];
+    TrimInPlace(value);
     if (value.empty()) {
-      for (const std::string& r : required)
-        if (r == col.name) Issue(rec.line, col.name, "必填字段为空。");
+      if (col.required) {
+        Issue(rec.line, col.name, "必填字段为空。");
+        ok = false;
+      }
+      row_.SetPropValue(col.prop, col.fallback);
       continue;
     }
     try {
-      row->SetPropTextAt(col.prop, value);
+      row_.SetPropTextAt(col.prop, value);
     } catch (const std::exception& e) {
       Issue(rec.line, col.name, e.what());
+      ok = false;
       continue;
     }
-    const std::string problem = CodeProblem(col.name, row->PropTextByName(col.name));
-    if (!problem.empty()) Issue(rec.line, col.name, problem);
+    if (col.checked) {
+      const std::string problem = columns_.Problem(col.name, row_.PropText(col.prop));
+      if (!problem.empty()) {
+        Issue(rec.line, col.name, problem);
+        ok = false;
+      }
+    }
+    if (static_cast<int32_t>(j) == sreColumn_) sreGiven_ = true;
   }
-  if (result_.issues.size() != before) return {};
-
-  const std::string nsrid = row->PropTextByName("NSRID");
-  auto known = registered_.find(nsrid);
-  if (Taxpayers()) {
-    if (known != registered_.end() && known->second != agent_)
-      Issue(rec.line, "NSRID", Format("纳税人%s属于其他扣缴义务人。", nsrid.c_str()));
-  } else if (known == registered_.end() || known->second != agent_) {
-    Issue(rec.line, "NSRID", Format("当前扣缴义务人没有纳税人%s。", nsrid.c_str()));
-  }
-  const std::string key = Taxpayers() ? nsrid : nsrid + "_" + row->PropTextByName("SDXM") + "_" + row->PropTextByName("SDYF");
-  auto [at, fresh] = seen_.emplace(key, rec.line);
-  if (!fresh) Issue(rec.line, "NSRID", Format("与第%d行重复。", at->second));
-  return result_.issues.size() == before ? rowRef : Ref<IBusinessObject>();
+  if (ok && sre_ >= 0 && !sreGiven_) ok = SumIncome(rec.line);
+  return ok;
 }
 
-void Importer::Store(const std::vector<std::pair<int, Ref<IBusinessObject>>>& rows) {
-  std::vector<int32_t> update;
-  for (const Column& col : columns_)
-    if (!IsKeyColumn(col.name)) update.push_back(col.prop);
-  Ref<IDBMechanism> db = HostDB();
-  if (!db->BeginTrans()) {
-    Issue(0, "", "无法开始数据库事务。");
-    return;
-  }
-  for (const auto& [line, row] : rows) {
-    Ref<IDBCommand> c = db->NewCommand(false);
-    if (!c || !c->ExecuteSQL(UpsertSQL(Table(), *row->GetObject(), Key(), update))) {
-      const std::string error = c ? c->LastErrorText() : std::string("无法创建数据库命令。");
-      db->Rollback();
-      Issue(line, "", "保存失败：" + error);
-      return;
+bool Importer::SumIncome(int line) {
+  int64_t sum = 0;
+  for (int32_t part : incomeParts_) {
+    if (__builtin_add_overflow(sum, std::get<Currency>(row_.GetPropValue(part)).raw, &sum)) {
+      Issue(line, "SRE", "各项收入之和超出金额的范围。");
+      return false;
     }
   }
-  if (!db->Commit()) {
-    db->Rollback();
-    Issue(0, "", "提交数据库事务失败。");
-    return;
-  }
-  result_.stored = static_cast<int>(rows.size());
+  row_.SetPropValue(sre_, Currency::FromRaw(sum));
+  return true;
 }
 
-ImportResult Importer::Run(const std::string& text) {
-  std::vector<CsvRecord> records;
+void Importer::CheckTaxpayer(int line, const std::string& nsrid) {
+  if (!looked_ || nsrid != lastNsrid_) {
+    sqlite3_stmt* stmt = Statement(kTaxpayerAgent, line);
+    if (!stmt) return;
+    if (sqlite3_bind_text(stmt, 1, nsrid.data(), static_cast<int>(nsrid.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+      return Failed(line);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Failed(line);
+    lastAgent_ = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    lastNsrid_ = nsrid;
+    looked_ = true;
+    sqlite3_reset(stmt);
+  }
+  if (columns_.Taxpayers()) {
+    if (lastAgent_ >= 0 && lastAgent_ != agent_)
+      Issue(line, "NSRID", Format("纳税人%s属于其他扣缴义务人。", nsrid.c_str()));
+  } else if (lastAgent_ != agent_) {
+    Issue(line, "NSRID", Format("当前扣缴义务人没有纳税人%s。", nsrid.c_str()));
+  }
+}
+
+void Importer::CheckUnique(int line, const std::string& key) {
+  sqlite3_stmt* stmt = Statement(kEnterKey, line);
+  if (!stmt) return;
+  if (sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
+      sqlite3_bind_int(stmt, 2, line) != SQLITE_OK || sqlite3_step(stmt) != SQLITE_ROW)
+    return Failed(line);
+  const int first = sqlite3_column_int(stmt, 0);
+  sqlite3_reset(stmt);
+  if (first != line) Issue(line, "NSRID", Format("与第%d行重复。", first));
+}
+
+// Binds the row's value of a property as the column stores it.
+bool Importer::Bind(sqlite3_stmt* stmt, int index, int32_t prop) {
+  const PropValue v = row_.GetPropValue(prop);
+  int rc;
+  switch (Props()[prop].kind) {
+    case PropKind::Currency:
+      rc = sqlite3_bind_double(stmt, index, std::get<Currency>(v).ToDouble());
+      break;
+    case PropKind::Float:
+      rc = sqlite3_bind_double(stmt, index, std::get<double>(v));
+      break;
+    case PropKind::Integer:
+    case PropKind::Int64:
+    case PropKind::Boolean:
+    case PropKind::Tristate:
+    case PropKind::Enum:
+      rc = sqlite3_bind_int64(stmt, index, std::get<int64_t>(v));
+      break;
+    case PropKind::Text: {
+      const std::string& s = std::get<std::string>(v);
+      rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    default: {  // dates as "yyyy-mm-dd"
+      const std::string s = StoredText(row_, prop);
+      rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+  if (rc != SQLITE_OK) Failed(0);
+  return rc == SQLITE_OK;
+}
+
+void Importer::Store(int line) {
+  sqlite3_stmt* stmt = Statement(upsert_, line);
+  if (!stmt) return;
+  for (int32_t p : rowProps_)
+    if (!Bind(stmt, p + 1, p)) return;
+  if (sreColumn_ >= 0 && sqlite3_bind_int(stmt, Props().Count() + 1, sreGiven_ ? 0 : 1) != SQLITE_OK)
+    return Failed(line);
+  if (sqlite3_step(stmt) != SQLITE_DONE) return Failed(line);
+  sqlite3_reset(stmt);
+  ++stored_;
+}
+
+void Importer::ReadRow(CsvRecord& rec) {
+  if (!CheckValues(rec)) return;
+  const std::string nsrid = row_.PropText(Props().IndexOf("NSRID"));
+  CheckTaxpayer(rec.line, nsrid);
+  // A return's item is always the report's own, and its month six digits.
+  if (!failed_) CheckUnique(rec.line, columns_.Taxpayers() ? nsrid : nsrid + "_" + row_.PropText(Props().IndexOf("SDYF")));
+  if (result_.ok() && !failed_) Store(rec.line);
+}
+
+void Importer::Finish() {
+  if (!inTransaction_) return;
+  int64_t countAfter = 0;
+  bool ok = result_.ok() && Count(countAfter);
+  statements_.Clear();  // the keys table can go now
+  std::string error;
+  if (ok && !db_.Exec(kDropKeys, {}, &error)) {
+    Issue(0, "", "保存失败：" + error);
+    ok = false;
+  }
+  if (ok && db_.Commit()) {
+    result_.stored = stored_;
+    result_.added = static_cast<int>(countAfter - countBefore_);
+    result_.replaced = stored_ - result_.added;
+    return;
+  }
+  if (ok) Issue(0, "", "提交数据库事务失败：" + std::string(sqlite3_errmsg(db_.Handle())));
+  if (!db_.Rollback()) Issue(0, "", "回滚数据库事务失败：" + std::string(sqlite3_errmsg(db_.Handle())));
+}
+
+ImportResult Importer::Run(CsvReader& reader) {
+  CsvRecord rec;
   try {
-    records = ParseCsv(text);
+    if (!reader.Next(rec)) {
+      Issue(1, "", "缺少标题行。");
+      return result_;
+    }
+    ReadHeader(rec);
+    if (result_.ok() && Begin())
+      while (!failed_ && reader.Next(rec)) ReadRow(rec);
   } catch (const CsvError& e) {
     Issue(e.line, "", e.what());
-    return result_;
   }
-  if (records.empty()) {
-    Issue(1, "", "缺少标题行。");
-    return result_;
-  }
-  ReadHeader(records.front());
-  if (!result_.ok()) return result_;
-  ReadRegister();
-  std::vector<std::pair<int, Ref<IBusinessObject>>> rows;
-  for (size_t r = 1; r < records.size(); ++r)
-    if (Ref<IBusinessObject> row = ReadRow(records[r])) rows.emplace_back(records[r].line, row);
-  if (result_.ok()) Store(rows);
+  Finish();
   return result_;
+}
+
+ImportResult Refused(const std::string& reason) {
+  ImportResult r;
+  r.issues.push_back({0, "", reason});
+  return r;
+}
+
+ImportResult Import(ImportKind kind, std::istream& in, const ImportOptions& options) {
+  try {
+    std::shared_ptr<const HostDictionaries> dicts = CurrentDictionaries();
+    CsvReader reader(in, CsvOptions{.encoding = options.encoding});
+    return Importer(kind, *dicts, CurrentAgentId(), HostSqlite()).Run(reader);
+  } catch (const std::exception& e) {  // no dictionaries, no database
+    return Refused(e.what());
+  }
 }
 
 }  // namespace
@@ -233,27 +439,23 @@ std::string ImportResult::Report(const std::string& file) const {
   return out;
 }
 
-ImportResult ImportCsvText(ImportKind kind, const std::string& text) {
-  try {
-    std::shared_ptr<const HostDictionaries> dicts = CurrentDictionaries();
-    return Importer(kind, *dicts, CurrentAgentId()).Run(text);
-  } catch (const std::exception& e) {  // no dictionaries, no database, no register table
-    ImportResult r;
-    r.issues.push_back({0, "", e.what()});
-    return r;
-  }
+ImportResult ImportCsvText(ImportKind kind, const std::string& text, const ImportOptions& options) {
+  std::istringstream in(text);
+  return Import(kind, in, options);
 }
 
-ImportResult ImportCsvFile(ImportKind kind, const std::string& path) {
-  std::string text;
+ImportResult ImportCsvFile(ImportKind kind, const std::string& path, const ImportOptions& options) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Refused(Format("无法读取文件%s。", path.c_str()));
+  return Import(kind, in, options);
+}
+
+std::string ImportColumnsHelp(ImportKind kind) {
   try {
-    text = ReadTextFile(path);
-  } catch (const Error& e) {
-    ImportResult r;
-    r.issues.push_back({0, "", e.what()});
-    return r;
+    return ImportColumns(kind, *CurrentDictionaries(), 0).Help();
+  } catch (const std::exception& e) {
+    return std::string("The columns cannot be listed: ") + e.what() + "\n";
   }
-  return ImportCsvText(kind, text);
 }
 
 }  // namespace kq::host

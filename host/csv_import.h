@@ -1,19 +1,16 @@
 // Importing the host's register of taxpayers and its monthly wage and bonus
 // returns from CSV files. The header row names the columns by property
-// name; every row is checked before anything is stored, and a file is
-// stored in one transaction or not at all.
-//
-// Taxpayers: NSRID, XM, ZZLX, ZZHM, GJ required; LHSJ, NSRSBH, ZTBH, SFWJRY,
-// ECSBBZ and the unit fields optional. A taxpayer already in the register
-// gets the given columns.
-// Wage and bonus returns: NSRID and SDYF required, any other property of a
-// return item optional; SDXM defaults to the report's own income item. The
-// taxpayer must be the current agent's. A return already stored for the
-// taxpayer, item and month gets the given columns.
+// name (ImportColumnsHelp lists them). The file is read as it is stored:
+// row by row, each checked and stored at once inside one transaction, so a
+// file of any length takes little memory. Every bad row is reported by line
+// and field, and a file with any is rolled back: it is stored whole or not
+// at all.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "host/text_encoding.h"
 
 namespace kq::host {
 
@@ -22,14 +19,20 @@ enum class ImportKind { Taxpayers, Wages, Bonus };
 // "taxpayers", "wages" or "bonus"; false for any other word.
 bool ParseImportKind(const std::string& word, ImportKind& kind);
 
+struct ImportOptions {
+  TextEncoding encoding = TextEncoding::Auto;  // how the file's text is encoded
+};
+
 struct ImportIssue {
-  int line = 0;       // line of the file, from 1 (the header is line 1)
+  int line = 0;       // line of the file, from 1 (the header is line 1); 0: the file as a whole
   std::string field;  // the column, empty when the row as a whole is bad
   std::string reason;
 };
 
 struct ImportResult {
-  int stored = 0;                   // rows stored
+  int stored = 0;                   // rows stored: added + replaced
+  int added = 0;                    // rows that were not stored before
+  int replaced = 0;                 // rows that existed and got the file's columns
   std::vector<ImportIssue> issues;  // every bad row; nothing stored when any
   bool ok() const { return issues.empty(); }
   // One line per issue: "<file>第<line>行，<field>：<reason>".
@@ -37,8 +40,12 @@ struct ImportResult {
 };
 
 // Imports the file at path into the running host's database.
-ImportResult ImportCsvFile(ImportKind kind, const std::string& path);
+ImportResult ImportCsvFile(ImportKind kind, const std::string& path, const ImportOptions& options = {});
 // The same for the file's text.
-ImportResult ImportCsvText(ImportKind kind, const std::string& text);
+ImportResult ImportCsvText(ImportKind kind, const std::string& text, const ImportOptions& options = {});
+
+// The columns a kind of file takes, which are required and what the others
+// default to (the text of `kqhost import --help`).
+std::string ImportColumnsHelp(ImportKind kind);
 
 }  // namespace kq::host

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq::host {
 namespace {
@@ -16,20 +16,43 @@ bool OnlyBlanks(const std::vector<std::string>& fields) {
   return true;
 }
 
+// Characters that end a run of plain field text.
+bool Special(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+
 }  // namespace
 
-std::vector<CsvRecord> ParseCsv(std::string_view text, const CsvOptions& options) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<CsvRecord> records;
-  size_t i = 0;
-  int line = 1;
-  while (i < text.size()) {
-    CsvRecord rec;
-    rec.line = line;
-    if (options.skipComments && text[i] == '#') {
-      while (i < text.size() && text[i] != '\n') ++i;
-      if (i < text.size()) ++i;
-      ++line;
+CsvReader::CsvReader(std::istream& in, const CsvOptions& options)
+    : decoder_(in, options.encoding), options_(options) {}
+
+int CsvReader::Fill(size_t ahead) {
+  text_.erase(0, pos_);
+  pos_ = 0;
+  while (ahead >= text_.size()) {
+    if (!decoder_.Next(piece_)) {
+      // The text before the bad line has been read: the bad line is this one.
+      if (!decoder_.Problem().empty()) throw CsvError(line_, decoder_.Problem());
+      return -1;
+    }
+    text_ += piece_;
+  }
+  return static_cast<unsigned char>(text_[ahead]);
+}
+
+void CsvReader::SkipLine() {
+  int c;
+  while ((c = Peek()) >= 0) {
+    ++pos_;
+    if (c == '\n') break;
+  }
+  ++line_;
+}
+
+bool CsvReader::Next(CsvRecord& rec) {
+  while (Peek() >= 0) {
+    rec.line = line_;
+    rec.fields.clear();
+    if (options_.skipComments && Peek() == '#') {
+      SkipLine();
       continue;
     }
     std::string field;
@@ -37,67 +60,79 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, const CsvOptions& options
     bool quoted = false;     // inside an open quoted field
     bool wasQuoted = false;  // the current field was quoted and closed
     bool endOfRecord = false;
-    while (i < text.size() && !endOfRecord) {
-      const char c = text[i];
+    int c;
+    while (!endOfRecord && (c = Peek()) >= 0) {
       if (quoted) {
         if (c == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
+          if (Peek(1) == '"') {
             field += '"';
-            i += 2;
+            pos_ += 2;
             continue;
           }
           quoted = false;
           wasQuoted = true;
-          ++i;
+          ++pos_;
           continue;
         }
-        if (c == '\n') ++line;
-        field += c;
-        ++i;
+        if (c == '\n') ++line_;
+        field += static_cast<char>(c);
+        ++pos_;
         continue;
       }
       switch (c) {
         case '"':
-          if (!atFieldStart) throw CsvError(line, "引号只能出现在字段开头。");
+          if (!atFieldStart) throw CsvError(line_, "引号只能出现在字段开头。");
           quoted = true;
           atFieldStart = false;
-          ++i;
+          ++pos_;
           break;
         case ',':
           rec.fields.push_back(std::move(field));
           field.clear();
           atFieldStart = true;
           wasQuoted = false;
-          ++i;
+          ++pos_;
           break;
         case '\r':
-          ++i;  // CR LF and a lone CR before LF end the record at the LF
-          if (i < text.size() && text[i] != '\n') {
+          ++pos_;  // CR LF and a lone CR before LF end the record at the LF
+          if (Peek() >= 0 && Peek() != '\n') {
             endOfRecord = true;
-            ++line;
+            ++line_;
           }
           break;
         case '\n':
-          ++i;
-          ++line;
+          ++pos_;
+          ++line_;
           endOfRecord = true;
           break;
         default:
           if (wasQuoted) {
             // Blanks after a closing quote are tolerated; anything else is not.
-            if (c != ' ' && c != '\t') throw CsvError(line, "引号后面只能是逗号或行尾。");
+            if (c != ' ' && c != '\t') throw CsvError(line_, "引号后面只能是逗号或行尾。");
+            ++pos_;
           } else {
-            field += c;
+            // A run of plain text at once.
+            size_t end = pos_ + 1;
+            while (end < text_.size() && !Special(text_[end])) ++end;
+            field.append(text_, pos_, end - pos_);
+            pos_ = end;
           }
           atFieldStart = false;
-          ++i;
           break;
       }
     }
     if (quoted) throw CsvError(rec.line, "引号没有闭合。");
     rec.fields.push_back(std::move(field));
-    if (!OnlyBlanks(rec.fields)) records.push_back(std::move(rec));
+    if (!OnlyBlanks(rec.fields)) return true;
   }
+  return false;
+}
+
+std::vector<CsvRecord> ParseCsv(std::string_view text, const CsvOptions& options) {
+  std::istringstream in{std::string(text)};
+  CsvReader reader(in, options);
+  std::vector<CsvRecord> records;
+  for (CsvRecord rec; reader.Next(rec);) records.push_back(std::move(rec));
   return records;
 }
 

@@ -1,11 +1,15 @@
 // Reading comma-separated text: fields may be quoted ("a, b", "say ""hi""")
-// and a quoted field may span lines. A UTF-8 byte order mark is skipped.
+// and a quoted field may span lines. The text is UTF-8 or GBK
+// (text_encoding.h); records come out in UTF-8, one at a time, so a file of
+// any length is read in little memory.
 #pragma once
 
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/text_encoding.h"
 #include "kq/errors.h"
 
 namespace kq::host {
@@ -17,6 +21,7 @@ struct CsvRecord {
 
 struct CsvOptions {
   bool skipComments = false;  // lines starting with '#' are no records
+  TextEncoding encoding = TextEncoding::Auto;
 };
 
 // A text that is no CSV, at a line.
@@ -26,10 +31,39 @@ class CsvError : public Error {
   int line;
 };
 
-// Splits text into records; a line without any value (empty, blanks,
-// only commas) gives no record. Raises CsvError
-// when a quoted field is not closed or a quote stands inside an unquoted
-// field.
+// The records of a stream, in order. A line without any value (empty,
+// blanks, only commas) gives no record. Next raises CsvError at the line
+// where a quoted field is not closed, a quote stands inside an unquoted
+// field, or the text is not in its encoding or holds a NUL; the records
+// before it have been handed out.
+class CsvReader {
+ public:
+  // With TextEncoding::Auto the stream must be seekable (see TextDecoder).
+  CsvReader(std::istream& in, const CsvOptions& options = {});
+
+  // The next record into rec; false at the end of the text.
+  bool Next(CsvRecord& rec);
+  TextEncoding Encoding() const { return decoder_.Encoding(); }
+
+ private:
+  // The character (as unsigned char) at the read position + ahead, or -1
+  // past the end of the text.
+  int Peek(size_t ahead = 0) {
+    return pos_ + ahead < text_.size() ? static_cast<unsigned char>(text_[pos_ + ahead]) : Fill(ahead);
+  }
+  // Decodes more text until position + ahead is in it; raises at bad text.
+  int Fill(size_t ahead);
+  void SkipLine();
+
+  TextDecoder decoder_;
+  CsvOptions options_;
+  std::string text_;  // decoded text; text_[pos_] is the next character
+  std::string piece_;
+  size_t pos_ = 0;
+  int line_ = 1;
+};
+
+// Every record of a text (see CsvReader).
 std::vector<CsvRecord> ParseCsv(std::string_view text, const CsvOptions& options = {});
 
 // The whole file as text; raises kq::Error naming the file when it cannot be

@@ -2,8 +2,8 @@
 
 #include "host/csv_reader.h"
 #include "host/host.h"
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq::host {
 

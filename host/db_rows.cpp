@@ -1,9 +1,9 @@
 #include "host/db_rows.h"
 
+#include "kq/base/format.h"
+#include "kq/base/format_sql.h"
+#include "kq/base/prop_value.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
-#include "src/frame/format_sql.h"
-#include "src/frame/prop_value.h"
 
 namespace kq::host {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "kq/base/business_object.h"
 #include "kq/host/database.h"
-#include "src/frame/business_object.h"
 
 namespace kq::host {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "host/data_files.h"
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq::host {
 namespace {

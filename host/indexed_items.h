@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "src/frame/items.h"
+#include "kq/base/items.h"
 
 namespace kq::host {
 

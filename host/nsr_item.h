@@ -2,8 +2,8 @@
 // object: every column is a property of the same name.
 #pragma once
 
+#include "kq/base/business_object.h"
 #include "kq/host/taxpayer.h"
-#include "src/frame/business_object.h"
 
 namespace kq::host {
 

@@ -3,9 +3,9 @@
 #include "host/db_rows.h"
 #include "host/host_access.h"
 #include "host/tax_items.h"
+#include "kq/base/format_sql.h"
 #include "kq/errors.h"
 #include "kq/progress_view.h"
-#include "src/frame/format_sql.h"
 
 namespace kq::host {
 

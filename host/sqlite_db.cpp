@@ -4,7 +4,7 @@
 
 #include "host/sqlite_command.h"
 #include "host/sqlite_query.h"
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 
 namespace kq::host {
 namespace {

@@ -95,6 +95,8 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
                             std::string* error = nullptr);
 
   const std::string& path() const { return path_; }
+  // The connection, for the host's own prepared statements.
+  sqlite3* Handle() const { return db_; }
   int TransactionDepth() const { return depth_; }
 
   // Takes over an open connection (Open makes it).

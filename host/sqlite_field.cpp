@@ -4,7 +4,7 @@
 #include <limits>
 #include <strings.h>
 
-#include "src/frame/decimal_text.h"
+#include "kq/base/decimal_text.h"
 #include "kq/errors.h"
 
 namespace kq::host {

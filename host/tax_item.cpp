@@ -1,8 +1,8 @@
 #include "host/tax_item.h"
 
 #include "host/tax_tables.h"
+#include "kq/base/format.h"
 #include "kq/datetime.h"
-#include "src/frame/format.h"
 
 namespace kq::host {
 

@@ -3,8 +3,8 @@
 // same name; amounts and day counts are Currency.
 #pragma once
 
+#include "kq/base/business_object.h"
 #include "kq/host/report_manager.h"
-#include "src/frame/business_object.h"
 
 namespace kq::host {
 

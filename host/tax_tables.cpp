@@ -6,8 +6,8 @@
 #include <map>
 
 #include "host/data_files.h"
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq::host {
 namespace {

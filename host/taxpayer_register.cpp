@@ -5,7 +5,7 @@
 #include "host/host_services.h"
 #include "host/nsr_item.h"
 #include "host/nsr_items.h"
-#include "src/frame/format_sql.h"
+#include "kq/base/format_sql.h"
 
 namespace kq::host {
 namespace {

@@ -7,7 +7,11 @@
 
 namespace kq {
 
-class TBusinessObject;  // the implementing object (src/frame/business_object.h)
+// The implementing object (kq/base/business_object.h), exported by the shared
+// base: its first declaration fixes its visibility.
+#pragma GCC visibility push(default)
+class TBusinessObject;
+#pragma GCC visibility pop
 
 // Type codes returned by GetPropType.
 enum PropTypeCode : int32_t {

@@ -5,6 +5,8 @@
 #include <compare>
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 namespace kq {
 
 struct Currency {
@@ -28,3 +30,5 @@ struct Currency {
 };
 
 }  // namespace kq
+
+#pragma GCC visibility pop

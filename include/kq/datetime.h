@@ -3,6 +3,8 @@
 
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace kq {
 
 using DateTime = double;
@@ -28,3 +30,5 @@ int YearOfDate(DateTime d);
 std::string FormatDateTime(const std::string& pattern, DateTime d);
 
 }  // namespace kq
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace kq {
 
 // Any error of the module; also the "general" kind.
@@ -44,3 +46,5 @@ class IndexError : public Error {
 };
 
 }  // namespace kq
+
+#pragma GCC visibility pop

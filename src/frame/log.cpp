@@ -1,5 +1,6 @@
 #include "src/frame/log.h"
 
+#include "kq/base/error_log.h"
 #include "kq/host/debugger.h"
 #include "src/frame/services.h"
 
@@ -21,6 +22,19 @@ void WithLog(F&& write) {
   } catch (...) {
   }
 }
+
+// While the module is loaded, the shared base reports its errors to this
+// log; at unload the sink it replaced comes back, unless another one took
+// its place since.
+struct BaseErrorLog {
+  BaseErrorLog() : previous(SetErrorLogSink(&LogError)) {}
+  ~BaseErrorLog() {
+    ErrorLogSink mine = SetErrorLogSink(previous);
+    if (mine != &LogError) SetErrorLogSink(mine);
+  }
+  ErrorLogSink previous;
+};
+const BaseErrorLog g_baseErrorLog;
 
 }  // namespace
 

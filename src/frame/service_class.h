@@ -9,7 +9,7 @@
 #include "kq/com.h"
 #include "kq/host/service_factory.h"
 #include "src/frame/log.h"
-#include "src/frame/module_entry.h"
+#include "src/frame/module_procs.h"
 #include "src/frame/services.h"
 
 namespace kq {

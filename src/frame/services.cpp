@@ -1,8 +1,8 @@
 #include "src/frame/services.h"
 
+#include "kq/base/format.h"
 #include "kq/errors.h"
 #include "platform/window_class.h"
-#include "src/frame/format.h"
 #include "src/frame/log.h"
 
 namespace kq {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq {
 

@@ -1,9 +1,9 @@
 // TJWRYNDSBTaxPayManager: the payment manager.
 #pragma once
 
+#include "kq/base/business_object.h"
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
-#include "src/frame/business_object.h"
 
 namespace kq {
 

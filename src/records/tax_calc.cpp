@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/log.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"

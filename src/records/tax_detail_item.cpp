@@ -1,9 +1,10 @@
 #include "src/records/tax_detail_item.h"
 
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
 #include "src/records/same_text.h"
+#include "src/records/tax_keys.h"
 
 namespace kq {
 
@@ -80,12 +81,7 @@ Row::TJWRYNDSBTaxDetailItem() : BusinessObjectImpl(ClassProps()) {
 }
 
 std::string Row::UniqueIDValue() const {
-  if (uniqueId_.empty()) {
-    if (SDXM == SDXMDict()->WageCode())
-      uniqueId_ = Format("%d_%s_%s_%s", KJYWRID, HZID.c_str(), SDXM.c_str(), MXSDYF.c_str());
-    else
-      uniqueId_ = Format("%d_%s_%s", KJYWRID, HZID.c_str(), SDXM.c_str());
-  }
+  if (uniqueId_.empty()) uniqueId_ = DetailRowKey(KJYWRID, HZID, SDXM, MXSDYF);
   return uniqueId_;
 }
 

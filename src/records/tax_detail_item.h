@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "kq/base/business_object.h"
 #include "kq/records.h"
-#include "src/frame/business_object.h"
 #include "src/records/record_accessors.h"
 
 namespace kq {

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kq/base/items.h"
 #include "kq/records.h"
-#include "src/frame/items.h"
 
 namespace kq {
 

@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "kq/base/date_parse.h"
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/date_parse.h"
-#include "src/frame/format.h"
 #include "src/frame/services.h"
 #include "src/records/same_text.h"
 #include "src/records/tax_detail_item.h"

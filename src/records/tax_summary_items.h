@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "kq/base/items.h"
 #include "kq/records.h"
-#include "src/frame/items.h"
+#include "kq/base/items.h"
 #include "src/records/key_positions.h"
 
 namespace kq {

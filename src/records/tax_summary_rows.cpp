@@ -6,8 +6,8 @@
 #include "src/frame/services.h"
 #include "src/records/same_text.h"
 #include "src/records/tax_summary_item.h"
-#include "src/taxmgr/row_check.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/row_check.h"
+#include "src/records/tax_keys.h"
 
 namespace kq {
 

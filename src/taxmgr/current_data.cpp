@@ -1,7 +1,7 @@
 #include "src/taxmgr/current_data.h"
 
 #include "src/frame/services.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 
 namespace kq {
 

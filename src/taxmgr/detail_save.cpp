@@ -1,8 +1,8 @@
 // The statements of one detail row: insert, update and delete. A row is
 // addressed within its summary by month and income item (wages and salaries)
 // or by income item alone (the annual one-time bonus).
+#include "kq/base/format_sql.h"
 #include "kq/errors.h"
-#include "src/frame/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/save_statements.h"

@@ -4,10 +4,10 @@
 // period, or empty.
 #include <cstdlib>
 
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/month_rows.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

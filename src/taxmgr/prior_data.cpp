@@ -3,8 +3,8 @@
 #include "kq/errors.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
+#include "src/records/tax_keys.h"
 #include "src/taxmgr/prior_data.h"
-#include "src/taxmgr/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

@@ -1,7 +1,7 @@
 #include "src/taxmgr/result_report.h"
 
+#include "kq/base/format.h"
 #include "platform/codepage.h"
-#include "src/frame/format.h"
 #include "src/frame/services.h"
 #include "src/frame/text_file.h"
 

@@ -1,15 +1,15 @@
 // The statements of one summary: insert (with the duplicate check and its
 // rows through a nested detail batch), update and delete (both refused for
 // a declared summary).
+#include "kq/base/format.h"
+#include "kq/base/format_sql.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
-#include "src/frame/format_sql.h"
 #include "src/frame/log.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/save_statements.h"
 #include "src/taxmgr/sql_exec.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

@@ -1,6 +1,6 @@
 // What a query condition asks for: its declaration months and its filter
 // over the summary table A and the taxpayer table B.
-#include "src/frame/format_sql.h"
+#include "kq/base/format_sql.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/tax_manager.h"
 

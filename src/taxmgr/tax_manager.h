@@ -23,10 +23,11 @@
 #include <functional>
 #include <string>
 
+#include "kq/base/business_object.h"
 #include "kq/host/database.h"
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
 #include "src/taxmgr/current_data.h"
 
 namespace kq {

@@ -3,16 +3,16 @@
 // from the caches or built without saving.
 #include <cstdlib>
 
+#include "kq/base/format.h"
+#include "kq/base/format_sql.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
-#include "src/frame/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/prior_data.h"
 #include "src/taxmgr/sql_exec.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 #include "src/records/tax_summary_items.h"
 #include "src/taxmgr/tax_manager.h"
 

@@ -3,15 +3,15 @@
 // still lack an annual summary.
 #include <functional>
 
-#include "src/frame/format.h"
-#include "src/frame/format_sql.h"
+#include "kq/base/format.h"
+#include "kq/base/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
 #include "src/records/tax_detail_items.h"
 #include "src/records/tax_summary_items.h"
 #include "src/taxmgr/sql_exec.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

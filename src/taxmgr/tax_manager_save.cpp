@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "kq/base/format.h"
 #include "src/frame/db_transaction.h"
-#include "src/frame/format.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"

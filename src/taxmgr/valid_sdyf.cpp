@@ -1,6 +1,6 @@
 // The months with settlement data: the stored declaration months and the
 // current tax month, newest first.
-#include "src/frame/format_sql.h"
+#include "kq/base/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/sql_exec.h"

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/sqlite_db.h"
 #include "../host/temp_dir.h"
+#include "host/sqlite_db.h"
 
 namespace kq {
 namespace {

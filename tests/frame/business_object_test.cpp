@@ -1,4 +1,4 @@
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
 
 #include <gtest/gtest.h>
 

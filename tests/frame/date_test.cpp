@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "kq/base/date_parse.h"
 #include "kq/datetime.h"
 #include "kq/errors.h"
-#include "src/frame/date_parse.h"
 
 namespace kq {
 namespace {

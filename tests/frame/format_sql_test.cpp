@@ -1,4 +1,4 @@
-#include "src/frame/format_sql.h"
+#include "kq/base/format_sql.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/frame/items.h"
+#include "kq/base/items.h"
 
 #include <gtest/gtest.h>
 

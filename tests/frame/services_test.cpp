@@ -8,8 +8,8 @@
 #include "platform/window_class.h"
 #include "src/declare/declare_manager.h"
 #include "src/frame/log.h"
-#include "src/frame/module_entry.h"
 #include "src/frame/service_class.h"
+#include "src/module/module_entry.h"
 #include "src/payment/tax_pay_manager.h"
 #include "src/taxmgr/tax_manager.h"
 

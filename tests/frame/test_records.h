@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
 
 namespace kq::test {
 

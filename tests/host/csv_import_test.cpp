@@ -1,45 +1,16 @@
 // CSV import of taxpayers and monthly returns: good files, bad rows named by
-// line and field with nothing stored, quoted fields.
+// line and field with nothing stored, quoted fields, rows added and
+// replaced, the income of a return without SRE, files in GBK.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "host/csv_import.h"
-#include "host/csv_reader.h"
+#include "platform/codepage.h"
 #include "register_fixture.h"
 
 namespace kq::host {
 namespace {
-
-TEST(CsvReaderTest, QuotedFieldsKeepCommasQuotesAndLineBreaks) {
-  const std::string text =
-      "\xEF\xBB\xBF" "a,b,c\r\n"
-      "\"Smith, John\",\"say \"\"hi\"\"\",\"two\nlines\"\r\n"
-      ",,\n"
-      "王小明,,\"\"\n"
-      "last,row,x";
-  std::vector<CsvRecord> r = ParseCsv(text);
-  ASSERT_EQ(r.size(), 4u);
-  EXPECT_EQ(r[0].fields, (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(r[1].fields, (std::vector<std::string>{"Smith, John", "say \"hi\"", "two\nlines"}));
-  EXPECT_EQ(r[1].line, 2);
-  EXPECT_EQ(r[2].fields, (std::vector<std::string>{"王小明", "", ""}));
-  EXPECT_EQ(r[2].line, 5);  // after the two lines of row 2 and an empty line
-  EXPECT_EQ(r[3].line, 6);
-}
-
-TEST(CsvReaderTest, BrokenQuotingIsReportedAtItsLine) {
-  const std::pair<const char*, int> cases[] = {{"a,b\n\"open,field\nmore\n", 2}, {"a,b\nx\"y,z\n", 2},
-                                               {"a\n\"q\"x\n", 2}};
-  for (auto [text, line] : cases) {
-    try {
-      ParseCsv(text);
-      ADD_FAILURE() << text;
-    } catch (const CsvError& e) {
-      EXPECT_EQ(e.line, line) << text;
-    }
-  }
-}
 
 class CsvImportTest : public test::RegisterTest {
  protected:
@@ -163,15 +134,120 @@ TEST_F(CsvImportTest, BadReturnRowsAreNamedAndNothingIsStored) {
 
 TEST_F(CsvImportTest, AFailedStatementStoresNothingOfTheFile) {
   AddTaxpayer("N1");
-  // The register is read by the first statement, BEGIN is the second; the
-  // second row's insert is the fourth.
-  parts().db->FailStatementAt(4);
-  ImportResult r = Import(ImportKind::Wages, "NSRID,SDYF,SRE\nN1,201301,1\nN1,201302,2\nN1,201303,3\n");
-  parts().db->FailStatementAt(0);
-  EXPECT_EQ(Where(r), (std::vector<std::string>{"3:"}));
+  ASSERT_TRUE(Import(ImportKind::Wages, "NSRID,SDYF,SRE\nN1,201301,1\n").ok());
+  // The database refuses the third row of the file.
+  Sql("CREATE TRIGGER refuse BEFORE INSERT ON GZXJSBB WHEN NEW.SDYF = '201303' "
+      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+  const std::string file = "NSRID,SDYF,SRE\nN1,201301,5\nN1,201302,2\nN1,201303,3\nN1,201304,4\n";
+  ImportResult r = Import(ImportKind::Wages, file);
+  EXPECT_EQ(Where(r), (std::vector<std::string>{"4:"}));
+  EXPECT_NE(r.Report("w.csv").find("disk is full"), std::string::npos) << r.Report("w.csv");
   EXPECT_EQ(r.stored, 0);
-  EXPECT_EQ(Count("GZXJSBB"), 0);
+  EXPECT_EQ(Cell("SELECT COUNT(*) || '/' || SUM(SRE) FROM GZXJSBB"), "1/1.0");
   EXPECT_FALSE(parts().db->InTransaction());
+
+  Sql("DROP TRIGGER refuse");
+  r = Import(ImportKind::Wages, file);
+  ASSERT_TRUE(r.ok()) << r.Report("w.csv");
+  EXPECT_EQ(Cell("SELECT COUNT(*) || '/' || SUM(SRE) FROM GZXJSBB"), "4/14.0");
+}
+
+TEST_F(CsvImportTest, RowsThatExistAreCountedAsReplaced) {
+  const std::string header = "NSRID,XM,ZZLX,ZZHM,GJ\n";
+  ImportResult first = Import(ImportKind::Taxpayers, header + "N1,A,2,P1,840\nN2,B,2,P2,840\n");
+  ASSERT_TRUE(first.ok()) << first.Report("t.csv");
+  EXPECT_EQ(std::vector<int>({first.stored, first.added, first.replaced}), std::vector<int>({2, 2, 0}));
+  ImportResult again = Import(ImportKind::Taxpayers, header + "N2,B2,2,P2,840\nN3,C,2,P3,840\nN1,A1,2,P1,840\n");
+  ASSERT_TRUE(again.ok()) << again.Report("t.csv");
+  EXPECT_EQ(std::vector<int>({again.stored, again.added, again.replaced}), std::vector<int>({3, 1, 2}));
+  EXPECT_EQ(Cell("SELECT group_concat(XM, '/') FROM (SELECT XM FROM NSRJCXXZB ORDER BY NSRID)"), "A1/B2/C");
+  ImportResult bad = Import(ImportKind::Taxpayers, header + "N4,D,2,P4,840\nN5,,2,P5,840\n");
+  EXPECT_EQ(std::vector<int>({bad.stored, bad.added, bad.replaced}), std::vector<int>({0, 0, 0}));
+}
+
+TEST_F(CsvImportTest, AReturnWithoutIncomeTakesTheSumOfItsParts) {
+  AddTaxpayer("N1");
+  // New rows: no SRE column, an empty SRE field, a given SRE.
+  ASSERT_TRUE(Import(ImportKind::Wages, "NSRID,SDYF,JNSDJNZF,JWSDJWZF\nN1,201301,1000,200.5\n").ok());
+  ASSERT_TRUE(Import(ImportKind::Wages, "NSRID,SDYF,SRE,JNSDJNZF,JWSDJNZF\nN1,201302,,3000,1\nN1,201303,500,3000,\n").ok());
+  ASSERT_TRUE(Import(ImportKind::Bonus, "NSRID,SDYF,JNSDJNZF,JNSDJWZF\nN1,201312,60000,40000\n").ok());
+  auto sre = [&](const char* table, const char* month) {
+    return Cell(std::string("SELECT SRE FROM ") + table + " WHERE SDYF = '" + month + "'");
+  };
+  EXPECT_EQ(sre("GZXJSBB", "201301"), "1200.5");
+  EXPECT_EQ(sre("GZXJSBB", "201302"), "3001.0");
+  EXPECT_EQ(sre("GZXJSBB", "201303"), "500.0");
+  EXPECT_EQ(sre("QNYCXJJSBB", "201312"), "100000.0");
+
+  // Stored rows: the sum of the parts as they are after the import.
+  const std::pair<const char*, const char*> updates[] = {
+      {"NSRID,SDYF,JNSDJWZF\nN1,201301,50\n", "1250.5"},  // 1000 + 50 + 200.5 stored
+      {"NSRID,SDYF,YNSE\nN1,201301,10\n", "1250.5"},       // no part given: SRE kept
+      {"NSRID,SDYF,SRE\nN1,201301,\n", "1250.5"},          // an empty field: the stored parts
+      {"NSRID,SDYF,SRE,JNSDJNZF\nN1,201301,7,2000\n", "7.0"},
+      {"NSRID,SDYF,SRE,JNSDJNZF\nN1,201301,,2000\n", "2250.5"},
+  };
+  for (const auto& [file, expected] : updates) {
+    ImportResult r = Import(ImportKind::Wages, file);
+    ASSERT_TRUE(r.ok()) << r.Report("w.csv");
+    EXPECT_EQ(sre("GZXJSBB", "201301"), expected) << file;
+  }
+
+  ImportResult huge = Import(ImportKind::Wages, "NSRID,SDYF,JNSDJNZF,JNSDJWZF\nN1,201304,900000000000000,900000000000000\n");
+  EXPECT_EQ(Where(huge), (std::vector<std::string>{"2:SRE"}));
+}
+
+TEST_F(CsvImportTest, GbkFilesAreStoredAsUtf8) {
+  const std::string utf8 = "NSRID,XM,ZZLX,ZZHM,GJ,JNRZDWDZ\nN1,王小明,5,P1,156,\"北京市海淀区, 中关村\"\nN2,李娜,5,P2,156,\n";
+  const std::string gbk = platform::Utf8ToGbk(utf8);
+  ASSERT_NE(gbk, utf8);
+  const std::string path = dir_ / "gbk.csv";
+  std::ofstream(path, std::ios::binary) << gbk;
+  for (TextEncoding encoding : {TextEncoding::Auto, TextEncoding::Gbk}) {
+    ImportResult r = ImportCsvFile(ImportKind::Taxpayers, path, {.encoding = encoding});
+    ASSERT_TRUE(r.ok()) << r.Report("gbk.csv");
+    EXPECT_EQ(Cell("SELECT XM || '/' || JNRZDWDZ FROM NSRJCXXZB WHERE NSRID = 'N1'"), "王小明/北京市海淀区, 中关村");
+    EXPECT_EQ(Cell("SELECT XM FROM NSRJCXXZB WHERE NSRID = 'N2'"), "李娜");
+  }
+  Sql("DELETE FROM NSRJCXXZB");
+  // Read as UTF-8 when told so: refused at the first line that is not.
+  ImportResult asUtf8 = ImportCsvFile(ImportKind::Taxpayers, path, {.encoding = TextEncoding::Utf8});
+  EXPECT_EQ(Where(asUtf8), (std::vector<std::string>{"2:"}));
+  // A UTF-8 file with its byte order mark, found or told.
+  for (TextEncoding encoding : {TextEncoding::Auto, TextEncoding::Utf8}) {
+    ImportResult r = ImportCsvText(ImportKind::Taxpayers, "\xEF\xBB\xBF" + utf8, {.encoding = encoding});
+    ASSERT_TRUE(r.ok()) << r.Report("utf8.csv");
+    EXPECT_EQ(Cell("SELECT XM FROM NSRJCXXZB WHERE NSRID = 'N1'"), "王小明");
+  }
+  EXPECT_EQ(Count("NSRJCXXZB"), 2);
+}
+
+TEST_F(CsvImportTest, TextThatIsNotTextIsRefusedAtItsLineAndNothingIsStored) {
+  AddTaxpayer("N1");
+  const std::string withNul = std::string("NSRID,SDYF,SRE\nN1,201301,1\nN1,201302,2") + '\0' + "\nN1,201303,x\n";
+  const std::string badBytes = "NSRID,SDYF,SRE\nN1,201301,1\nN1,201302,\xFF\xFF\n";
+  for (const std::string& file : {withNul, badBytes}) {
+    ImportResult r = Import(ImportKind::Wages, file);
+    EXPECT_EQ(Where(r), (std::vector<std::string>{"3:"})) << r.Report("w.csv");
+    EXPECT_EQ(r.Report("w.csv").find("SQL"), std::string::npos);
+  }
+  EXPECT_EQ(Count("GZXJSBB"), 0);
+}
+
+TEST_F(CsvImportTest, TheColumnsHelpNamesRequiredColumnsAndDefaults) {
+  const std::string taxpayers = ImportColumnsHelp(ImportKind::Taxpayers);
+  const std::string wages = ImportColumnsHelp(ImportKind::Wages);
+  const std::string bonus = ImportColumnsHelp(ImportKind::Bonus);
+  for (const char* line : {"  NSRID       required", "  GJ          required", "  ZTBH        default: 0",
+                           "  SFWJRY      default: 1", "  LHSJ        default: none"})
+    EXPECT_NE(taxpayers.find(line), std::string::npos) << line << "\n" << taxpayers;
+  for (const char* line : {"  SDYF        required", "  FYKCBZ      default: 4800", "  SYGS        default: 3",
+                           "  YXLZJZBL    default: 2", "  SDXM        default: 0101",
+                           "JNSDJNZF + JNSDJWZF + JWSDJNZF + JWSDJWZF"})
+    EXPECT_NE(wages.find(line), std::string::npos) << line << "\n" << wages;
+  EXPECT_NE(bonus.find("  SDXM        default: 0103"), std::string::npos) << bonus;
+  EXPECT_NE(bonus.find("  FYKCBZ      default: 0"), std::string::npos) << bonus;
+  EXPECT_EQ(wages.find("KJYWRID"), std::string::npos);  // the agent is the current one
 }
 
 TEST_F(CsvImportTest, FilesAreReadAsTheyAre) {

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "host/host.h"
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
 #include "src/frame/services.h"
 
 namespace kq::test {

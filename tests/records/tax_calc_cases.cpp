@@ -1,6 +1,6 @@
 #include "tests/records/tax_calc_cases.h"
 
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
 #include "src/records/tax_detail_item.h"
 #include "tests/records/records_test_support.h"
 

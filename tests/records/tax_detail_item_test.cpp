@@ -1,8 +1,8 @@
 // The detail row: its properties, new-record defaults, key and display texts.
 #include <gtest/gtest.h>
 
+#include "kq/base/business_object.h"
 #include "kq/errors.h"
-#include "src/frame/business_object.h"
 #include "src/frame/services.h"
 #include "src/records/tax_detail_item.h"
 #include "tests/records/records_test_support.h"

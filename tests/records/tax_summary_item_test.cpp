@@ -2,8 +2,8 @@
 // with its attached objects; the summary collection; the query condition.
 #include <gtest/gtest.h>
 
-#include "kq/errors.h"
 #include "host/nsr_item.h"
+#include "kq/errors.h"
 #include "src/frame/services.h"
 #include "src/records/query_condition.h"
 #include "src/records/tax_detail_item.h"

@@ -1,6 +1,6 @@
 // Generation of a year's settlements, and one taxpayer's settlement fetched
 // from the caches or built without saving.
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/services.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 

@@ -1,6 +1,6 @@
 // The thirteen rows of a summary from stored rows and prior data, in both
 // forms, and the prior-data loaders and lookup.
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/services.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 

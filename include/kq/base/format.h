@@ -5,6 +5,8 @@
 
 #include "kq/currency.h"
 
+#pragma GCC visibility push(default)
+
 namespace kq {
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -17,3 +19,5 @@ std::string FormatAmount(Currency value);
 std::string FormatFloat2(double value);
 
 }  // namespace kq
+
+#pragma GCC visibility pop

@@ -2,8 +2,7 @@
 // is loaded and unloaded.
 #include "kq/module_exports.h"
 #include "src/declare/declare_manager.h"
-#include "src/frame/module_entry.h"
-#include "src/frame/services.h"
+#include "src/module/module_entry.h"
 #include "src/payment/tax_pay_manager.h"
 #include "src/taxmgr/tax_manager.h"
 
@@ -16,7 +15,7 @@ namespace {
 // created here, so it is still alive when the destructor runs.
 struct ModuleLifetime {
   ModuleLifetime() {
-    kq::RebindHost();
+    kq::ModuleLoad();
     kq::RegisterTaxManagerService();
     kq::RegisterDeclareManagerService();
     kq::RegisterTaxPayManagerService();

@@ -1,6 +1,6 @@
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 #include "src/frame/services.h"
 
 namespace kq {

@@ -11,6 +11,8 @@
 
 #include "kq/currency.h"
 
+#pragma GCC visibility push(default)
+
 namespace kq {
 
 class SqlArg {
@@ -46,3 +48,5 @@ std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args,
 std::string QuoteSQL(std::string_view text);
 
 }  // namespace kq
+
+#pragma GCC visibility pop

@@ -1,19 +1,16 @@
-#include "src/frame/module_entry.h"
+#include "src/module/module_entry.h"
 
-#include <algorithm>
 #include <exception>
-#include <vector>
 
+#include "kq/base/format.h"
 #include "platform/application.h"
-#include "src/frame/format.h"
+#include "src/frame/module_procs.h"
 #include "src/frame/services.h"
 
 namespace kq {
 namespace {
 
 struct ModuleState {
-  std::vector<ModuleProc> initList;
-  std::vector<ModuleProc> finalList;
   uint32_t savedAppHandle = 0;
   std::string serviceLibraryPath;
   std::string moduleDirectory;
@@ -26,22 +23,7 @@ ModuleState& State() {
   return state;
 }
 
-void AddUnique(std::vector<ModuleProc>& list, ModuleProc proc) {
-  if (proc && std::find(list.begin(), list.end(), proc) == list.end()) list.push_back(proc);
-}
-
-// An init or final procedure that raises is not reported and stops nothing.
-void RunGuarded(ModuleProc proc) {
-  try {
-    proc();
-  } catch (...) {
-  }
-}
-
 }  // namespace
-
-void RegisterInitProc(ModuleProc proc) { AddUnique(State().initList, proc); }
-void RegisterFinalProc(ModuleProc proc) { AddUnique(State().finalList, proc); }
 
 std::string GetParamValue(const std::string& params, const std::string& key) {
   if (key.empty()) return {};
@@ -54,6 +36,11 @@ std::string GetParamValue(const std::string& params, const std::string& key) {
 
 const std::string& ServiceLibraryPath() { return State().serviceLibraryPath; }
 const std::string& ModuleDirectory() { return State().moduleDirectory; }
+
+void ModuleLoad() {
+  State();
+  RebindHost();
+}
 
 void ModuleSetAppHandle(uint32_t handle) {
   State().savedAppHandle = platform::GetAppHandle();
@@ -69,9 +56,7 @@ void ModuleServicesInit(const std::string& params) {
     s.moduleDirectory = sep == std::string::npos ? std::string() : s.serviceLibraryPath.substr(0, sep + 1);
   } catch (...) {
   }
-  // A copy: a procedure may register further procedures.
-  const std::vector<ModuleProc> procs = s.initList;
-  for (ModuleProc proc : procs) RunGuarded(proc);
+  RunInitProcs();
 }
 
 const ServiceClass* ModuleGetServiceClass(const std::string& name, std::string& errMsg) {
@@ -93,18 +78,14 @@ const ServiceClass* ModuleGetServiceClass(const std::string& name, std::string& 
   return nullptr;
 }
 
-void ModuleServicesFinal() {
-  const std::vector<ModuleProc> procs = State().finalList;
-  for (auto it = procs.rbegin(); it != procs.rend(); ++it) RunGuarded(*it);
-}
+void ModuleServicesFinal() { RunFinalProcs(); }
 
 void ModuleUnload() {
   ModuleState& s = State();
   if (s.savedAppHandle != 0) platform::SetAppHandle(s.savedAppHandle);
   s.savedAppHandle = 0;
   DropServiceRegistry();
-  s.initList.clear();
-  s.finalList.clear();
+  ClearModuleProcs();
   s.serviceLibraryPath.clear();
   s.moduleDirectory.clear();
 }

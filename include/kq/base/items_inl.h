@@ -1,7 +1,9 @@
 #pragma once
 
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
+
+#pragma GCC visibility push(default)
 
 namespace kq {
 
@@ -11,3 +13,5 @@ void ItemsImpl<I>::CheckIndex(int32_t index) {
 }
 
 }  // namespace kq
+
+#pragma GCC visibility pop

@@ -1,4 +1,4 @@
-#include "src/frame/format.h"
+#include "kq/base/format.h"
 
 #include <cstdarg>
 #include <cmath>

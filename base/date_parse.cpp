@@ -1,11 +1,11 @@
-#include "src/frame/date_parse.h"
+#include "kq/base/date_parse.h"
 
 #include <string_view>
 #include <vector>
 
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
-#include "src/frame/log.h"
+#include "kq/base/error_log.h"
 
 namespace kq {
 namespace {
@@ -152,7 +152,7 @@ DateTime ParseDateTime(const std::string& s) {
   if (TryConvert(s, value)) return value;
   const std::string normalised = Normalise(s);
   if (TryConvert(normalised, value)) return value;
-  LogError(Format("%s转为日期失败，当前日期格式：%s", normalised.c_str(), kLocaleShortDateFormat));
+  ReportError(Format("%s转为日期失败，当前日期格式：%s", normalised.c_str(), kLocaleShortDateFormat));
   throw ConvertError(Format("'%s' is not a valid date and time", normalised.c_str()));
 }
 

@@ -1,4 +1,4 @@
-#include "src/frame/decimal_text.h"
+#include "kq/base/decimal_text.h"
 
 #include <string>
 

@@ -1,14 +1,14 @@
-#include "src/frame/prop_value.h"
+#include "kq/base/prop_value.h"
 
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <vector>
 
+#include "kq/base/date_parse.h"
+#include "kq/base/decimal_text.h"
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/date_parse.h"
-#include "src/frame/decimal_text.h"
-#include "src/frame/format.h"
 
 namespace kq {
 namespace {

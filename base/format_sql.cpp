@@ -1,9 +1,9 @@
-#include "src/frame/format_sql.h"
+#include "kq/base/format_sql.h"
 
 #include <charconv>
 
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq {
 namespace {

@@ -1,20 +1,15 @@
-// The module's entry: the init and final procedure lists, the parameter
-// reader, the service library path, and what the five exported entry points
-// do (exports.cpp forwards to these).
+// The module's entry: the parameter reader, the service library path, and
+// what the five exported entry points do (exports.cpp forwards to these). The
+// init and final lists they run are src/frame/module_procs.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "kq/host/service_factory.h"
+#include "src/frame/module_procs.h"
 
 namespace kq {
-
-using ModuleProc = void (*)();
-
-// Appends to the init (final) list unless proc is null or already there.
-void RegisterInitProc(ModuleProc proc);
-void RegisterFinalProc(ModuleProc proc);
 
 // The value of "key=" in "k1=v1;k2=v2": from after the first occurrence of
 // key followed by "=" (case-sensitive) up to the next ";" or the end. Empty
@@ -26,6 +21,9 @@ std::string GetParamValue(const std::string& params, const std::string& key);
 const std::string& ServiceLibraryPath();
 const std::string& ModuleDirectory();
 
+// The module's load: finds the host's entry table. It creates the state the
+// unload touches, so that state outlives the object whose destructor unloads.
+void ModuleLoad();
 // SetAppHandle_50F165E61988: saves the application object's handle, then sets it.
 void ModuleSetAppHandle(uint32_t handle);
 // ServicesInit_50F165E61988: reads SERVICEDLL, runs the init list first to

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kq/base/format.h"
 #include "kq/errors.h"
-#include "src/frame/format.h"
 
 namespace kq {
 namespace {

@@ -2,14 +2,14 @@
 // calendar, the row's own taxes, then what the host's wage report declared
 // for the same month, the bonus row's tax-burden mode and the employer's
 // share.
-#include "src/taxmgr/row_check.h"
+#include "src/records/row_check.h"
 
 #include <charconv>
 
-#include "src/frame/format.h"
-#include "src/frame/prop_value.h"
+#include "kq/base/format.h"
+#include "kq/base/prop_value.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/tax_keys.h"
+#include "src/records/tax_keys.h"
 
 namespace kq {
 

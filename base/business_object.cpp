@@ -1,9 +1,9 @@
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
 
+#include "kq/base/date_parse.h"
+#include "kq/base/format.h"
+#include "kq/base/prop_value.h"
 #include "kq/errors.h"
-#include "src/frame/date_parse.h"
-#include "src/frame/format.h"
-#include "src/frame/prop_value.h"
 
 namespace kq {
 namespace {

@@ -18,6 +18,8 @@
 #include "kq/currency.h"
 #include "kq/datetime.h"
 
+#pragma GCC visibility push(default)
+
 namespace kq {
 
 class TBusinessObject;
@@ -160,7 +162,7 @@ class TBusinessObject {
   virtual PropValue GetPropValue(int32_t index) const;
   // Stores v into the property (no text parsing: a value of another kind is
   // brought to the property's kind by the generic rules of
-  // src/frame/prop_value.h). Nothing for a property that cannot be written.
+  // kq/base/prop_value.h). Nothing for a property that cannot be written.
   virtual void SetPropValue(int32_t index, const PropValue& v);
 
   // The operations behind IBusinessObject (slots 3 to 18).
@@ -225,3 +227,5 @@ class BusinessObjectImpl : public RefCounted<I>, public TBusinessObject {
 };
 
 }  // namespace kq
+
+#pragma GCC visibility pop

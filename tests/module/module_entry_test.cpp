@@ -1,4 +1,4 @@
-#include "src/frame/module_entry.h"
+#include "src/module/module_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#pragma GCC visibility push(default)
+
 namespace kq {
 
 enum class DecimalStatus { Ok, NotNumber, OutOfRange };
@@ -15,3 +17,5 @@ enum class DecimalStatus { Ok, NotNumber, OutOfRange };
 DecimalStatus ParseScaledDecimal(std::string_view text, int scale, int64_t& out);
 
 }  // namespace kq
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 #include "kq/com.h"
 #include "kq/items.h"
 
+#pragma GCC visibility push(default)
+
 namespace kq {
 
 template <class I>
@@ -72,4 +74,6 @@ class TItems : public ItemsImpl<IItems> {
 
 }  // namespace kq
 
-#include "src/frame/items_inl.h"
+#include "kq/base/items_inl.h"
+
+#pragma GCC visibility pop

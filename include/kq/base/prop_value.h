@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "src/frame/business_object.h"
+#include "kq/base/business_object.h"
+
+#pragma GCC visibility push(default)
 
 namespace kq {
 
@@ -31,3 +33,5 @@ Currency TextToAmount(const std::string& s);
 std::string PropValueText(const PropValue& v);
 
 }  // namespace kq
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 
 #include "kq/datetime.h"
 
+#pragma GCC visibility push(default)
+
 namespace kq {
 
 // Raises kq::ConvertError (after logging) when S is no date in any form.
@@ -15,3 +17,5 @@ DateTime ParseDateTime(const std::string& s);
 DateTime ParseDateTimeDef(const std::string& s, DateTime def);
 
 }  // namespace kq
+
+#pragma GCC visibility pop

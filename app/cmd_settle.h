@@ -36,6 +36,6 @@ ActionResult RunSettleAction(IJWRYNDSBTaxManager* manager, const std::string& ac
 // The demo's settlement of the sample year in the running host: imports it,
 // generates the settlements, edits one row (checked, then saved) and checks
 // that settlement. Adds what it did to text and json; false with the reason.
-bool RunDemoSettlement(host::ModuleLoader& module, nlohmann::json& json, std::string& text, std::string& error);
+[[nodiscard]] bool RunDemoSettlement(host::ModuleLoader& module, nlohmann::json& json, std::string& text, std::string& error);
 
 }  // namespace kq::app

@@ -25,12 +25,12 @@ class HostSession {
 
 // Creates every table and index, the agent row and the settings in the
 // running host's database (keeping what exists); summary describes it.
-bool CreateDatabase(nlohmann::json& summary, std::string& error);
+[[nodiscard]] bool CreateDatabase(nlohmann::json& summary, std::string& error);
 
 // The sample year (data/sample): its taxpayers, wage and bonus returns, into
 // the running host's database; summary counts the rows of each file. The
 // agent's current tax month becomes kSampleMonth when it has none.
 inline constexpr const char* kSampleMonth = "201403";
-bool LoadSampleYear(nlohmann::json& summary, std::string& error);
+[[nodiscard]] bool LoadSampleYear(nlohmann::json& summary, std::string& error);
 
 }  // namespace kq::app

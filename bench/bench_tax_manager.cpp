@@ -237,9 +237,9 @@ void BM_HostFloor(benchmark::State& state) {
     FreshCopy(n, false);
     Ref<IDBMechanism> db = DB();
     state.ResumeTiming();
-    db->BeginTrans();
-    for (const std::string& sql : statements) db->NewCommand(false)->ExecuteSQL(sql);
-    db->Commit();
+    Must(db->BeginTrans(), "BEGIN");
+    for (const std::string& sql : statements) Must(db->NewCommand(false)->ExecuteSQL(sql), sql);
+    Must(db->Commit(), "COMMIT");
     state.PauseTiming();
     db.reset();
     Cleanup();

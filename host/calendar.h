@@ -14,7 +14,7 @@ std::string DateTimeText(DateTime date, bool compact = false);
 
 // Reads the month of the first six characters "yyyymm" of a text; false when
 // they are no month.
-bool ParseMonth(const std::string& text, int& year, int& month);
+[[nodiscard]] bool ParseMonth(const std::string& text, int& year, int& month);
 // "yyyymm" of a year and month.
 std::string MonthText(int year, int month);
 // The month after a "yyyymm" text (raises kq::ConvertError when it is none).

@@ -97,7 +97,9 @@ void StartHost(const HostConfig& config) {
   // no instance.
   for (const HostClass& hc : kHostClasses) RegisterClass(GuidToString(hc.iid), &hc.cls);
   platform::SetProcessMessagesHook(&PumpMessages);
-  platform::RegisterWindowClass(kHostWindowClass, &g_entryTable);
+  // Without the class the module cannot find the host's entry table.
+  if (!platform::RegisterWindowClass(kHostWindowClass, &g_entryTable))
+    g_runtime->parts.debugger->ErrorA(std::string("cannot register the window class ") + kHostWindowClass, "", 0);
 }
 
 void StopHost() {

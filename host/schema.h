@@ -10,7 +10,7 @@ namespace kq::host {
 // Applies both files of the running host's data folder to its database in one
 // transaction; existing tables and rows are kept. False with the reason in
 // *error.
-bool ApplySchema(std::string* error);
+[[nodiscard]] bool ApplySchema(std::string* error);
 
 // The names of the tables and of the indexes made by CREATE INDEX (those
 // behind keys and UNIQUE rules are not listed), sorted.

@@ -17,8 +17,8 @@ class SqliteQuery : public RefCounted<IDBQuery> {
   Ref<IDBFieldDefs> FieldDefs() override;
   Ref<IDBFields> Fields() override;
   void SetSQL(const std::string& sql) override { sql_ = sql; }
-  bool Open() override;
-  bool OpenSQL(const std::string& sql) override;
+  [[nodiscard]] bool Open() override;
+  [[nodiscard]] bool OpenSQL(const std::string& sql) override;
   bool IsEmpty() override { return result_->rows.empty(); }
   bool Eof() override { return row_ >= result_->rows.size(); }
   void Next() override;

@@ -80,7 +80,8 @@ void AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* su
     Ref<ITaxItem> wage = FindItem(from.wages, PriorMonthKey(nsrid, wageCode, month));
     if (wage && from.listWages && wageList) wageList->AddTaxItem(wage.get());
     Ref<IJWRYNDSBTaxDetailItem> row = rowOf(month, wageCode, wage.get(), i);
-    if (from.computeTax) row->CalcTax(0, nullptr);
+    // A formula that fails has logged why; the row keeps what it was built with.
+    if (from.computeTax) static_cast<void>(row->CalcTax(0, nullptr));
   }
 
   summary->SetBonusItem(from.bonus);
@@ -89,7 +90,7 @@ void AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* su
     // The companion is the taxpayer's wage item of the row's SDYF, the
     // declaration month.
     if (Ref<ITaxItem> wage = FindItem(from.wages, PriorMonthKey(nsrid, wageCode, row->GetSDYF())))
-      row->CalcTax(0, wage.get());
+      static_cast<void>(row->CalcTax(0, wage.get()));
   }
 }
 

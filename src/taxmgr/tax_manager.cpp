@@ -15,7 +15,7 @@ TJWRYNDSBTaxManager::TJWRYNDSBTaxManager()
     : BusinessObjectImpl(TJWRYNDSBTaxManager::ClassProps()) {
   // Without the register's list (logged) summaries load without their
   // taxpayer records; the manager itself still serves.
-  LogGuard("[TJWRYNDSBTaxManager.Create]", [&] {
+  LogCaught("[TJWRYNDSBTaxManager.Create]", [&] {
     if (ITaxNsrManager* reg = TaxNsrManager()) taxpayers_ = reg->AgentTaxpayers();
   });
   lastError_ = NewErrorInfo();

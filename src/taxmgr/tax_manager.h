@@ -50,39 +50,39 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<IJWRYNDSBTaxSummaryItem> NewSummaryItem() override;
   Ref<IJWRYNDSBTaxSummaryItems> NewSummaryItems() override;
   Ref<IJWRYNDSBQueryCondition> NewQueryCondition() override;
-  bool Init() override;
-  int32_t LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details, IJWRYNDSBQueryCondition* condition,
+  [[nodiscard]] bool Init() override;
+  [[nodiscard]] int32_t LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details, IJWRYNDSBQueryCondition* condition,
                             IProgressView* progress) override;
-  int32_t SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
+  [[nodiscard]] int32_t SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
                            IProgressView* progress) override;
-  int32_t LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
+  [[nodiscard]] int32_t LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
                              IProgressView* progress) override;
-  int32_t SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summaries, const std::string& saveType,
+  [[nodiscard]] int32_t SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summaries, const std::string& saveType,
                            IProgressView* progress) override;
-  int32_t LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, const std::string& sdyf, IProgressView* progress) override;
-  int32_t GenerateTaxItemsByNsr(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+  [[nodiscard]] int32_t LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, const std::string& sdyf, IProgressView* progress) override;
+  [[nodiscard]] int32_t GenerateTaxItemsByNsr(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                 IProgressView* progress) override;
   Ref<IJWRYNDSBTaxSummaryItem> GetSummaryItemByNsrItem(INsrItem* taxpayer, const std::string& sdyf,
                                                        const std::string& bblb, const std::string& sbnd) override;
   std::string ValidSDYF() override;
-  int32_t PrintObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, IProgressView* progress) override;
-  int32_t ExportSummaryObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, const std::string& fileName) override;
-  int32_t ExportSingleSummaryObject(IJWRYNDSBTaxSummaryItem* summary, const std::string& fileName, uint8_t kind,
+  [[nodiscard]] int32_t PrintObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, IProgressView* progress) override;
+  [[nodiscard]] int32_t ExportSummaryObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, const std::string& fileName) override;
+  [[nodiscard]] int32_t ExportSingleSummaryObject(IJWRYNDSBTaxSummaryItem* summary, const std::string& fileName, uint8_t kind,
                                     IProgressView* progress) override;
-  int32_t PrintObjects_JNGZ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+  [[nodiscard]] int32_t PrintObjects_JNGZ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
                             IProgressView* progress) override;
-  int32_t PrintSummaryObjects_GZXJ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+  [[nodiscard]] int32_t PrintSummaryObjects_GZXJ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
                                    IProgressView* progress) override;
   Ref<ITaxItem> FindPriorWageItem(INsrItem* taxpayer, IJWRYNDSBTaxDetailItem* detail) override;
-  int32_t PrintSummaryObjects_MSSD(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+  [[nodiscard]] int32_t PrintSummaryObjects_MSSD(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
                                    IProgressView* progress) override;
-  int32_t PrintSummaryObjects_GRSD(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+  [[nodiscard]] int32_t PrintSummaryObjects_GRSD(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
                                    IProgressView* progress) override;
-  int32_t LoadDetailObjectsNew(Ref<IJWRYNDSBTaxDetailItems>& details, const std::string& hzid,
+  [[nodiscard]] int32_t LoadDetailObjectsNew(Ref<IJWRYNDSBTaxDetailItems>& details, const std::string& hzid,
                                IProgressView* progress) override;
-  int32_t LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
+  [[nodiscard]] int32_t LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
                                 IProgressView* progress) override;
-  int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+  [[nodiscard]] int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                    IProgressView* progress) override;
 
   // New records for the manager's own use (raising, where the interface's
@@ -93,8 +93,8 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // Copies the query's current row into a summary: the NSRID column attaches
   // the taxpayer record of the agent's list, other columns go to the
   // same-named properties. False (and LastError) when a value does not fit.
-  bool GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query);
-  bool GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query);
+  [[nodiscard]] bool GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query);
+  [[nodiscard]] bool GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query);
 
   // The declaration months a condition asks for; the current tax month
   // stands in for an empty end.
@@ -105,12 +105,12 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // Prior data of the host's wage and bonus reports. The older forms load
   // every taxpayer's items from January of the year before from up to to;
   // the newer ones exactly from..to, of one taxpayer when nsrid is given.
-  bool InitPreWJZJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
+  [[nodiscard]] bool InitPreWJZJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
                    IProgressView* progress);
-  bool InitPreWJZJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
+  [[nodiscard]] bool InitPreWJZJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
                       IProgressView* progress, const std::string& nsrid = "");
-  bool LoadPreQNJJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to, IProgressView* progress);
-  bool LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
+  [[nodiscard]] bool LoadPreQNJJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to, IProgressView* progress);
+  [[nodiscard]] bool LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
                       IProgressView* progress, const std::string& nsrid = "");
 
   // The thirteen rows of a summary from stored rows and prior data.
@@ -122,12 +122,12 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   void SortSummaries(IJWRYNDSBTaxSummaryItems* summaries);
 
   // The routines of the batches.
-  bool SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
-  bool SaveObject_Update(IJWRYNDSBTaxSummaryItem* summary);
-  bool SaveObject_Delete(IJWRYNDSBTaxSummaryItem* summary);
-  bool SaveObject_Insert(IJWRYNDSBTaxDetailItem* row);
-  bool SaveObject_Update(IJWRYNDSBTaxDetailItem* row);
-  bool SaveObject_Delete(IJWRYNDSBTaxDetailItem* row);
+  [[nodiscard]] bool SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
+  [[nodiscard]] bool SaveObject_Update(IJWRYNDSBTaxSummaryItem* summary);
+  [[nodiscard]] bool SaveObject_Delete(IJWRYNDSBTaxSummaryItem* summary);
+  [[nodiscard]] bool SaveObject_Insert(IJWRYNDSBTaxDetailItem* row);
+  [[nodiscard]] bool SaveObject_Update(IJWRYNDSBTaxDetailItem* row);
+  [[nodiscard]] bool SaveObject_Delete(IJWRYNDSBTaxDetailItem* row);
 
   Ref<IJWRYNDSBTaxSummaryItem> GenerateTempItem(INsrItem* taxpayer, const std::string& sdyf,
                                                 const std::string& bblb, const std::string& sbnd);
@@ -147,23 +147,23 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
 
   // The detail batch and how many of its rows failed. nested: the rows of a
   // summary being inserted, inside the summary's savepoint.
-  DetailBatchResult SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
+  [[nodiscard]] DetailBatchResult SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
                                     IProgressView* progress, bool nested);
   // One summary of the summary batch inside its own savepoint; a failed
   // transaction step raises (and fails the batch).
   void SaveOneSummary(SummaryBatch& batch, IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
   // The rows of a detail statement into details (created or cleared).
-  int32_t LoadDetailRows(const std::string& method, const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
+  [[nodiscard]] int32_t LoadDetailRows(const std::string& method, const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
                          IProgressView* progress);
   // Records a failed statement: the log line and 1000002.
   void StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText);
   // The summaries of the condition: the collection created or cleared, the
   // query opened; null (1000002 recorded) when it does not open.
-  Ref<IDBQuery> OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
+  [[nodiscard]] Ref<IDBQuery> OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
                                  Ref<IJWRYNDSBTaxSummaryItems>& summaries);
   // The summaries of an open query, each assembled (false ends the load) and
   // given its declared flag; false when a row or its assembly failed.
-  bool LoadSummaryRows(IDBQuery* query, IJWRYNDSBTaxSummaryItems* summaries, IProgressView* view,
+  [[nodiscard]] bool LoadSummaryRows(IDBQuery* query, IJWRYNDSBTaxSummaryItems* summaries, IProgressView* view,
                        const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble);
   // Sorts the loaded summaries; a default condition keeps them and the data
   // they were built from as the caches.
@@ -177,7 +177,7 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   void ApplyDeclaredFlag(IJWRYNDSBTaxSummaryItem* summary);
 
   // The generation loop shared by both forms.
-  int32_t GenerateSummaries(const std::string& method, bool newer, INsrItems* taxpayers,
+  [[nodiscard]] int32_t GenerateSummaries(const std::string& method, bool newer, INsrItems* taxpayers,
                             Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress);
   // A new summary of the annual category for the taxpayer.
   Ref<IJWRYNDSBTaxSummaryItem> NewAnnualSummary(INsrItem* taxpayer);

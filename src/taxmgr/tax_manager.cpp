@@ -37,30 +37,39 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::MakeSummary() {
   return summary;
 }
 
-// The interface's factories: nothing raised crosses to the host.
+namespace {
+
+// An interface factory of the manager: nothing raised crosses to the host,
+// the answer is then null.
+template <class I, class F>
+Ref<I> Factory(IErrorInfo* lastError, const char* operation, F&& make) {
+  return RunOperation(lastError, std::string("TJWRYNDSBTaxManager.") + operation, Ref<I>(),
+                      [&] { return Ref<I>(make()); });
+}
+
+}  // namespace
+
 Ref<IJWRYNDSBTaxDetailItem> TJWRYNDSBTaxManager::NewDetailItem() {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.NewDetailItem", Ref<IJWRYNDSBTaxDetailItem>(),
-                      [&] { return MakeDetail(); });
+  return Factory<IJWRYNDSBTaxDetailItem>(lastError_.get(), "NewDetailItem", [&] { return MakeDetail(); });
 }
 
 Ref<IJWRYNDSBTaxDetailItems> TJWRYNDSBTaxManager::NewDetailItems() {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.NewDetailItems", Ref<IJWRYNDSBTaxDetailItems>(),
-                      [&] { return Ref<IJWRYNDSBTaxDetailItems>(MakeRef<TJWRYNDSBTaxDetailItems>()); });
+  return Factory<IJWRYNDSBTaxDetailItems>(lastError_.get(), "NewDetailItems",
+                                          [] { return MakeRef<TJWRYNDSBTaxDetailItems>(); });
 }
 
 Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::NewSummaryItem() {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.NewSummaryItem", Ref<IJWRYNDSBTaxSummaryItem>(),
-                      [&] { return MakeSummary(); });
+  return Factory<IJWRYNDSBTaxSummaryItem>(lastError_.get(), "NewSummaryItem", [&] { return MakeSummary(); });
 }
 
 Ref<IJWRYNDSBTaxSummaryItems> TJWRYNDSBTaxManager::NewSummaryItems() {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.NewSummaryItems", Ref<IJWRYNDSBTaxSummaryItems>(),
-                      [&] { return Ref<IJWRYNDSBTaxSummaryItems>(MakeRef<TJWRYNDSBTaxSummaryItems>()); });
+  return Factory<IJWRYNDSBTaxSummaryItems>(lastError_.get(), "NewSummaryItems",
+                                           [] { return MakeRef<TJWRYNDSBTaxSummaryItems>(); });
 }
 
 Ref<IJWRYNDSBQueryCondition> TJWRYNDSBTaxManager::NewQueryCondition() {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.NewQueryCondition", Ref<IJWRYNDSBQueryCondition>(),
-                      [&] { return Ref<IJWRYNDSBQueryCondition>(MakeRef<TJWRYNDSBQueryCondition>()); });
+  return Factory<IJWRYNDSBQueryCondition>(lastError_.get(), "NewQueryCondition",
+                                          [] { return MakeRef<TJWRYNDSBQueryCondition>(); });
 }
 
 bool TJWRYNDSBTaxManager::Init() {

@@ -123,6 +123,16 @@ class Faults : public TaxManagerTest {
     cast_ = Taxpayers(kCast);
   }
 
+  // The cast's settlements stored, loaded by a new manager.
+  Ref<IJWRYNDSBTaxSummaryItems> StoredCast() {
+    ClearSettlements();
+    Generate(kCast);
+    NewManager();
+    Ref<IJWRYNDSBTaxSummaryItems> loaded = LoadDefault();
+    EXPECT_EQ(loaded->GetCount(), 3);
+    return loaded;
+  }
+
   Ref<INsrItems> cast_;
 };
 
@@ -146,11 +156,7 @@ TEST_F(Faults, AnUpdateBatch) {
   Ref<IJWRYNDSBTaxSummaryItems> batch;
   WalkEveryStatement(
       [&] {
-        ClearSettlements();
-        Generate(kCast);
-        NewManager();
-        batch = LoadDefault();
-        ASSERT_EQ(batch->GetCount(), 3);
+        batch = StoredCast();
         for (int32_t i = 0; i < batch->GetCount(); ++i) {
           batch->GetSummary(i)->SetJNWFWDW1("上海办事处");
           batch->GetSummary(i)->GetRow(i)->SetPropTextByName("YZJSE", "12.5");
@@ -162,14 +168,7 @@ TEST_F(Faults, AnUpdateBatch) {
 TEST_F(Faults, ADeleteBatch) {
   Ref<IJWRYNDSBTaxSummaryItems> batch;
   WalkEveryStatement(
-      [&] {
-        ClearSettlements();
-        Generate(kCast);
-        NewManager();
-        batch = LoadDefault();
-        ASSERT_EQ(batch->GetCount(), 3);
-      },
-      [&] { return manager().SaveSummaryItems(batch.get(), kSaveDelete, nullptr); });
+      [&] { batch = StoredCast(); }, [&] { return manager().SaveSummaryItems(batch.get(), kSaveDelete, nullptr); });
 }
 
 // The reading of the prior data fails: nothing is generated from the

@@ -73,7 +73,7 @@ void Cleanup() {
 // N new annual settlements with their rows, built from a default load.
 Ref<IJWRYNDSBTaxSummaryItems> BuildSummaries(TJWRYNDSBTaxManager& manager) {
   Ref<IJWRYNDSBTaxSummaryItems> loaded;
-  manager.LoadSummaryObjects(loaded, nullptr, nullptr);
+  Must(manager.LoadSummaryObjects(loaded, nullptr, nullptr) == 0, "LoadSummaryObjects");
   Ref<INsrItems> taxpayers = TaxNsrManager()->AgentTaxpayers();
   Ref<IJWRYNDSBTaxSummaryItems> summaries = manager.NewSummaryItems();
   for (int32_t i = 0; i < taxpayers->GetCount(); ++i) {
@@ -118,7 +118,7 @@ void BM_GenerateTaxItemsByNsr(benchmark::State& state) {
     FreshCopy(n, false);
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
     Ref<IJWRYNDSBTaxSummaryItems> summaries;
-    manager->LoadSummaryObjects(summaries, nullptr, nullptr);
+    Must(manager->LoadSummaryObjects(summaries, nullptr, nullptr) == 0, "LoadSummaryObjects");
     Ref<INsrItems> taxpayers = TaxNsrManager()->AgentTaxpayers();
     state.ResumeTiming();
     if (manager->GenerateTaxItemsByNsr(taxpayers.get(), summaries, nullptr) != 0 || summaries->GetCount() != n) {
@@ -163,7 +163,7 @@ void BM_DeleteSummaryItems(benchmark::State& state) {
     FreshCopy(n, true);
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
     Ref<IJWRYNDSBTaxSummaryItems> loaded;
-    manager->LoadSummaryObjects(loaded, nullptr, nullptr);
+    Must(manager->LoadSummaryObjects(loaded, nullptr, nullptr) == 0, "LoadSummaryObjects");
     Ref<IJWRYNDSBTaxSummaryItems> doomed = manager->NewSummaryItems();
     for (int32_t i = loaded->GetCount() - 1; i >= 0; --i) doomed->Add(loaded->GetSummary(i).get());
     state.ResumeTiming();

@@ -8,7 +8,8 @@ JOBS ?= $(shell nproc)
 DEMO_OUT ?= demo-out
 
 PACKAGES = cmake ninja-build g++ clang binutils pkg-config libsqlite3-dev sqlite3 libzip-dev \
-           nlohmann-json3-dev libgtest-dev googletest libbenchmark-dev zip unzip
+           nlohmann-json3-dev libcli11-dev libgtest-dev googletest libbenchmark-dev zip unzip \
+           libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libxml2-dev
 
 .PHONY: all deps build demo test test-san bench clean
 
@@ -34,7 +35,9 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# The demo needs only kqhost and the module, not the tests.
+demo: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target kqhost kqJWRYNDSBMgr
 	rm -rf $(DEMO_OUT)
 	$(BUILD)/kqhost demo --out $(DEMO_OUT)
 

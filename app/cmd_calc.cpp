@@ -7,31 +7,16 @@
 #include <stdexcept>
 #include <variant>
 
+#include "app/calc_input.h"
 #include "app/commands.h"
-#include "host/host_runtime.h"
-#include "host/module_loader.h"
+#include "app/module_session.h"
+#include "app/output.h"
 #include "kq/base/business_object.h"
 #include "kq/host/code_dict.h"
 #include "kq/managers.h"
 
 namespace kq::app {
 namespace {
-
-constexpr const char* kHelp =
-    "usage: kqhost [global options] calc < ROWS.json\n"
-    "\n"
-    "Reads one detail row as a JSON object, or an array of them, from standard\n"
-    "input. Keys are property names of the detail row (SDXM, SKFDFS, MXSDYF,\n"
-    "JNSDJNZF, ...), values numbers or strings; fields not given keep the values\n"
-    "of a new row (FYKCBZ 4800, JSGS 3, the default donation kind). An optional\n"
-    "\"W\" object holds the companion wage item of a bonus row by its property\n"
-    "names (SRE, FYKCBZ, ZYKCJZE, SQKCXMHJ, MSSD, ...).\n"
-    "\n"
-    "Prints each row with every property (amounts with their four stored\n"
-    "decimals) and \"result\": 0 when the tax was computed, -1 when not; an\n"
-    "array for an array. Bad JSON, an unknown field or a value that does not\n"
-    "convert is reported with its row and field, and nothing is printed (exit 2).\n"
-    "The database is not used (the rows are computed on a fresh one in memory).\n";
 
 // A row that cannot be read: which row and field, and why.
 struct InputError : std::runtime_error {
@@ -107,11 +92,11 @@ std::string RowJson(IBusinessObject* row, int32_t result) {
 }
 
 template <class I>
-Ref<I> CreateHostService(const Guid& iid, const char* what) {
-  void* out = nullptr;
-  if (!host::Parts()->factory->CreateService(GuidToString(iid), iid, &out) || !out)
-    throw std::runtime_error(std::string("cannot create ") + what);
-  return Ref<I>::Adopt(static_cast<I*>(out));
+Ref<I> CreateService(ModuleSession& session, const char* what) {
+  std::string error;
+  Ref<I> service = QueryRef<I>(session.CreateService(I::IID, error));
+  if (!service) throw std::runtime_error(std::string("cannot create ") + what + ": " + error);
+  return service;
 }
 
 struct CalcRow {
@@ -119,42 +104,25 @@ struct CalcRow {
   Ref<ITaxItem> wage;
 };
 
-int RunCalc(const GlobalOptions& global, std::vector<std::string> args) {
-  if (TakeHelp(args)) {
-    std::cout << kHelp;
-    return kExitOk;
-  }
-  if (!args.empty()) return UsageError("unexpected argument '" + args[0] + "'", kCalcCommand);
-
+int RunCalc(const GlobalOptions& global) {
   const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(input);
-  } catch (const nlohmann::json::parse_error& e) {
-    std::cerr << "kqhost calc: standard input is no JSON: " << e.what() << "\n";
-    return kExitUsage;
-  }
+  std::string error;
+  if (!ParseCalcInput(input, doc, error)) return UsageError("calc", error);
   const bool single = doc.is_object();
-  if (!single && !doc.is_array()) {
-    std::cerr << "kqhost calc: standard input holds no row (an object or an array of objects)\n";
-    return kExitUsage;
-  }
+  if (!single && !doc.is_array())
+    return UsageError("calc", "standard input holds no row (an object or an array of objects)");
 
   // The calculation reads nothing stored: a fresh database in memory.
-  GlobalOptions options = global;
-  options.db = ":memory:";
-  HostSession session(options);
-  nlohmann::json created;
-  std::string error;
-  if (!CreateDatabase(created, error)) return Failure(options, 0, error);
-  host::ModuleLoader module;
-  if (!module.Load(ModuleLibrary(options), error)) return Failure(options, 0, error);
+  ModuleSession session(global, "calc", DatabaseUse::Memory);
+  if (int status = session.Start(); status != kExitOk) return status;
+  if (!session.TaxManager()) return session.status();
 
   std::vector<CalcRow> rows;
   try {
-    auto manager = CreateHostService<IJWRYNDSBTaxManager>(IJWRYNDSBTaxManager::IID, "the settlement data manager");
-    auto dicts = CreateHostService<ICodeDictService>(ICodeDictService::IID, "the code dictionaries");
-    auto reports = CreateHostService<IReportManager>(IReportManager::IID, "the report manager");
+    IJWRYNDSBTaxManager* manager = session.TaxManager();
+    auto dicts = CreateService<ICodeDictService>(session, "the code dictionaries");
+    auto reports = CreateService<IReportManager>(session, "the report manager");
     const nlohmann::json items = single ? nlohmann::json::array({doc}) : doc;
     for (size_t i = 0; i < items.size(); ++i) {
       const nlohmann::json& fields = items[i];
@@ -171,10 +139,9 @@ int RunCalc(const GlobalOptions& global, std::vector<std::string> args) {
       rows.push_back(std::move(r));
     }
   } catch (const InputError& e) {
-    std::cerr << "kqhost calc: " << e.what() << "\n";
-    return kExitUsage;
+    return UsageError("calc", e.what());
   } catch (const std::exception& e) {
-    return Failure(options, 0, e.what());
+    return session.HostFailure("cannot compute the rows", e.what());
   }
 
   std::ostringstream out;
@@ -191,6 +158,25 @@ int RunCalc(const GlobalOptions& global, std::vector<std::string> args) {
 
 }  // namespace
 
-const Command kCalcCommand = {"calc", "compute detail rows given as JSON on standard input", kHelp, &RunCalc};
+CommandSetup AddCalcCommand(CLI::App& root, const GlobalOptions& global) {
+  CLI::App* sub = root.add_subcommand("calc", "compute detail rows given as JSON on standard input");
+  sub->footer(
+      "usage: kqhost calc < ROWS.json\n"
+      "\n"
+      "Reads one detail row as a JSON object, or an array of them, from standard\n"
+      "input. Keys are property names of the detail row (SDXM, SKFDFS, MXSDYF,\n"
+      "JNSDJNZF, ...), values numbers or strings; fields not given keep the values\n"
+      "of a new row (FYKCBZ 4800, JSGS 3, the default donation kind). An optional\n"
+      "\"W\" object holds the companion wage item of a bonus row by its property\n"
+      "names (SRE, FYKCBZ, ZYKCJZE, SQKCXMHJ, MSSD, ...).\n"
+      "\n"
+      "Prints each row with every property (amounts with their four stored\n"
+      "decimals) and \"result\": 0 when the tax was computed, -1 when not; an\n"
+      "array for an array. Bad JSON (numbers out of range, nesting deeper than\n"
+      "64 levels), an unknown field or a value that does not convert is reported\n"
+      "with its row and field, and nothing is printed (exit 2). The database is\n"
+      "not used (the rows are computed on a fresh one in memory).");
+  return {sub, [&global]() { return RunCalc(global); }};
+}
 
 }  // namespace kq::app

@@ -1,27 +1,23 @@
 // kqhost demo: a fresh folder with a working folder and a database, the
-// module loaded the way the host loads it, and what it offers.
+// module loaded the way the host loads it, the sample year settled: its
+// settlements generated, one row edited, checked and saved.
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 
-#include "app/cmd_settle.h"
 #include "app/commands.h"
-#include "host/module_loader.h"
-#include "kq/managers.h"
+#include "app/module_session.h"
+#include "app/output.h"
+#include "app/sample_year.h"
+#include "app/settlement.h"
+#include "host/schema.h"
 
 namespace kq::app {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kHelp =
-    "usage: kqhost [global options] demo [--out DIR]\n"
-    "\n"
-    "Makes DIR (default kq-demo; it must be empty or absent) with a working\n"
-    "folder and a database, runs init, loads the service module like the host\n"
-    "application and reports the three service classes it registers. --db and\n"
-    "--work are not used: the demo keeps everything inside DIR.\n"
-    "\n"
-    "  --out DIR  the folder to make\n";
+// The default folder; .gitignore names it.
+constexpr const char* kDefaultOut = "kq-demo";
 
 struct ServiceKey {
   const char* name;
@@ -39,68 +35,102 @@ bool IsUsableFolder(const fs::path& dir) {
   return fs::is_directory(dir, ec) && fs::is_empty(dir, ec);
 }
 
-int RunDemo(const GlobalOptions& global, std::vector<std::string> args) {
-  std::string out = "kq-demo";
-  bool missing = false;
-  TakeValue(args, "--out", out, missing);
-  if (missing) return UsageError("--out needs a folder", kDemoCommand);
-  if (!args.empty()) return UsageError("unexpected argument '" + args[0] + "'", kDemoCommand);
-  if (!IsUsableFolder(out)) return UsageError("'" + out + "' exists and is not an empty folder", kDemoCommand);
+// The three service classes the module registered; false when one lacks.
+bool ListServices(ModuleSession& session, nlohmann::json& services, std::ostringstream& text,
+                  std::string& missing) {
+  services = nlohmann::json::array();
+  for (const ServiceKey& s : kServices) {
+    const std::string key = GuidToString(s.iid);
+    std::string message;
+    const ServiceClass* cls = session.Module().GetServiceClass(key, message);
+    const std::string className = cls && cls->className ? cls->className : "";
+    services.push_back(
+        {{"key", key}, {"service", s.name}, {"found", cls != nullptr}, {"class", className}, {"message", message}});
+    text << "    " << key << "  " << (cls ? className : "missing: " + message) << "\n";
+    if (!cls && missing.empty()) missing = message.empty() ? key + " missing" : message;
+  }
+  return missing.empty();
+}
 
-  fs::path dir = fs::absolute(out);
+// The sample year settled; false with the failure printed.
+bool Settle(ModuleSession& session, nlohmann::json& json, std::ostringstream& text) {
+  SettleResult generated = Generate(session, {}, false);
+  json["generate"] = generated.json;
+  if (generated.status != kExitOk) return false;
+  text << "    generated " << Counted(static_cast<long long>(generated.json["summaries"].size()), "settlement")
+       << " (month " << session.CurrentMonth() << "): " << generated.json["report"]["text"].get<std::string>()
+       << "\n";
+  // Søren Ødegaard's June was withheld 300 short; he paid it himself.
+  std::string wyid;
+  for (const nlohmann::json& s : generated.json["summaries"])
+    if (s["NSRID"] == "N1008") wyid = s["WYID"];
+  if (wyid.empty()) {
+    session.HostFailure("the sample's settlement of N1008 was not generated");
+    return false;
+  }
+  SettleResult edited = Set(session, wyid, "201306", {"YZJSE=300"}, true);
+  json["set"] = edited.json;
+  if (edited.status != kExitOk) return false;
+  text << "    edited " << wyid << " June 2013 (YZJSE 300, paid by the taxpayer), checked and saved: "
+       << edited.json["report"]["text"].get<std::string>() << "\n";
+  SettleResult checked = Check(session, wyid);
+  json["check"] = checked.json;
+  if (checked.status != kExitOk) {
+    std::cerr << checked.text;
+    return false;
+  }
+  text << "    checked " << wyid << ": every row passes\n";
+  return true;
+}
+
+int RunDemo(const GlobalOptions& global, const std::string& out) {
+  if (!IsUsableFolder(out)) return UsageError("demo", "'" + out + "' exists and is not an empty folder");
+  const fs::path dir = fs::absolute(out);
   std::error_code ec;
   fs::create_directories(dir / "work", ec);
-  if (ec) return Failure(global, 0, "cannot make " + (dir / "work").string() + ": " + ec.message());
+  if (ec) return Failure(global, "cannot make " + (dir / "work").string(), 0, ec.message());
 
   GlobalOptions options = global;
   options.db = (dir / "kq.db").string();
   options.work = (dir / "work").string();
   if (options.month.empty()) options.month = kSampleMonth;
-  HostSession session(options);
-
-  nlohmann::json summary;
-  std::string error;
-  if (!CreateDatabase(summary, error)) return Failure(options, 0, error);
-
-  host::ModuleLoader module;
-  std::string modulePath = ModuleLibrary(options);
-  if (!module.Load(modulePath, error)) return Failure(options, 0, error);
+  ModuleSession session(options, "demo", DatabaseUse::Create);
+  if (int status = session.Start(); status != kExitOk) return status;
+  // The sample first: the settlement data manager takes the agent's
+  // taxpayers when it is made.
+  nlohmann::json loaded;
+  std::string note, error;
+  if (!LoadSampleYear(session, loaded, note, error)) return session.HostFailure("cannot load the sample year", error);
+  if (!session.TaxManager()) return session.status();
 
   std::ostringstream text;
   text << "Demo in " << dir.string() << "\n"
-       << "  database  " << options.db << " (" << summary["tables"].size() << " tables, "
-       << summary["indexes"].size() << " indexes)\n"
-       << "  working   " << summary["work"].get<std::string>() << "\n"
-       << "  module    " << modulePath << "\n"
+       << "  database  " << options.db << " (" << Counted(host::TableNames().size(), "table") << ", "
+       << Counted(host::IndexNames().size(), "index", "indexes") << ")\n"
+       << "  working   " << options.work << "\n"
+       << "  module    " << session.ModulePath() << "\n"
        << "  services registered by the module:\n";
-  nlohmann::json services = nlohmann::json::array();
-  std::string firstMissing;
-  for (const ServiceKey& s : kServices) {
-    std::string key = GuidToString(s.iid);
-    std::string errMsg;
-    const ServiceClass* cls = module.GetServiceClass(key, errMsg);
-    std::string className = cls && cls->className ? cls->className : "";
-    services.push_back({{"key", key}, {"service", s.name}, {"found", cls != nullptr},
-                        {"class", className}, {"message", errMsg}});
-    text << "    " << key << "  " << (cls ? className : "missing: " + errMsg) << "\n";
-    if (!cls && firstMissing.empty()) firstMissing = errMsg.empty() ? key + " missing" : errMsg;
-  }
-  if (firstMissing.empty()) {
-    std::string settled;
-    nlohmann::json settlement;
-    const bool ok = RunDemoSettlement(module, settlement, settled, error);
-    text << "  settlement:\n" << settled;
-    summary["settlement"] = settlement;
-    if (!ok) firstMissing = error;
-  }
-  module.Unload();
-
-  summary["out"] = dir.string();
-  summary["module"] = modulePath;
+  nlohmann::json summary = {{"out", dir.string()}, {"db", options.db}, {"work", options.work},
+                            {"module", session.ModulePath()}};
+  nlohmann::json services;
+  std::string missing;
+  const bool found = ListServices(session, services, text, missing);
   summary["services"] = services;
-  if (!firstMissing.empty()) {
+  if (!found) {
     if (!options.json) std::cout << text.str();
-    return Failure(options, 0, firstMissing);
+    return session.HostFailure("the module lacks a service", missing);
+  }
+
+  summary["imported"] = loaded;
+  text << "  settlement:\n    imported the sample year: " << Counted(loaded["taxpayers.csv"].get<int>(), "taxpayer")
+       << ", " << Counted(loaded["wages.csv"].get<int>(), "wage return") << " and "
+       << Counted(loaded["bonus.csv"].get<int>(), "bonus return") << "\n";
+  nlohmann::json settlement;
+  const bool settled = Settle(session, settlement, text);
+  summary["settlement"] = settlement;
+  if (!settled) {
+    if (!options.json) std::cout << text.str();
+    return session.status() != kExitOk ? session.status() : kExitFailure;
   }
   Print(options, summary, text.str());
   return kExitOk;
@@ -108,7 +138,17 @@ int RunDemo(const GlobalOptions& global, std::vector<std::string> args) {
 
 }  // namespace
 
-const Command kDemoCommand = {"demo", "a fresh folder: init, the sample year, the module loaded as a host loads it, generate, edit, check, save", kHelp,
-                              &RunDemo};
+CommandSetup AddDemoCommand(CLI::App& root, const GlobalOptions& global) {
+  CLI::App* sub = root.add_subcommand(
+      "demo", "a fresh folder: init, the sample year, the module loaded as a host loads it, generate, edit, check, save");
+  auto out = std::make_shared<std::string>(kDefaultOut);
+  sub->add_option("--out", *out, "the folder to make (it must be empty or absent)")->capture_default_str();
+  sub->footer(
+      "Makes the folder with a working folder and a database, runs init, loads the\n"
+      "service module like the host application, reports the three service classes\n"
+      "it registers and settles the sample year. --db and --work are not used: the\n"
+      "demo keeps everything inside its folder.");
+  return {sub, [&global, out]() { return RunDemo(global, *out); }};
+}
 
 }  // namespace kq::app

@@ -1,90 +1,85 @@
 // kqhost import: the host's register of taxpayers and its monthly wage and
-// bonus returns from CSV files; also the sample year of init --sample.
+// bonus returns from CSV files, in UTF-8 or GBK.
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 #include "app/commands.h"
+#include "app/module_session.h"
+#include "app/output.h"
 #include "host/csv_import.h"
-#include "host/host_runtime.h"
 
 namespace kq::app {
+
 namespace {
-
-constexpr const char* kHelp =
-    "usage: kqhost [global options] import taxpayers|wages|bonus FILE.csv\n"
-    "\n"
-    "Loads the host's register of taxpayers or its monthly wage or annual-bonus\n"
-    "returns. The header row names the columns by property name.\n"
-    "  taxpayers  NSRID, XM, ZZLX, ZZHM, GJ; optional LHSJ, NSRSBH, ZTBH, SFWJRY,\n"
-    "             ECSBBZ and the unit fields\n"
-    "  wages      NSRID, SDYF and any wage return property; SDXM defaults to\n"
-    "  bonus      the wages (or the bonus) income item\n"
-    "Every row is checked first: a bad row is reported by its line and field,\n"
-    "and then nothing of the file is stored.\n";
-
-// The files of the sample year, in the order they load.
-const struct {
-  host::ImportKind kind;
-  const char* file;
-} kSampleFiles[] = {{host::ImportKind::Taxpayers, "taxpayers.csv"},
-                    {host::ImportKind::Wages, "wages.csv"},
-                    {host::ImportKind::Bonus, "bonus.csv"}};
 
 nlohmann::json IssuesJson(const host::ImportResult& r) {
   nlohmann::json issues = nlohmann::json::array();
   for (const host::ImportIssue& i : r.issues)
-    issues.push_back({{"line", i.line}, {"field", i.field}, {"reason", i.reason}});
+    issues.push_back({{"line", i.line}, {"field", SafeText(i.field)}, {"reason", SafeText(i.reason)}});
   return issues;
 }
 
-int RunImport(const GlobalOptions& options, std::vector<std::string> args) {
-  if (args.size() != 2) return UsageError("a kind and a file are needed", kImportCommand);
-  host::ImportKind kind;
-  if (!host::ParseImportKind(args[0], kind)) return UsageError("unknown kind '" + args[0] + "'", kImportCommand);
-  const std::string& file = args[1];
-  if (!std::filesystem::is_regular_file(file)) return Failure(options, 0, "no file " + file);
+struct ImportArgs {
+  std::string kind;
+  std::string file;
+  host::TextEncoding encoding = host::TextEncoding::Auto;
+};
 
-  HostSession session(options);
-  nlohmann::json summary;
-  std::string error;
-  if (!CreateDatabase(summary, error)) return Failure(options, 0, error);
-  const host::ImportResult r = host::ImportCsvFile(kind, file);
+int RunImport(const GlobalOptions& global, const ImportArgs& args) {
+  host::ImportKind kind;
+  if (!host::ParseImportKind(args.kind, kind))
+    return UsageError("import", "unknown kind '" + args.kind + "' (taxpayers, wages or bonus)");
+  if (!std::filesystem::is_regular_file(args.file)) return UsageError("import", "no file " + args.file);
+
+  ModuleSession session(global, "import", DatabaseUse::Existing);
+  if (int status = session.Start(); status != kExitOk) return status;
+  const host::ImportResult r = host::ImportCsvFile(kind, args.file, {args.encoding});
   if (!r.ok()) {
-    if (options.json)
-      std::cout << nlohmann::json{{"file", file}, {"stored", 0}, {"issues", IssuesJson(r)}}.dump(2) << "\n";
-    std::cerr << r.Report(file);
-    std::cerr << "kqhost: nothing of " << file << " was stored\n";
+    if (global.json)
+      std::cout << nlohmann::json{{"file", args.file}, {"stored", 0}, {"issues", IssuesJson(r)}}.dump(
+                       2, ' ', false, nlohmann::json::error_handler_t::replace)
+                << "\n";
+    std::cerr << SafeText(r.Report(args.file));
+    std::cerr << "kqhost: nothing of " << SafeText(args.file) << " was stored ("
+              << Counted(static_cast<long long>(r.issues.size()), "bad row") << ")\n";
     return kExitFailure;
   }
-  Print(options, {{"file", file}, {"kind", args[0]}, {"stored", r.stored}},
-        "Stored " + std::to_string(r.stored) + " rows of " + file + ".\n");
+  Print(global,
+        {{"file", args.file}, {"kind", args.kind}, {"stored", r.stored}, {"added", r.added}, {"replaced", r.replaced}},
+        "Stored " + Counted(r.stored, "row") + " of " + args.file + ": " + std::to_string(r.added) + " added, " +
+            std::to_string(r.replaced) + " replaced.\n");
   return kExitOk;
+}
+
+std::string ColumnsHelp() {
+  const host::ImportKind kinds[] = {host::ImportKind::Taxpayers, host::ImportKind::Wages,
+                                    host::ImportKind::Bonus};
+  std::string text =
+      "The header row names the columns by property name. Every row is checked: a bad\n"
+      "row is reported by its line and field, and then nothing of the file is stored.\n"
+      "A row that exists (the same taxpayer, or return of the same taxpayer, item and\n"
+      "month) is replaced by the file's columns.\n";
+  for (host::ImportKind kind : kinds) text += "\n" + host::ImportColumnsHelp(kind);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 }  // namespace
 
-const Command kImportCommand = {"import", "load taxpayers, wage returns or bonus returns from a CSV file", kHelp,
-                                &RunImport};
-
-bool LoadSampleYear(nlohmann::json& summary, std::string& error) {
-  const std::filesystem::path dir = std::filesystem::path(host::Config().dataDir) / "sample";
-  summary = nlohmann::json::object();
-  for (const auto& f : kSampleFiles) {
-    const std::string path = (dir / f.file).string();
-    const host::ImportResult r = host::ImportCsvFile(f.kind, path);
-    if (!r.ok()) {
-      error = r.Report(path);
-      return false;
-    }
-    summary[f.file] = r.stored;
-  }
-  // The sample year is settled in the month after it, unless the agent has
-  // a current month of its own.
-  if (!host::Parts()->db->Exec("UPDATE KJYWRXX SET DQSSYF = ? WHERE DQSSYF = ''", {std::string(kSampleMonth)},
-                               &error))
-    return false;
-  summary["month"] = kSampleMonth;
-  return true;
+CommandSetup AddImportCommand(CLI::App& root, const GlobalOptions& global) {
+  CLI::App* sub = root.add_subcommand("import", "load taxpayers, wage returns or bonus returns from a CSV file");
+  auto args = std::make_shared<ImportArgs>();
+  sub->add_option("KIND", args->kind, "taxpayers, wages or bonus")->required();
+  sub->add_option("FILE", args->file, "the CSV file")->required();
+  const std::map<std::string, host::TextEncoding> encodings = {{"utf-8", host::TextEncoding::Utf8},
+                                                               {"gbk", host::TextEncoding::Gbk}};
+  sub->add_option("--encoding", args->encoding,
+                  "utf-8 or gbk (default: UTF-8 when the file is valid UTF-8, else GBK)")
+      ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case).description(""))
+      ->type_name("utf-8|gbk");
+  sub->footer(ColumnsHelp());
+  return {sub, [&global, args]() { return RunImport(global, *args); }};
 }
 
 }  // namespace kq::app

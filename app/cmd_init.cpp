@@ -1,66 +1,65 @@
 // kqhost init: the database with every table and index, the agent and the
-// settings.
+// settings; the agent's current month (--month); the sample year.
 #include <sstream>
 
 #include "app/commands.h"
-#include "host/host_runtime.h"
+#include "app/module_session.h"
+#include "app/output.h"
+#include "app/sample_year.h"
 #include "host/schema.h"
 
 namespace kq::app {
-namespace {
 
-constexpr const char* kHelp =
-    "usage: kqhost [global options] init [--sample]\n"
-    "\n"
-    "Creates the database (--db) with every table and index, the withholding\n"
-    "agent and the settings, and the working folder (--work). Tables and rows\n"
-    "that exist are kept, so init may run again.\n"
-    "\n"
-    "  --sample   also load the sample year\n";
+CommandSetup AddInitCommand(CLI::App& root, const GlobalOptions& global) {
+  CLI::App* sub = root.add_subcommand(
+      "init", "create the database with every table and index, the agent and the settings");
+  sub->footer(
+      "Creates the database (--db) with every table and index, the withholding agent\n"
+      "and the settings, and the working folder (--work). Tables and rows that exist\n"
+      "are kept, so init may run again. --month yyyymm makes that month the agent's\n"
+      "current tax month for every later command.");
+  auto sample = std::make_shared<bool>(false);
+  sub->add_flag("--sample", *sample,
+                "also load the sample year (only into a database without taxpayers: returns that "
+                "exist are never replaced)");
+  return {sub, [&global, sample]() {
+            ModuleSession session(global, "init", DatabaseUse::Create);
+            if (int status = session.Start(); status != kExitOk) return status;
+            std::string error;
+            if (!global.month.empty() && !session.StoreCurrentMonth(global.month, error))
+              return session.HostFailure("cannot store the current month " + global.month, error);
 
-int RunInit(const GlobalOptions& options, std::vector<std::string> args) {
-  bool sample = TakeFlag(args, "--sample");
-  if (!args.empty()) return UsageError("unexpected argument '" + args[0] + "'", kInitCommand);
-
-  HostSession session(options);
-  nlohmann::json summary;
-  std::string error;
-  if (!CreateDatabase(summary, error)) return Failure(options, 0, error);
-
-  std::ostringstream text;
-  text << "Database " << options.db << ": " << summary["tables"].size() << " tables, "
-       << summary["indexes"].size() << " indexes.\n"
-       << "Agent " << summary["agent"]["KJYWRID"].get<int>() << " "
-       << summary["agent"]["KJYWRMC"].get<std::string>() << ".\n"
-       << "Working folder " << summary["work"].get<std::string>() << "\n";
-  if (sample) {
-    nlohmann::json loaded;
-    if (!LoadSampleYear(loaded, error)) return Failure(options, 0, error);
-    summary["sample"] = loaded;
-    text << "Sample year: " << loaded["taxpayers.csv"].get<int>() << " taxpayers, " << loaded["wages.csv"].get<int>()
-         << " wage and " << loaded["bonus.csv"].get<int>() << " bonus returns; current month "
-         << loaded["month"].get<std::string>() << ".\n";
-  }
-  Print(options, summary, text.str());
-  return kExitOk;
-}
-
-}  // namespace
-
-const Command kInitCommand = {"init", "create the database with every table and index, the agent and the settings",
-                              kHelp, &RunInit};
-
-bool CreateDatabase(nlohmann::json& summary, std::string& error) {
-  if (!host::ApplySchema(&error)) return false;
-  host::HostParts& parts = *host::Parts();
-  summary = {
-      {"db", host::Config().dbPath},
-      {"work", parts.environment->WorkDir()},
-      {"tables", host::TableNames()},
-      {"indexes", host::IndexNames()},
-      {"agent", {{"KJYWRID", parts.agent->KJYWRID()}, {"KJYWRMC", parts.agent->Name()}}},
-  };
-  return true;
+            nlohmann::json summary = {
+                {"db", global.db},
+                {"work", global.work},
+                {"tables", host::TableNames()},
+                {"indexes", host::IndexNames()},
+            };
+            std::ostringstream text;
+            text << "Database " << global.db << ": " << Counted(host::TableNames().size(), "table") << ", "
+                 << Counted(host::IndexNames().size(), "index", "indexes") << ".\n"
+                 << "Working folder " << global.work << ".\n";
+            if (*sample) {
+              nlohmann::json loaded;
+              std::string note;
+              if (!LoadSampleYear(session, loaded, note, error))
+                return session.HostFailure("cannot load the sample year", error);
+              summary["sample"] = loaded;
+              if (!note.empty())
+                text << note << "\n";
+              else
+                text << "Sample year: " << Counted(loaded["taxpayers.csv"].get<int>(), "taxpayer") << ", "
+                     << Counted(loaded["wages.csv"].get<int>(), "wage return") << " and "
+                     << Counted(loaded["bonus.csv"].get<int>(), "bonus return") << ".\n";
+            }
+            summary["month"] = session.CurrentMonth();
+            summary["agent"] = {{"KJYWRID", session.AgentId()}, {"KJYWRMC", session.AgentName()}};
+            text << "Agent " << session.AgentId() << " " << session.AgentName() << ", current tax month "
+                 << session.CurrentMonth() << (session.StoredMonth().empty() ? " (today's; none stored)" : "")
+                 << ".\n";
+            Print(global, summary, text.str());
+            return kExitOk;
+          }};
 }
 
 }  // namespace kq::app

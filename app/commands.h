@@ -1,36 +1,46 @@
-// The commands of kqhost (one file each) and what they share.
+// The table of kqhost's commands. Each command lives in its own file
+// (app/cmd_<name>.cpp) and offers one function that adds its subcommand to
+// the program's parser, with its options and help, and hands back what to
+// run when it was chosen. main parses once, runs the chosen command's
+// action and maps the outcome to the exit status.
+//
+// A new command: write app/cmd_<name>.cpp with `CommandSetup Add<Name>Command
+// (CLI::App& root, const GlobalOptions& global)`, declare it below and enter
+// it in Commands() (app/commands.cpp). Its action starts a ModuleSession
+// (app/module_session.h) for the global options.
 #pragma once
 
-#include <string>
+#include <functional>
+#include <vector>
 
-#include <nlohmann/json.hpp>
+#include <CLI/CLI.hpp>
 
 #include "app/cli.h"
 
 namespace kq::app {
 
-extern const Command kInitCommand;
-extern const Command kImportCommand;
-extern const Command kDemoCommand;
-extern const Command kCalcCommand;
-
-// Starts the host for the options and stops it when it goes.
-class HostSession {
- public:
-  explicit HostSession(const GlobalOptions& options) { host::StartHost(HostConfigFor(options)); }
-  ~HostSession() { host::StopHost(); }
-  HostSession(const HostSession&) = delete;
-  HostSession& operator=(const HostSession&) = delete;
+struct CommandSetup {
+  CLI::App* app = nullptr;   // the subcommand in the parser
+  std::function<int()> run;  // its action: the exit status
 };
 
-// Creates every table and index, the agent row and the settings in the
-// running host's database (keeping what exists); summary describes it.
-[[nodiscard]] bool CreateDatabase(nlohmann::json& summary, std::string& error);
+// Adds a command to root; global holds the parsed global options by the
+// time the action runs.
+using AddCommand = CommandSetup (*)(CLI::App& root, const GlobalOptions& global);
 
-// The sample year (data/sample): its taxpayers, wage and bonus returns, into
-// the running host's database; summary counts the rows of each file. The
-// agent's current tax month becomes kSampleMonth when it has none.
-inline constexpr const char* kSampleMonth = "201403";
-[[nodiscard]] bool LoadSampleYear(nlohmann::json& summary, std::string& error);
+CommandSetup AddInitCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddImportCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddCalcCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddSettleCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddDemoCommand(CLI::App& root, const GlobalOptions& global);
+
+// Every command, in the order of the command list.
+const std::vector<AddCommand>& Commands();
+
+// The subcommand among app's that the command line chose; null for none.
+CLI::App* ChosenSubcommand(const CLI::App& app);
+
+// A month "yyyymm" with a real month (CLI11 validator).
+const CLI::Validator& MonthText();
 
 }  // namespace kq::app

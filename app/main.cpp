@@ -1,106 +1,89 @@
-// kqhost: the host application's command line. Global options may stand
-// before or after the command; everything else goes to the command.
+// kqhost: the host application's command line. The parser (CLI11) is built
+// here from the global options and the command table; global options may
+// stand before or after the command.
+#include <exception>
 #include <iostream>
 #include <string>
-#include <vector>
 
-#include "app/cli.h"
-#include "host/calendar.h"
+#include <CLI/CLI.hpp>
+
+#include "app/commands.h"
+#include "app/output.h"
+#include "host/host.h"
 
 namespace kq::app {
 namespace {
 
-constexpr const char* kGeneralHelp =
-    "usage: kqhost [global options] COMMAND [arguments]\n"
-    "\n"
-    "Global options:\n"
-    "  --db FILE        the database (default kq.db)\n"
-    "  --work DIR       working and exchange folder (default kq-work)\n"
-    "  --month yyyymm   current tax month for this run\n"
-    "  --module FILE    the service module (default: KQ_MODULE or the built one)\n"
-    "  --json           machine-readable output on standard output\n"
-    "  --log            log entries and exits too (errors are always logged)\n"
-    "\n"
-    "Commands:\n";
+void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
+  const CLI::Validator notEmpty(
+      [](std::string& v) { return v.empty() ? std::string("needs a value") : std::string(); }, "");
+  app.add_option("--db", options.db, "the database")->type_name("FILE")->capture_default_str()->check(notEmpty);
+  app.add_option("--work", options.work, "working and exchange folder")
+      ->type_name("DIR")
+      ->capture_default_str()
+      ->check(notEmpty);
+  app.add_option("--month", options.month, "current tax month for this run")->type_name("")->check(MonthText());
+  app.add_option("--module", options.module, "the service module (default: KQ_MODULE or the built one)")
+      ->type_name("FILE");
+  app.add_flag("--json", options.json, "machine-readable output on standard output");
+  app.add_flag("--log", options.log, "log entries and exits too (errors are always logged)");
+}
 
-void PrintGeneralHelp(std::ostream& out) {
-  out << kGeneralHelp;
-  for (const Command& c : Commands()) {
-    std::string name = c.name;
-    out << "  " << name << std::string(name.size() < 10 ? 10 - name.size() : 1, ' ') << c.summary << "\n";
+// kqhost help [COMMAND]: the general help or a command's.
+CommandSetup AddHelpCommand(CLI::App& root) {
+  CLI::App* sub = root.add_subcommand("help", "describe kqhost or one command");
+  auto name = std::make_shared<std::vector<std::string>>();
+  sub->add_option("COMMAND", *name, "the command (and action) to describe");
+  return {sub, [&root, sub, name]() {
+            const CLI::App* target = &root;
+            std::string parents;  // the names before target's, as CLI11 prints them in its usage line
+            for (const std::string& word : *name) {
+              const CLI::App* next = nullptr;
+              for (const CLI::App* s : target->get_subcommands({}))
+                if (s->get_name() == word && s != sub) next = s;
+              if (!next) return UsageError("help", "no command '" + word + "'; kqhost --help lists them");
+              parents += (parents.empty() ? "" : " ") + target->get_name();
+              target = next;
+            }
+            std::cout << target->help(parents);
+            return kExitOk;
+          }};
+}
+
+int Main(int argc, char** argv) {
+  CLI::App app{"kqhost: the annual settlement of foreign individuals' income tax, run by hand or by a script.",
+               "kqhost"};
+  app.set_version_flag("--version", "kqhost " + host::HostConfig{}.productVersion);
+  app.require_subcommand(1);
+  app.fallthrough();  // global options after the command too
+  app.footer("kqhost help COMMAND (or kqhost COMMAND --help) describes a command.");
+  app.get_formatter()->column_width(32);
+  GlobalOptions options;
+  AddGlobalOptions(app, options);
+
+  std::vector<CommandSetup> commands;
+  for (AddCommand add : Commands()) commands.push_back(add(app, options));
+  commands.push_back(AddHelpCommand(app));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? kExitOk : kExitUsage;
   }
-  out << "\nkqhost COMMAND --help describes a command.\n";
-}
-
-const Command* FindCommand(const std::string& name) {
-  for (const Command& c : Commands())
-    if (name == c.name) return &c;
-  return nullptr;
-}
-
-// Takes the global options out of args; false with a message on bad usage.
-bool ParseGlobal(std::vector<std::string>& args, GlobalOptions& options, std::string& message) {
-  struct ValueOption {
-    const char* name;
-    std::string* target;
-  };
-  const ValueOption valueOptions[] = {
-      {"--db", &options.db}, {"--work", &options.work}, {"--month", &options.month}, {"--module", &options.module}};
-  for (const ValueOption& o : valueOptions) {
-    bool missing = false;
-    while (TakeValue(args, o.name, *o.target, missing)) {}
-    if (missing) {
-      message = std::string(o.name) + " needs a value";
-      return false;
+  const CLI::App* chosen = ChosenSubcommand(app);
+  for (const CommandSetup& c : commands) {
+    if (c.app != chosen) continue;
+    try {
+      return c.run();
+    } catch (const std::exception& e) {
+      return Failure(options, "kqhost stopped on an unexpected error", 0, e.what());
     }
   }
-  while (TakeFlag(args, "--json")) options.json = true;
-  while (TakeFlag(args, "--log")) options.log = true;
-  int y = 0, m = 0;
-  if (!options.month.empty() && (options.month.size() != 6 || !host::ParseMonth(options.month, y, m))) {
-    message = "--month takes a month yyyymm, not '" + options.month + "'";
-    return false;
-  }
-  if (options.db.empty() || options.work.empty()) {
-    message = "--db and --work need a value";
-    return false;
-  }
-  return true;
-}
-
-int Main(std::vector<std::string> args) {
-  GlobalOptions options;
-  std::string message;
-  if (!ParseGlobal(args, options, message)) {
-    std::cerr << "kqhost: " << message << "\n\n";
-    PrintGeneralHelp(std::cerr);
-    return kExitUsage;
-  }
-  if (args.empty()) {
-    PrintGeneralHelp(std::cerr);
-    return kExitUsage;
-  }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    PrintGeneralHelp(std::cout);
-    return kExitOk;
-  }
-  const Command* command = FindCommand(args[0]);
-  if (!command) {
-    std::cerr << "kqhost: unknown command '" << args[0] << "'\n\n";
-    PrintGeneralHelp(std::cerr);
-    return kExitUsage;
-  }
-  args.erase(args.begin());
-  if (TakeHelp(args)) {
-    std::cout << command->help;
-    return kExitOk;
-  }
-  return command->run(options, std::move(args));
+  return kExitUsage;
 }
 
 }  // namespace
 }  // namespace kq::app
 
-int main(int argc, char** argv) {
-  return kq::app::Main(std::vector<std::string>(argv + 1, argv + argc));
-}
+int main(int argc, char** argv) { return kq::app::Main(argc, argv); }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "kq/base/format.h"
 
@@ -10,6 +11,7 @@ namespace kq::app {
 namespace {
 
 constexpr int kBarWidth = 30;
+constexpr std::chrono::milliseconds kRedrawInterval{100};
 
 }  // namespace
 
@@ -91,6 +93,10 @@ void ProgressBar::Redraw() {
                      std::string(static_cast<size_t>(kBarWidth - filled), '-') + "] " +
                      Format("%3d%%", static_cast<int>(f * 100 + 0.5)) + " " + text_;
   if (line == drawn_) return;
+  // At most about ten redraws a second: a long batch steps far faster.
+  const auto now = std::chrono::steady_clock::now();
+  if (!drawn_.empty() && now - lastDraw_ < kRedrawInterval) return;
+  lastDraw_ = now;
   drawn_ = line;
   std::fputs(("\r\033[K" + line).c_str(), out_);
   std::fflush(out_);

@@ -1,7 +1,9 @@
 // IProgressView on a terminal: one line with a bar, the percentage and the
-// current text. Quiet when the output is not a terminal.
+// current text, redrawn at most about ten times a second. Quiet when the
+// output is not a terminal.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,6 +50,7 @@ class ProgressBar : public RefCounted<IProgressView> {
   std::string text_;
   std::vector<Range> ranges_;
   std::string drawn_;
+  std::chrono::steady_clock::time_point lastDraw_;
 };
 
 }  // namespace kq::app

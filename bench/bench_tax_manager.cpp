@@ -70,27 +70,6 @@ void Cleanup() {
     if (entry.path().filename().string().rfind("run", 0) == 0) fs::remove_all(entry.path());
 }
 
-// N new annual settlements with their rows, built from a default load.
-Ref<IJWRYNDSBTaxSummaryItems> BuildSummaries(TJWRYNDSBTaxManager& manager) {
-  Ref<IJWRYNDSBTaxSummaryItems> loaded;
-  Must(manager.LoadSummaryObjects(loaded, nullptr, nullptr) == 0, "LoadSummaryObjects");
-  Ref<INsrItems> taxpayers = TaxNsrManager()->AgentTaxpayers();
-  Ref<IJWRYNDSBTaxSummaryItems> summaries = manager.NewSummaryItems();
-  for (int32_t i = 0; i < taxpayers->GetCount(); ++i) {
-    Ref<IJWRYNDSBTaxSummaryItem> s = manager.NewSummaryItem();
-    s->SetKJYWRID(1);
-    s->SetTaxpayer(taxpayers->GetNsrItem(i).get());
-    s->SetBBLB("1");
-    s->SetWYID(Format("W%08d", i));
-    s->SetSDYF(kBenchMonth);
-    s->SetSBND("2013");
-    manager.BuildMonthRows(manager.PriorWageData().get(), manager.PriorBonusData().get(),
-                           manager.CurrentDetails().get(), s.get());
-    summaries->Add(s.get());
-  }
-  return summaries;
-}
-
 void BM_LoadSummaryObjects(benchmark::State& state, bool newer) {
   const int n = static_cast<int>(state.range(0));
   FreshCopy(n, true);
@@ -139,7 +118,7 @@ void BM_SaveSummaryItems(benchmark::State& state) {
     state.PauseTiming();
     FreshCopy(n, false);
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
-    Ref<IJWRYNDSBTaxSummaryItems> summaries = BuildSummaries(*manager);
+    Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
     state.ResumeTiming();
     if (manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) != 0) {
       state.SkipWithError(manager->LastError()->GetErrorMessage().c_str());
@@ -188,7 +167,7 @@ void BM_SqliteFloor(benchmark::State& state) {
   {
     FreshCopy(n, false);
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
-    Ref<IJWRYNDSBTaxSummaryItems> summaries = BuildSummaries(*manager);
+    Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
     std::ofstream out(sql);
     out << "BEGIN;\n";
     for (int32_t i = 0; i < summaries->GetCount(); ++i) {
@@ -222,7 +201,7 @@ void BM_HostFloor(benchmark::State& state) {
   {
     FreshCopy(n, false);
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
-    Ref<IJWRYNDSBTaxSummaryItems> summaries = BuildSummaries(*manager);
+    Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
     for (int32_t i = 0; i < summaries->GetCount(); ++i) {
       Ref<IJWRYNDSBTaxSummaryItem> s = summaries->GetSummary(i);
       statements.push_back(InsertSummarySQL(s.get()));

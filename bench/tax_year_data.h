@@ -13,6 +13,7 @@
 #include "host/schema.h"
 #include "kq/base/format.h"
 #include "src/frame/services.h"
+#include "src/taxmgr/tax_manager.h"
 
 namespace kq::bench {
 
@@ -59,6 +60,29 @@ inline void WriteTaxYear(int n) {
             {nsrid, static_cast<int64_t>(i % 2)});
   }
   exec("COMMIT", {});
+}
+
+// N new annual settlements of 2013 with their rows, one per taxpayer of the
+// agent, built from a default load (the batch the save benchmarks save).
+inline Ref<IJWRYNDSBTaxSummaryItems> NewSettlements(TJWRYNDSBTaxManager& manager) {
+  Ref<IJWRYNDSBTaxSummaryItems> loaded;
+  if (manager.LoadSummaryObjects(loaded, nullptr, nullptr) != 0)
+    throw std::runtime_error(manager.LastError()->GetErrorMessage());
+  Ref<INsrItems> taxpayers = TaxNsrManager()->AgentTaxpayers();
+  Ref<IJWRYNDSBTaxSummaryItems> summaries = manager.NewSummaryItems();
+  for (int32_t i = 0; i < taxpayers->GetCount(); ++i) {
+    Ref<IJWRYNDSBTaxSummaryItem> s = manager.NewSummaryItem();
+    s->SetKJYWRID(1);
+    s->SetTaxpayer(taxpayers->GetNsrItem(i).get());
+    s->SetBBLB("1");
+    s->SetWYID(Format("W%08d", i));
+    s->SetSDYF(kBenchMonth);
+    s->SetSBND("2013");
+    manager.BuildMonthRows(manager.PriorWageData().get(), manager.PriorBonusData().get(),
+                           manager.CurrentDetails().get(), s.get());
+    summaries->Add(s.get());
+  }
+  return summaries;
 }
 
 }  // namespace kq::bench

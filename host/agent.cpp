@@ -31,4 +31,10 @@ int32_t Agent::KJYWRID() {
   return cell ? static_cast<int32_t>(cell->integer) : 0;
 }
 
+bool Agent::SetCurrentMonth(const std::string& month, std::string* error) {
+  if (!db_) return false;
+  loaded_ = false;
+  return db_->Exec("UPDATE KJYWRXX SET DQSSYF = ?", {month}, error);
+}
+
 }  // namespace kq::host

@@ -20,6 +20,9 @@ class Agent : public RefCounted<IKjywrInfo> {
 
   // A column of the agent row by name; empty when there is no row or column.
   std::string Attribute(const std::string& column);
+  // Makes month ("yyyymm") the agent's current tax month (column DQSSYF);
+  // false with SQLite's text in *error.
+  [[nodiscard]] bool SetCurrentMonth(const std::string& month, std::string* error);
   // Reads the row again at the next use.
   void Reload() { loaded_ = false; }
 

@@ -1,5 +1,6 @@
 #include "host/db_rows.h"
 
+#include "host/sqlite_query.h"
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
 #include "kq/base/prop_value.h"
@@ -14,29 +15,32 @@ Ref<IDBQuery> OpenQuery(IDBMechanism& db, const std::string& sql) {
   return q;
 }
 
+Ref<IDBQuery> OpenQuery(IDBMechanism& db, const std::string& sql, const std::vector<DBValue>& args) {
+  Ref<IDBQuery> q = db.NewQuery();
+  auto* own = dynamic_cast<SqliteQuery*>(q.get());
+  if (!own) throw DatabaseError("主机数据库未能创建查询。");
+  if (!own->OpenWith(sql, args)) throw DatabaseError(sql + "：" + q->LastErrorText());
+  return q;
+}
+
 void ExecuteSQL(IDBMechanism& db, const std::string& sql) {
   Ref<IDBCommand> c = db.NewCommand(false);
   if (!c) throw DatabaseError("主机数据库未能创建命令。");
   if (!c->ExecuteSQL(sql)) throw DatabaseError(sql + "：" + c->LastErrorText());
 }
 
-RowReader::RowReader(IDBQuery& query, const PropList& props) : query_(query) {
-  Ref<IDBFieldDefs> defs = query.FieldDefs();
-  const int32_t n = defs ? defs->Count() : 0;
-  for (int32_t c = 0; c < n; ++c) {
-    const int32_t p = props.IndexOf(defs->Item(c)->Name());
-    if (p >= 0 && props[p].writable && props[p].set) columns_.emplace_back(c, p);
+RowReader::RowReader(IDBQuery& query, const PropList& props) : columns_(query, props) {
+  for (int32_t c = 0; c < columns_.Count(); ++c) {
+    const int32_t p = columns_.PropertyOf(c);
+    if (p >= 0 && props[p].writable && props[p].set) mapped_.emplace_back(c, p);
   }
 }
 
 void RowReader::Fill(TBusinessObject& obj) {
-  Ref<IDBFields> fields = query_.Fields();
-  for (auto [c, p] : columns_) {
-    Ref<IDBField> f = fields->FieldByIndex(c);
-    if (!f || f->IsNull()) continue;
-    const std::string text = f->AsString();
-    if (text.empty() && obj.Props()[p].kind != PropKind::Text) continue;
-    obj.SetPropTextAt(p, text);
+  for (auto [c, p] : mapped_) {
+    if (columns_.IsNull(c)) continue;
+    if (obj.Props()[p].kind != PropKind::Text && columns_.IsEmpty(c)) continue;
+    columns_.Write(obj, c, p);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kq/base/business_object.h"
+#include "kq/base/query_columns.h"
 #include "kq/host/database.h"
 
 namespace kq::host {
@@ -13,19 +14,24 @@ namespace kq::host {
 // Open a query or run a statement; raise kq::DatabaseError with the
 // statement and the database's error text when it fails.
 Ref<IDBQuery> OpenQuery(IDBMechanism& db, const std::string& sql);
+// The same for one statement with positional "?" values: compiled once per
+// text on the connection and run again with the values bound.
+Ref<IDBQuery> OpenQuery(IDBMechanism& db, const std::string& sql, const std::vector<DBValue>& args);
 void ExecuteSQL(IDBMechanism& db, const std::string& sql);
 
 // Copies rows of a query into objects of one property table: each column
-// goes into the property of its name; NULLs and empty values of non-text
-// properties are skipped (they keep the object's default).
+// goes into the property of its name (mapped once, when the reader is
+// made); NULLs and empty values of non-text properties are skipped (they
+// keep the object's default).
 class RowReader {
  public:
   RowReader(IDBQuery& query, const PropList& props);
+  // The query's current row into obj.
   void Fill(TBusinessObject& obj);
 
  private:
-  IDBQuery& query_;
-  std::vector<std::pair<int32_t, int32_t>> columns_;  // column index, property index
+  QueryColumns columns_;
+  std::vector<std::pair<int32_t, int32_t>> mapped_;  // column index, property index
 };
 
 // The text of property i as it is stored: amounts with all four decimals,

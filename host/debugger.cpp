@@ -1,6 +1,7 @@
 #include "host/debugger.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "host/calendar.h"
 
@@ -27,6 +28,11 @@ void Debugger::ErrorW(const std::string& text, const std::string& detail, int32_
 }
 
 void Debugger::Write(const char* kind, const std::string& text, const std::string& detail) {
+  // The log cannot grow without bound: past kMaxLogBytes it becomes
+  // "kq.log.1" (replacing the one before) and a new one begins.
+  std::error_code ec;
+  if (std::filesystem::file_size(path_, ec) >= kMaxLogBytes && !ec)
+    std::filesystem::rename(path_, path_ + ".1", ec);
   // Opened per entry so that the file is complete at every moment and a
   // missing working folder costs nothing but the entry.
   std::FILE* f = std::fopen(path_.c_str(), "ab");

@@ -1,5 +1,6 @@
 // The host's log: the file "kq.log" in the working folder. Entries, exits and
-// messages are written only when the log is enabled; errors always.
+// messages are written only when the log is enabled; errors always. Past
+// kMaxLogBytes the file is rotated to "kq.log.1".
 #pragma once
 
 #include <string>
@@ -20,6 +21,7 @@ class Debugger : public RefCounted<IDebugger> {
   void ErrorW(const std::string& text, const std::string& detail, int32_t level) override;
 
   const std::string& path() const { return path_; }
+  static constexpr uintmax_t kMaxLogBytes = 4 * 1024 * 1024;
 
  private:
   void Write(const char* kind, const std::string& text, const std::string& detail);

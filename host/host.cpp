@@ -83,7 +83,7 @@ void MakeParts(const HostConfig& config, HostParts& p) {
   p.declareEnv = MakeRef<DeclareEnv>();
   p.caManager = MakeRef<CAManager>();
   p.excel = MakeRef<ExcelService>();
-  // The network service joins with the bureau link.
+  p.net = MakeRef<NetService>(config.bureauUrl, config.workDir, config.netTimeoutMs);
 }
 
 }  // namespace

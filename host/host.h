@@ -13,6 +13,8 @@ struct HostConfig {
   std::string currentMonth;         // "yyyymm"; empty: the agent row's, else today's month
   bool logEnabled = false;          // entries and exits in the log; errors are always logged
   std::string productVersion = "1.0.0";
+  std::string bureauUrl;            // the bureau the network service sends to; empty: none
+  long netTimeoutMs = 30000;        // how long a send waits for the bureau's answer
 };
 
 // Starts the host in this process: publishes the entry table through the

@@ -37,13 +37,21 @@ bool ReportService::LoadItems(Ref<ITaxItems>& items, bool, int32_t, ITaxQueryCon
   if (condition && !c) return false;  // a condition of another kind selects nothing known
   try {
     std::string filter;
-    if (c && !c->sdxm.empty()) filter += FormatSQL(" AND SDXM = %q", {c->sdxm});
-    if (c && !c->nsrid.empty()) filter += FormatSQL(" AND NSRID = %q", {c->nsrid});
-    if (c && !c->firstMonth.empty()) filter += FormatSQL(" AND SDYF >= %q", {c->firstMonth});
-    if (c && !c->lastMonth.empty()) filter += FormatSQL(" AND SDYF <= %q", {c->lastMonth});
-    const std::string sql = FormatSQL("SELECT * FROM %s WHERE KJYWRID = %d%s ORDER BY NSRID, SDXM, SDYF",
-                                      {Table(), CurrentAgentId(), filter});
-    Ref<IDBQuery> q = OpenQuery(*HostDB(), sql);
+    std::vector<DBValue> args = {static_cast<int64_t>(CurrentAgentId())};
+    const auto where = [&](const char* test, const std::string& value) {
+      if (value.empty()) return;
+      filter += test;
+      args.push_back(value);
+    };
+    if (c) {
+      where(" AND SDXM = ?", c->sdxm);
+      where(" AND NSRID = ?", c->nsrid);
+      where(" AND SDYF >= ?", c->firstMonth);
+      where(" AND SDYF <= ?", c->lastMonth);
+    }
+    const std::string sql =
+        FormatSQL("SELECT * FROM %s WHERE KJYWRID = ?%s ORDER BY NSRID, SDXM, SDYF", {Table(), filter});
+    Ref<IDBQuery> q = OpenQuery(*HostDB(), sql, args);
     if (progress) {
       progress->PrepareSteps();
       progress->SetMax(q->RecordCount());

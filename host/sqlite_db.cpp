@@ -65,9 +65,11 @@ Ref<SqliteDB> SqliteDB::Open(const std::string& path, std::string* error, int bu
     return {};
   }
   sqlite3_extended_result_codes(db, 0);
-  Ref<SqliteDB> opened = MakeRef<SqliteDB>(db, path);
-  opened->SetBusyTimeout(busyTimeoutMs);
-  return opened;
+  sqlite3_busy_timeout(db, busyTimeoutMs > 0 ? busyTimeoutMs : 0);
+  // Write-ahead log, synced at checkpoints (docs/ARCHITECTURE.md); a memory
+  // database keeps its own journal.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+  return MakeRef<SqliteDB>(db, path);
 }
 
 HResult SqliteDB::QueryInterface(const Guid& iid, void** out) {
@@ -90,7 +92,7 @@ Ref<IDBCommand> SqliteDB::NewCommand(bool) { return MakeRef<SqliteCommand>(Ref<S
 bool SqliteDB::Run(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
                    std::string& error, bool counted) {
   const bool ok = RunStatements(sql, bindings, out, error, counted);
-  if (!ok) lastError_ = error;
+  if (!ok) lastErrorText_ = error;
   return ok;
 }
 
@@ -208,11 +210,11 @@ bool SqliteDB::Commit() {
   // A COMMIT refused (a reader holds the file) leaves SQLite's transaction
   // open; what it holds must not ride along with a later commit. The cause
   // stays the commit's.
-  const std::string cause = lastError_;
+  const std::string cause = lastErrorText_;
   SyncDepth();
   // When even the rollback fails the level stays open (InTransaction tells).
   if (depth_ > 0) static_cast<void>(Rollback());
-  lastError_ = cause;
+  lastErrorText_ = cause;
   return false;
 }
 

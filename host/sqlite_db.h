@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/statement_cache.h"
 #include "kq/host/database.h"
 
 struct sqlite3;
@@ -68,8 +69,9 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
   bool InTransaction() override;
 
   // SQLite's own text of the last statement or transaction step that failed
-  // on this connection (kept until the next failure).
-  std::string LastErrorText() override { return lastError_; }
+  // on this connection (empty before any; kept until the next failure): the
+  // database's own cause behind a module's 1000002.
+  std::string LastErrorText() override { return lastErrorText_; }
 
   void SetBusyTimeout(int ms);
 
@@ -94,9 +96,17 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
   [[nodiscard]] bool Select(const std::string& sql, const std::vector<DBValue>& args, DBResult& out,
                             std::string* error = nullptr);
 
+  // A failure of a statement stepped outside Run (a query of its own).
+  void NoteError(const std::string& text) { lastErrorText_ = text; }
+
   const std::string& path() const { return path_; }
-  // The connection, for the host's own prepared statements.
+  // The connection, for the host's own prepared statements; for a query
+  // that steps its own statements (host/sqlite_query.cpp) also the test
+  // switch's count of one statement (true: it fails) and the statements
+  // kept per text.
   sqlite3* Handle() const { return db_; }
+  bool FailsNow() { return failCountdown_ > 0 && --failCountdown_ == 0; }
+  StatementCache& Statements() { return statements_; }
   int TransactionDepth() const { return depth_; }
 
   // Takes over an open connection (Open makes it).
@@ -119,7 +129,8 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
   std::string path_;
   int depth_ = 0;
   int failCountdown_ = 0;
-  std::string lastError_;
+  std::string lastErrorText_;
+  StatementCache statements_{db_};  // finalized after the connection's close_v2
 };
 
 }  // namespace kq::host

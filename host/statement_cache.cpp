@@ -21,6 +21,26 @@ sqlite3_stmt* StatementCache::Prepare(const std::string& sql, std::string& error
   return stmt;
 }
 
+sqlite3_stmt* StatementCache::Bound(const std::string& sql, const std::vector<DBValue>& args, std::string& error) {
+  sqlite3_stmt* stmt = Prepare(sql, error);
+  if (!stmt) return nullptr;
+  sqlite3_clear_bindings(stmt);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const int index = static_cast<int>(i + 1);
+    int rc = SQLITE_OK;
+    if (auto* n = std::get_if<int64_t>(&args[i])) rc = sqlite3_bind_int64(stmt, index, *n);
+    else if (auto* d = std::get_if<double>(&args[i])) rc = sqlite3_bind_double(stmt, index, *d);
+    else if (auto* s = std::get_if<std::string>(&args[i]))
+      rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    else rc = sqlite3_bind_null(stmt, index);
+    if (rc != SQLITE_OK) {
+      error = sqlite3_errmsg(db_);
+      return nullptr;
+    }
+  }
+  return stmt;
+}
+
 void StatementCache::Clear() {
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   statements_.clear();

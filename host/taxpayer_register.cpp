@@ -5,14 +5,14 @@
 #include "host/host_services.h"
 #include "host/nsr_item.h"
 #include "host/nsr_items.h"
-#include "kq/base/format_sql.h"
+#include "host/sqlite_query.h"
 
 namespace kq::host {
 namespace {
 
-Ref<INsrItems> ReadTaxpayers(const std::string& sql) {
+Ref<INsrItems> ReadTaxpayers(const std::string& sql, const std::vector<DBValue>& args) {
   Ref<TNsrItems> list = MakeRef<TNsrItems>();
-  Ref<IDBQuery> q = OpenQuery(*HostDB(), sql);
+  Ref<IDBQuery> q = OpenQuery(*HostDB(), sql, args);
   RowReader reader(*q, TNsrItem::ClassProps());
   for (; !q->Eof(); q->Next()) {
     Ref<TNsrItem> item = MakeRef<TNsrItem>();
@@ -25,10 +25,11 @@ Ref<INsrItems> ReadTaxpayers(const std::string& sql) {
 }  // namespace
 
 Ref<INsrItems> TaxNsrManager::AgentTaxpayers() {
-  return ReadTaxpayers(FormatSQL("SELECT * FROM NSRJCXXZB WHERE KJYWRID = %d ORDER BY rowid", {CurrentAgentId()}));
+  return ReadTaxpayers("SELECT * FROM NSRJCXXZB WHERE KJYWRID = ? ORDER BY rowid",
+                       {static_cast<int64_t>(CurrentAgentId())});
 }
 
-Ref<INsrItems> TaxNsrManager::AllTaxpayers() { return ReadTaxpayers("SELECT * FROM NSRJCXXZB ORDER BY rowid"); }
+Ref<INsrItems> TaxNsrManager::AllTaxpayers() { return ReadTaxpayers("SELECT * FROM NSRJCXXZB ORDER BY rowid", {}); }
 
 Ref<INsrItems> TaxNsrManager::NewList() { return MakeRef<TNsrItems>(); }
 
@@ -36,13 +37,17 @@ int32_t TaxNsrManager::SetIdentificationNumber(const std::string& zzlx, const st
                                                const std::string& nsrsbh) {
   Ref<IDBMechanism> db = HostDB();
   Ref<IDBQuery> q = db->NewQuery();
-  if (!q || !q->OpenSQL(FormatSQL("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZLX = %q AND ZZHM = %q", {zzlx, zzhm})))
-    return -1;
+  auto* own = dynamic_cast<SqliteQuery*>(q.get());
+  if (!own || !own->OpenWith("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZLX = ? AND ZZHM = ?", {zzlx, zzhm})) return -1;
   if (q->Fields()->FieldByIndex(0)->AsInteger() == 0) return 1;
   Ref<IDBCommand> c = db->NewCommand(false);
-  const std::string sql =
-      FormatSQL("UPDATE NSRJCXXZB SET NSRSBH = %q WHERE ZZLX = %q AND ZZHM = %q", {nsrsbh, zzlx, zzhm});
-  return c && c->ExecuteSQL(sql) ? 0 : -1;
+  if (!c) return -1;
+  c->SetSQL("UPDATE NSRJCXXZB SET NSRSBH = :NSRSBH WHERE ZZLX = :ZZLX AND ZZHM = :ZZHM");
+  Ref<IDBParams> params = c->Params();
+  params->ParamByName("NSRSBH", DBParamType::Text)->SetValue(nsrsbh);
+  params->ParamByName("ZZLX", DBParamType::Text)->SetValue(zzlx);
+  params->ParamByName("ZZHM", DBParamType::Text)->SetValue(zzhm);
+  return c->Execute() ? 0 : -1;
 }
 
 IUnknown* CreateTaxNsrManager() { return MakeRef<TaxNsrManager>().Detach(); }

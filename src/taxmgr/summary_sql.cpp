@@ -20,14 +20,21 @@ std::string TJWRYNDSBTaxManager::ConditionToSQL(IJWRYNDSBQueryCondition* conditi
   auto add = [&](const std::string& value, const char* fragment) {
     if (!value.empty()) filter += FormatSQL(fragment, {value});
   };
-  // The name and the document number match anywhere in the text.
+  // The name and the document number match anywhere in the text, taken
+  // literally: "%", "_" and the escape character itself are escaped.
   auto addContains = [&](const std::string& value, const char* fragment) {
-    if (!value.empty()) filter += FormatSQL(fragment, {"%" + value + "%"});
+    if (value.empty()) return;
+    std::string literal;
+    for (char c : value) {
+      if (c == '%' || c == '_' || c == '\\') literal += '\\';
+      literal += c;
+    }
+    filter += FormatSQL(fragment, {"%" + literal + "%"});
   };
   add(condition->GetBBLB(), " AND A.BBLB = %q ");
-  addContains(condition->GetXM(), " AND B.XM LIKE %q");
+  addContains(condition->GetXM(), " AND B.XM LIKE %q ESCAPE '\\'");
   add(condition->GetZZLX(), " AND B.ZZLX = %q ");
-  addContains(condition->GetZZHM(), " AND B.ZZHM LIKE %q");
+  addContains(condition->GetZZHM(), " AND B.ZZHM LIKE %q ESCAPE '\\'");
   add(condition->GetGJ(), " AND B.GJ = %q ");
   add(condition->GetQSRQ(), " AND A.SDYF >= %q");
   add(condition->GetZZRQ(), " AND A.SDYF <= %q");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -107,12 +108,24 @@ TEST_F(KqhostCalc, BadInputNamesRowAndFieldAndPrintsNothing) {
       {R"([1])", "row 1"},
       {R"({"SDXM": )", "no JSON"},
       {R"("text")", "no row"},
+      {R"([{"JNSDJNZF": 1e400}])", "out of range"},
+      {R"([{"JNSDJNZF": -1e400}])", "out of range"},
   };
-  for (const Case& c : cases) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string deepObject = [] {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += "{\"W\":";
+    return text + "1" + std::string(200000, '}');
+  }();
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({deep.c_str(), "deeper than 64 levels"});
+  all.push_back({deepObject.c_str(), "deeper than 64 levels"});
+  for (const Case& c : all) {
     CalcRun r = Calc(c.input);
-    EXPECT_EQ(r.status, 2) << c.input;
-    EXPECT_EQ(r.out, "") << c.input;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.input << "\n" << r.err;
+    const std::string shown = std::string(c.input).substr(0, 60);
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << "\n" << r.err;
   }
 }
 

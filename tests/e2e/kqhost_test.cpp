@@ -1,98 +1,121 @@
-// The built kqhost, run as a user runs it.
-#include <sys/wait.h>
-
+// kqhost as a new user meets it: init, help, version, bad usage, a missing
+// database, the demo.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
-
-#include "../host/temp_dir.h"
 #include "host/sqlite_db.h"
+#include "kqhost_run.h"
 
-namespace kq {
+namespace kq::test {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;  // standard output
-};
+namespace fs = std::filesystem;
 
-// Runs kqhost with the arguments (standard error goes to the test's log).
-Outcome Kqhost(const std::string& args) {
-  Outcome run;
-  std::string cmd = std::string(KQ_KQHOST_PATH) + " " + args;
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return run;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) run.out.append(buf.data(), n);
-  int raw = pclose(p);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
+using Kqhost = KqhostTest;
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+TEST_F(Kqhost, InitCreatesTheDatabaseAndRunsAgain) {
+  KqhostRun first = Run("init");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("13 tables, 12 indexes"), std::string::npos) << first.out;
+  EXPECT_TRUE(fs::is_directory(dir_ / "work"));
 
-TEST(Kqhost, InitCreatesTheDatabaseAndRunsAgain) {
-  test::TempDir dir;
-  std::string global = "--db " + Quoted(dir / "kq.db") + " --work " + Quoted(dir / "work");
-  Outcome first = Kqhost(global + " init");
-  ASSERT_EQ(first.status, 0) << first.out;
-  EXPECT_NE(first.out.find("13 tables"), std::string::npos) << first.out;
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "work"));
-
-  Outcome again = Kqhost("init --sample --json " + global);  // global options after the command too
-  ASSERT_EQ(again.status, 0) << again.out;
-  nlohmann::json j = nlohmann::json::parse(again.out);
+  KqhostRun again = Run("init --sample --json");  // global options after the command too
+  ASSERT_EQ(again.status, 0) << again.err;
+  nlohmann::json j = again.json();
   EXPECT_EQ(j["agent"]["KJYWRID"], 1);
   EXPECT_EQ(j["tables"].size(), 13u);
-  EXPECT_TRUE(j.contains("sample"));
+  EXPECT_EQ(j["sample"]["loaded"], true);
+  EXPECT_EQ(j["month"], "201403");
 
   std::string error;
-  Ref<host::SqliteDB> db = host::SqliteDB::Open(dir / "kq.db", &error);
+  Ref<host::SqliteDB> db = host::SqliteDB::Open(Db(), &error);
   ASSERT_TRUE(db) << error;
   host::DBResult rows;
   ASSERT_TRUE(db->Select("SELECT COUNT(*) FROM KJYWRXX", {}, rows));
   EXPECT_EQ(rows.rows[0][0].integer, 1);
 }
 
-TEST(Kqhost, BadUsageExitsWithTwo) {
-  test::TempDir dir;
-  const char* bad[] = {"", "nosuch", "init --bogus", "--month 2014 init", "--month 201413 init", "demo --out",
-                       "--db"};
+// Bad usage and bad values: exit 2, one line naming what is wrong (CLI11
+// adds its pointer to --help), nothing made on disk.
+TEST_F(Kqhost, BadUsageExitsWithTwoInOneLine) {
+  const char* bad[] = {"",
+                       "nosuch",
+                       "init --bogus",
+                       "--month 2014 init",
+                       "--month 201413 init",
+                       "--db '' init",
+                       "demo --out",
+                       "settle",
+                       "settle bogus",
+                       "settle show",
+                       "settle set W1 201301",
+                       "settle list --from 2014",
+                       "import salaries x.csv",
+                       "import wages",
+                       "calc extra",
+                       "help nosuch"};
   for (const char* args : bad) {
-    std::string cmd = std::string("--work ") + Quoted(dir / "w") + " --db " + Quoted(dir / "kq.db") + " " + args;
-    if (std::string(args) == "--db") cmd = args;
-    EXPECT_EQ(Kqhost(cmd + " 2>/dev/null").status, 2) << args;
+    KqhostRun r = Run(args);
+    EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
+    EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 2) << args << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << args;
   }
-  EXPECT_FALSE(std::filesystem::exists(dir / "kq.db"));
-  std::filesystem::create_directories(dir / "full");
-  std::fclose(std::fopen((dir / "full/x").c_str(), "w"));
-  EXPECT_EQ(Kqhost("demo --out " + Quoted(dir / "full") + " 2>/dev/null").status, 2);
+  EXPECT_FALSE(fs::exists(Db()));
+  EXPECT_FALSE(fs::exists(dir_ / "work"));
+  EXPECT_EQ(Run("--db", "", false).status, 2);
+  fs::create_directories(dir_ / "full");
+  File("full/x", "");
+  EXPECT_EQ(Run("demo --out " + Quoted(dir_ / "full")).status, 2);
 }
 
-TEST(Kqhost, HelpOnEveryCommand) {
-  Outcome general = Kqhost("--help");
+TEST_F(Kqhost, ACommandOnAMissingDatabaseRefusesAndCreatesNothing) {
+  const std::string csv = File("t.csv", "NSRID,XM,ZZLX,ZZHM,GJ\nN1,Ann,2,P1,840\n");
+  const std::string commands[] = {"settle list",   "settle candidates", "settle generate", "settle show W1",
+                                  "settle months", "import taxpayers " + Quoted(csv)};
+  for (const std::string& args : commands) {
+    KqhostRun r = Run(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err, "kqhost: no database at " + Db() + "; run kqhost init\n") << args;
+  }
+  EXPECT_FALSE(fs::exists(Db()));
+  EXPECT_FALSE(fs::exists(dir_ / "work"));
+  // With --json the refusal is JSON too.
+  KqhostRun json = Run("--json settle list");
+  EXPECT_EQ(json.json()["error"]["message"], "no database at " + Db() + "; run kqhost init");
+}
+
+TEST_F(Kqhost, HelpVersionAndHelpOfACommand) {
+  KqhostRun general = Run("--help");
   EXPECT_EQ(general.status, 0);
-  for (const char* command : {"init", "demo"}) {
-    EXPECT_NE(general.out.find(std::string("  ") + command), std::string::npos) << command;
-    Outcome help = Kqhost(std::string(command) + " --help");
+  for (const char* command : {"init", "import", "calc", "settle", "demo", "help"})
+    EXPECT_NE(general.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+
+  KqhostRun version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kqhost 1.0.0\n");
+
+  // kqhost help COMMAND says what COMMAND --help says.
+  for (const char* command : {"init", "import", "calc", "settle", "settle set", "demo"}) {
+    KqhostRun help = Run(std::string("help ") + command);
+    KqhostRun flag = Run(std::string(command) + " --help");
     EXPECT_EQ(help.status, 0) << command;
-    EXPECT_EQ(help.out.rfind(std::string("usage: kqhost [global options] ") + command, 0), 0u) << help.out;
+    EXPECT_EQ(flag.status, 0) << command;
+    EXPECT_EQ(help.out, flag.out) << command;
+    EXPECT_NE(help.out.find("Usage: kqhost " + std::string(command)), std::string::npos) << help.out;
   }
+  // settle set lists what a clerk may enter and what is refused.
+  const std::string set = Run("help settle set").out;
+  for (const char* field : {"YZJSE", "YKJSE", "JNSDJNZF", "SKFDFS", "GZFDBL"})
+    EXPECT_NE(set.find(std::string(" ") + field), std::string::npos) << field;
+  EXPECT_NE(set.find("are refused"), std::string::npos) << set;
+  EXPECT_FALSE(fs::exists(Db()));
 }
 
-TEST(Kqhost, DemoLoadsTheModuleAndFindsItsServices) {
-  test::TempDir dir;
-  Outcome init = Kqhost("--db " + Quoted(dir / "kq.db") + " --work " + Quoted(dir / "work") + " init");
-  ASSERT_EQ(init.status, 0) << init.out;
-
-  Outcome demo = Kqhost("--json demo --out " + Quoted(dir / "demo"));
-  ASSERT_EQ(demo.status, 0) << demo.out;
-  nlohmann::json j = nlohmann::json::parse(demo.out);
+TEST_F(Kqhost, DemoLoadsTheModuleAndFindsItsServices) {
+  KqhostRun demo = Run("--json demo --out " + Quoted(dir_ / "demo"));
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  nlohmann::json j = demo.json();
   const char* keys[] = {"{820A925B-3AAE-4FAB-812A-EED4A8555738}", "{FC918F78-7B69-4E2F-B82F-77524041BA28}",
                         "{A941A769-D29B-407E-8DA9-8090B7B97671}"};
   ASSERT_EQ(j["services"].size(), 3u);
@@ -100,9 +123,18 @@ TEST(Kqhost, DemoLoadsTheModuleAndFindsItsServices) {
     EXPECT_EQ(j["services"][i]["key"], keys[i]);
     EXPECT_TRUE(j["services"][i]["found"].get<bool>()) << j["services"][i].dump();
   }
-  EXPECT_TRUE(std::filesystem::exists(dir / "demo/kq.db"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "demo/work"));
+  EXPECT_TRUE(fs::exists(dir_ / "demo/kq.db"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "demo/work"));
+  EXPECT_FALSE(fs::exists(Db()));  // --db is not used
+}
+
+TEST_F(Kqhost, DemoWithoutOutWritesIntoAnIgnoredFolder) {
+  KqhostRun demo = Run("demo", "", false);
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  EXPECT_TRUE(fs::exists(dir_ / "kq-demo/kq.db"));
+  const std::string ignored = ReadFile(std::string(KQ_SOURCE_DATA_DIR) + "/../.gitignore");
+  EXPECT_NE(ignored.find("/kq-demo/\n"), std::string::npos) << ignored;
 }
 
 }  // namespace
-}  // namespace kq
+}  // namespace kq::test

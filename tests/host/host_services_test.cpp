@@ -84,6 +84,7 @@ TEST_F(HostServicesTest, NotificationsAreRecordedAndStored) {
 TEST_F(HostServicesTest, TheOtherServicesAreThere) {
   Ref<IGlobalAccess> access = Access();
   EXPECT_TRUE(access->ExcelService());
+  EXPECT_TRUE(access->NetService());
   Ref<IDeclareEnv> env = access->DeclareEnv();
   env->SetSequenceId("SEQ-1");
   EXPECT_EQ(access->DeclareEnv()->GetSequenceId(), "SEQ-1");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 namespace kq::host {
@@ -255,36 +256,51 @@ TEST_F(SqliteDBTest, AFailedOuterRollbackIsTriedOnceMore) {
   EXPECT_EQ(CommittedCodes(), "");
 }
 
-// Another connection's locks, waited for up to the busy timeout.
-TEST_F(SqliteDBTest, LocksOfAnotherConnectionFailWithTheDatabasesText) {
+// Another connection's write lock is waited for up to the busy timeout;
+// readers do not block a writer (the file is a write-ahead log).
+TEST_F(SqliteDBTest, AWriteLockOfAnotherConnectionFailsTheBeginWithTheDatabasesText) {
   db_->SetBusyTimeout(50);
   Ref<SqliteDB> other = Open();
-  other->SetBusyTimeout(50);
-  // A reader holds the file: the commit cannot write it and rolls back.
   ASSERT_TRUE(other->Exec("BEGIN"));
   DBResult rows;
   ASSERT_TRUE(other->Select("SELECT COUNT(*) FROM T", {}, rows));
   ASSERT_TRUE(db_->BeginTrans());
-  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (1, 'refused')"));
-  EXPECT_FALSE(db_->Commit());
-  EXPECT_EQ(db_->LastErrorText(), "database is locked");
-  EXPECT_FALSE(db_->InTransaction());
-  // A writer holds it: the begin itself waits and fails.
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (1, 'beside a reader')"));
+  ASSERT_TRUE(db_->Commit());
   ASSERT_TRUE(other->Exec("COMMIT"));
+
   ASSERT_TRUE(other->BeginTrans());
   EXPECT_FALSE(db_->BeginTrans());
   EXPECT_EQ(db_->LastErrorText(), "database is locked");
   EXPECT_FALSE(db_->InTransaction());
   ASSERT_TRUE(other->Rollback());
-  // Free again: the next transaction goes through.
   ASSERT_TRUE(db_->BeginTrans());
-  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (2, 'stored')"));
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (2, 'after')"));
   ASSERT_TRUE(db_->Commit());
-  EXPECT_EQ(CommittedCodes(), "stored;");
+  EXPECT_EQ(CommittedCodes(), "beside a reader;after;");
   // The module reads the same text through the database object.
   Ref<IDBErrorText> text = QueryRef<IDBErrorText>(static_cast<IDBMechanism*>(db_.get()));
   ASSERT_TRUE(text);
   EXPECT_EQ(text->LastErrorText(), "database is locked");
+}
+
+// A commit that cannot be written (the file may not grow) fails, rolls back
+// and leaves nothing open; the next one goes through.
+TEST_F(SqliteDBTest, ACommitThatCannotBeWrittenRollsBack) {
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (1, 'kept')"));
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE, NOTE) VALUES (2, 'refused', zeroblob(100000))"));
+  {
+    test::FileSizeLimit limit(1024);
+    EXPECT_FALSE(db_->Commit());
+  }
+  EXPECT_EQ(db_->LastErrorText(), "disk I/O error");  // the log file could not grow
+  EXPECT_FALSE(db_->InTransaction());
+  EXPECT_EQ(CommittedCodes(), "kept;");
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (3, 'stored')"));
+  ASSERT_TRUE(db_->Commit());
+  EXPECT_EQ(CommittedCodes(), "kept;stored;");
 }
 
 TEST(SqliteDBOpen, ReportsAFileThatCannotBeOpened) {

@@ -23,15 +23,17 @@ TEST_F(ConditionSql, FilterOfEachField) {
   } cases[] = {
       {{}, ""},
       {{{"BBLB", "1"}}, " AND A.BBLB = '1' "},
-      {{{"XM", "Alice"}}, " AND B.XM LIKE '%Alice%'"},
-      {{{"XM", "O'Brien"}}, " AND B.XM LIKE '%O''Brien%'"},
+      {{{"XM", "Alice"}}, " AND B.XM LIKE '%Alice%' ESCAPE '\\'"},
+      {{{"XM", "O'Brien"}}, " AND B.XM LIKE '%O''Brien%' ESCAPE '\\'"},
+      {{{"XM", "5%_a\\b"}}, " AND B.XM LIKE '%5\\%\\_a\\\\b%' ESCAPE '\\'"},
       {{{"ZZLX", "2"}}, " AND B.ZZLX = '2' "},
-      {{{"ZZHM", "P0"}}, " AND B.ZZHM LIKE '%P0%'"},
+      {{{"ZZHM", "P0"}}, " AND B.ZZHM LIKE '%P0%' ESCAPE '\\'"},
       {{{"GJ", "840"}}, " AND B.GJ = '840' "},
       {{{"QSRQ", "201401"}}, " AND A.SDYF >= '201401'"},
       {{{"ZZRQ", "201403"}}, " AND A.SDYF <= '201403'"},
       {{{"ZZRQ", "201403"}, {"GJ", "840"}, {"BBLB", "2"}, {"XM", "a"}, {"ZZLX", "2"}, {"ZZHM", "9"}, {"QSRQ", "201301"}},
-       " AND A.BBLB = '2'  AND B.XM LIKE '%a%' AND B.ZZLX = '2'  AND B.ZZHM LIKE '%9%' AND B.GJ = '840'  AND "
+       " AND A.BBLB = '2'  AND B.XM LIKE '%a%' ESCAPE '\\' AND B.ZZLX = '2'  AND B.ZZHM LIKE '%9%' ESCAPE '\\' AND "
+       "B.GJ = '840'  AND "
        "A.SDYF >= '201301' AND A.SDYF <= '201403'"},
   };
   for (const Case& c : cases) EXPECT_EQ(manager().ConditionToSQL(Make(c.fields).get()), c.filter);

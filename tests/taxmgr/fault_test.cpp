@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/host/file_size_limit.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 
 namespace kq::test {
@@ -200,43 +201,48 @@ std::string LogText(const std::filesystem::path& file) {
   return text.str();
 }
 
-// Another connection holds the file: a reader lets the batch write but not
-// commit, a writer does not let it begin. Both fail after the busy timeout
-// with the database's text in the log; nothing is stored or cached, and the
-// next save, with the file free, stores everything.
-TEST_F(Faults, ALockOfAnotherConnectionFailsTheSaveAndLosesNothing) {
+// The save fails for real, twice: its commit cannot be written (the file may
+// not grow), and another connection holds the write lock so that it cannot
+// begin (after the busy timeout, with the database's text in the log). Each
+// time the report is a failure, nothing is stored or cached and what was
+// stored before stays; the next save, with the file free, stores everything.
+TEST_F(Faults, ASaveThatCannotCommitOrBeginLosesNothing) {
+  Generate({"N001"});
+  const int64_t before = Count("SELECT COUNT(*) FROM JWRYNDSBMXB");
+  ASSERT_EQ(before, 13);
   std::string error;
   Ref<host::SqliteDB> other = host::SqliteDB::Open(dir_ / "kq.db", &error, 50);
   ASSERT_TRUE(other) << error;
   parts().db->SetBusyTimeout(50);
+  NewManager();
   LoadDefault();
   Ref<IJWRYNDSBTaxSummaryItems> batch = manager().NewSummaryItems();
-  for (const std::string& id : kCast)
+  for (const char* id : {"N002", "N004"})
     batch->Add(manager().GetSummaryItemByNsrItem(Taxpayer(id).get(), "201403", "1", "2013").get());
-
-  struct Lock {
-    const char* begin;
-    const char* logged;
-  } locks[] = {{"BEGIN", "提交数据库事务失败：database is locked"},
-               {"BEGIN IMMEDIATE", "开始数据库事务失败：database is locked"}};
-  for (const Lock& lock : locks) {
-    SCOPED_TRACE(lock.begin);
-    host::DBResult read;
-    ASSERT_TRUE(other->Exec(lock.begin));
-    ASSERT_TRUE(other->Select("SELECT COUNT(*) FROM JWRYNDSBHZB", {}, read));
-    EXPECT_EQ(manager().SaveSummaryItems(batch.get(), kSaveInsert, nullptr), -1);
+  auto expectNothingSaved = [&](const std::string& cause) {
     EXPECT_EQ(ErrorCode(), kErrDatabase);
     EXPECT_EQ(ErrorMessage(), "执行数据库操作失败，请联系服务商。");
-    EXPECT_NE(LogText(dir_ / "work/kq.log").find(lock.logged), std::string::npos);
-    EXPECT_EQ(parts().db->LastErrorText(), "database is locked");
+    EXPECT_EQ(parts().db->LastErrorText(), cause);
     EXPECT_FALSE(parts().db->InTransaction());
-    ASSERT_TRUE(other->Exec("ROLLBACK"));
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB"), 0);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB"), 0);
-    EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB"), before);
+    EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 1);
+  };
+
+  {
+    test::FileSizeLimit limit(1024);
+    EXPECT_EQ(manager().SaveSummaryItems(batch.get(), kSaveInsert, nullptr), -1);
   }
+  expectNothingSaved("disk I/O error");
+
+  ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE"));
+  EXPECT_EQ(manager().SaveSummaryItems(batch.get(), kSaveInsert, nullptr), -1);
+  expectNothingSaved("database is locked");
+  EXPECT_NE(LogText(dir_ / "work/kq.log").find("开始数据库事务失败：database is locked"), std::string::npos);
+  ASSERT_TRUE(other->Exec("ROLLBACK"));
+
   ASSERT_EQ(manager().SaveSummaryItems(batch.get(), kSaveInsert, nullptr), 0);
-  EXPECT_EQ(ReportText(), "共处理3条记录：成功3条。");
+  EXPECT_EQ(ReportText(), "共处理2条记录：成功2条。");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB"), 39);
   EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 3);
 }

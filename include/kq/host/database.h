@@ -40,6 +40,21 @@ struct IDBFields : IUnknown {
   virtual Ref<IDBField> FieldByName(const std::string& name) = 0;   // 7: null when absent
 };
 
+// Offered beside IDBQuery (ask the query for it): the cells of the current
+// row by column index, without a field object per cell, with each cell's
+// type, so that a loader takes numbers as numbers. The conversions are those
+// of IDBField. Past the last row or out of range a cell is null. The
+// identifier is the host's.
+struct IDBRowCells : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2CD, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  enum Kind : int32_t { kNull = 0, kInteger = 1, kReal = 2, kText = 3, kBlob = 4 };
+  virtual int32_t CellKind(int32_t index) = 0;       // 3
+  virtual Currency CellCurrency(int32_t index) = 0;  // 4: as IDBField::AsCurrency
+  virtual int32_t CellInteger(int32_t index) = 0;    // 5: as IDBField::AsInteger
+  virtual std::string CellText(int32_t index) = 0;   // 6: as IDBField::AsString
+};
+
 struct IDBQuery : IUnknown {
   using Base = IUnknown;
   static constexpr Guid IID = {0x9A01B2C7, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};

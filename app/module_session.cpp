@@ -1,0 +1,194 @@
+#include "app/module_session.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/output.h"
+#include "app/progress_bar.h"
+#include "host/host.h"
+#include "host/host_runtime.h"
+#include "host/schema.h"
+#include "platform/codepage.h"
+
+#ifndef KQ_MODULE_PATH
+#define KQ_MODULE_PATH "libkqJWRYNDSBMgr.so"
+#endif
+
+namespace kq::app {
+
+namespace {
+
+host::HostConfig HostConfigFor(const GlobalOptions& options) {
+  host::HostConfig config;
+  config.dbPath = options.db;
+  config.workDir = options.work;
+  config.currentMonth = options.month;
+  config.logEnabled = options.log;
+  if (const char* data = std::getenv("KQ_DATA"); data && *data) config.dataDir = data;
+  return config;
+}
+
+}  // namespace
+
+ModuleSession::ModuleSession(GlobalOptions options, std::string command, DatabaseUse use)
+    : options_(std::move(options)), command_(std::move(command)), use_(use) {
+  if (use_ == DatabaseUse::Memory) options_.db = ":memory:";
+}
+
+ModuleSession::~ModuleSession() {
+  taxManager_ = {};
+  module_.Unload();
+  if (started_) host::StopHost();
+}
+
+int ModuleSession::Start() {
+  if (use_ == DatabaseUse::Existing && options_.db != ":memory:") {
+    std::error_code ec;
+    if (!std::filesystem::exists(options_.db, ec))
+      return status_ = Failure(options_, "no database at " + options_.db + "; run kqhost init");
+  }
+  host::StartHost(HostConfigFor(options_));
+  started_ = true;
+  if (!host::Parts()->db) return HostFailure("cannot open the database " + options_.db, host::Parts()->dbError);
+  if (use_ != DatabaseUse::Existing) {
+    std::string error;
+    if (!host::ApplySchema(&error)) return HostFailure("cannot create the tables of " + options_.db, error);
+  }
+  return kExitOk;
+}
+
+host::SqliteDB& ModuleSession::Database() { return *host::Parts()->db; }
+
+std::string ModuleSession::CurrentMonth() { return host::Parts()->period->CurrentTaxMonth(); }
+
+int32_t ModuleSession::AgentId() { return host::Parts()->agent->KJYWRID(); }
+
+std::string ModuleSession::AgentName() { return host::Parts()->agent->Name(); }
+
+std::string ModuleSession::StoredMonth() { return host::Parts()->agent->Attribute("DQSSYF"); }
+
+bool ModuleSession::StoreCurrentMonth(const std::string& month, std::string& error) {
+  return host::Parts()->agent->SetCurrentMonth(month, &error);
+}
+
+Ref<IUnknown> ModuleSession::CreateService(const Guid& iid, std::string& error) {
+  Ref<host::ServiceFactory> factory = host::Parts()->factory;
+  void* out = nullptr;
+  if (!factory->CreateService(GuidToString(iid), iid, &out) || !out) {
+    error = "the host's factory made no service " + GuidToString(iid);
+    return {};
+  }
+  return Ref<IUnknown>::Adopt(static_cast<IUnknown*>(out));
+}
+
+Ref<ITaxNsrManager> ModuleSession::TaxpayerRegister() {
+  std::string error;
+  if (Ref<IUnknown> running = host::Parts()->factory->FindService(ITaxNsrManager::IID))
+    return QueryRef<ITaxNsrManager>(running);
+  return QueryRef<ITaxNsrManager>(CreateService(ITaxNsrManager::IID, error));
+}
+
+Ref<IReportManager> ModuleSession::Reports() {
+  std::string error;
+  return QueryRef<IReportManager>(CreateService(IReportManager::IID, error));
+}
+
+Ref<IProgressView> ModuleSession::Progress() { return MakeRef<ProgressBar>(stderr); }
+
+bool ModuleSession::LoadModule() {
+  if (module_.Loaded()) return true;
+  modulePath_ = host::ModulePath(options_.module, KQ_MODULE_PATH);
+  std::string error;
+  if (module_.Load(modulePath_, error)) return true;
+  status_ = HostFailure("cannot load the service module " + modulePath_, error);
+  return false;
+}
+
+IJWRYNDSBTaxManager* ModuleSession::TaxManager() {
+  if (taxManager_) return taxManager_.get();
+  if (!LoadModule()) return nullptr;
+  std::string error;
+  taxManager_ = QueryRef<IJWRYNDSBTaxManager>(CreateService(IJWRYNDSBTaxManager::IID, error));
+  if (!taxManager_) status_ = HostFailure("the module made no settlement data manager", error);
+  return taxManager_.get();
+}
+
+int ModuleSession::ModuleFailure(const std::string& sentence, IErrorInfo* error) {
+  const int code = error ? error->GetErrorCode() : 0;
+  const std::string message = error ? error->GetErrorMessage() : "";
+  const std::string cause = code == kErrDatabase && host::Parts()->db ? Database().LastErrorText() : "";
+  return Failed(sentence, code, message, cause);
+}
+
+int ModuleSession::HostFailure(const std::string& sentence, const std::string& reason) {
+  return Failed(sentence, 0, reason);
+}
+
+int ModuleSession::Failed(const std::string& sentence, int code, const std::string& message,
+                          const std::string& cause) {
+  if (host::HostParts* parts = host::Parts())
+    parts->debugger->ErrorA("kqhost " + command_ + ": " + sentence,
+                            message + (cause.empty() ? "" : " | " + cause), 0);
+  return status_ = Failure(options_, sentence, code, message, cause);
+}
+
+std::string ModuleSession::TakeReport(IErrorInfo* error) {
+  if (!error || error->GetErrorCode() != kErrReportFile) return "";
+  return TakeReportFile(error->GetErrorMessage());
+}
+
+std::string ModuleSession::TakeReportFile(const std::string& file) {
+  std::string text;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "";
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    text = SafeText(platform::GbkToUtf8(bytes.str()));
+  }
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+std::string ModuleSession::MonthNote() {
+  const std::string month = CurrentMonth();
+  const std::string year = std::to_string(std::stoi(month.substr(0, 4)) - 1);
+  Ref<IReportManager> reports = Reports();
+  if (!reports) return "";
+  for (Ref<IReportService> report : {reports->WageReport(), reports->BonusReport()}) {
+    Ref<ITaxQueryCondition> condition = report->NewCondition(0);
+    condition->SetFirstMonth(year + "01");
+    condition->SetLastMonth(year + "12");
+    Ref<ITaxItems> items;
+    if (!report->LoadItems(items, true, 1, condition.get(), nullptr, 0) || !items) return "";
+    if (items->GetCount() > 0) return "";
+  }
+  return "Note: there are no wage or bonus returns for " + year + ", the tax year of the current month " + month +
+         " (set it with --month yyyymm or kqhost init --month yyyymm).";
+}
+
+CommandTransaction::~CommandTransaction() {
+  if (open_ && !session_.Database().Rollback())
+    session_.HostFailure("cannot roll back the transaction", session_.Database().LastErrorText());
+}
+
+bool CommandTransaction::Begin() {
+  open_ = session_.Database().BeginTrans();
+  if (!open_) session_.HostFailure("cannot begin a transaction", session_.Database().LastErrorText());
+  return open_;
+}
+
+bool CommandTransaction::Commit() {
+  if (!open_) return false;
+  if (session_.Database().Commit()) {
+    open_ = false;
+    return true;
+  }
+  session_.HostFailure("cannot commit the changes, nothing was stored", session_.Database().LastErrorText());
+  return false;
+}
+
+}  // namespace kq::app

@@ -1,0 +1,570 @@
+#include "app/settlement.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "app/output.h"
+#include "app/text_table.h"
+
+namespace kq::app {
+
+namespace {
+
+using Align = TextTable::Align;
+
+SettleResult Status(int status) {
+  SettleResult r;
+  r.status = status;
+  return r;
+}
+
+// "1234.56" from an amount (to cents, as the record's text shows it).
+std::string AmountText(Currency v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v.raw) / 10000.0);
+  return buf;
+}
+
+// "yyyymm" of the module's "yyyy年MM月".
+std::string MonthOfValidSDYF(const std::string& line) {
+  std::string digits;
+  for (char c : line)
+    if (c >= '0' && c <= '9') digits += c;
+  return digits.size() == 6 ? digits : "";
+}
+
+// The months with settlements, newest first; false after printing why.
+bool ValidMonths(ModuleSession& session, std::vector<std::string>& months) {
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  if (!manager) return false;
+  manager->LastError()->ClearError();
+  const std::string text = manager->ValidSDYF();
+  if (manager->LastError()->GetErrorCode() != 0) {
+    session.ModuleFailure("could not read the months with settlements", manager->LastError().get());
+    return false;
+  }
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (std::string month = MonthOfValidSDYF(line); !month.empty()) months.push_back(month);
+  return true;
+}
+
+// The summaries of the condition (null: the current month); false after
+// printing why.
+bool LoadSummaries(ModuleSession& session, IJWRYNDSBQueryCondition* condition,
+                   Ref<IJWRYNDSBTaxSummaryItems>& summaries) {
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  if (!manager) return false;
+  if (manager->LoadSummaryObjects(summaries, condition, session.Progress().get()) == 0 && summaries) return true;
+  session.ModuleFailure("could not load the settlements", manager->LastError().get());
+  return false;
+}
+
+// The settlement wyid with its rows, loaded with the condition of its own
+// declaration month (the default condition when that is the current month,
+// so that the manager's caches follow); summary stays null when there is
+// none. Exit status; 1 after printing why the load failed.
+int FindSummary(ModuleSession& session, const std::string& wyid, Ref<IJWRYNDSBTaxSummaryItem>& summary) {
+  summary = {};
+  std::vector<std::string> months;
+  if (!ValidMonths(session, months)) return session.status();
+  if (months.empty()) return kExitOk;
+  Ref<IJWRYNDSBQueryCondition> all = session.TaxManager()->NewQueryCondition();
+  all->SetQSRQ(months.back());
+  all->SetZZRQ(months.front());
+  Ref<IJWRYNDSBTaxSummaryItems> summaries;
+  if (!LoadSummaries(session, all.get(), summaries)) return session.status();
+  summary = summaries->FindByWYID(wyid);
+  if (summary && summary->GetSDYF() == session.CurrentMonth()) {
+    if (!LoadSummaries(session, nullptr, summaries)) return session.status();
+    summary = summaries->FindByWYID(wyid);
+  }
+  return kExitOk;
+}
+
+// FindSummary, failing when there is none.
+int LoadSummary(ModuleSession& session, const std::string& wyid, Ref<IJWRYNDSBTaxSummaryItem>& summary) {
+  if (int status = FindSummary(session, wyid, summary); status != kExitOk) return status;
+  if (summary) return kExitOk;
+  return session.HostFailure("no settlement " + wyid + " of the current agent");
+}
+
+std::string TaxpayerName(IJWRYNDSBTaxSummaryItem* s) {
+  Ref<INsrItem> t = s->GetTaxpayer();
+  return t ? t->XM() : "";
+}
+std::string TaxpayerId(IJWRYNDSBTaxSummaryItem* s) {
+  Ref<INsrItem> t = s->GetTaxpayer();
+  return t ? t->NSRID() : "";
+}
+
+nlohmann::json SummaryJson(IJWRYNDSBTaxSummaryItem* summary) {
+  nlohmann::json j = ObjectJson(summary);
+  j["NSRID"] = SafeText(TaxpayerId(summary));
+  j["XM"] = SafeText(TaxpayerName(summary));
+  return j;
+}
+
+TextTable SummaryTable() {
+  return TextTable({{"WYID"}, {"SDYF"}, {"BBLB"}, {"SBND"}, {"NSRID"}, {"XM"}, {"declared"}});
+}
+
+void AddSummary(TextTable& table, IJWRYNDSBTaxSummaryItem* s) {
+  table.AddRow({s->GetWYID(), s->GetSDYF(), s->GetBBLB(), s->GetSBND(), TaxpayerId(s), TaxpayerName(s),
+                s->GetIsDeclared() ? "yes" : "no"});
+}
+
+// The rows in XHBS order.
+std::vector<Ref<IJWRYNDSBTaxDetailItem>> Rows(IJWRYNDSBTaxSummaryItem* summary) {
+  std::vector<Ref<IJWRYNDSBTaxDetailItem>> rows;
+  for (int32_t i = 0; i <= 12; ++i)
+    if (Ref<IJWRYNDSBTaxDetailItem> row = summary->GetRow(i)) rows.push_back(row);
+  return rows;
+}
+
+// The amounts of a row that settle show lists, with their totals.
+struct AmountColumn {
+  const char* name;
+  Currency (*get)(IJWRYNDSBTaxDetailItem*);
+  bool summed;
+};
+using Row = IJWRYNDSBTaxDetailItem;
+const AmountColumn kShownAmounts[] = {
+    {"SRE", [](Row* r) { return r->GetSRE(); }, true},     {"YNSSDE", [](Row* r) { return r->GetYNSSDE(); }, true},
+    {"SL", [](Row* r) { return r->GetSL(); }, false},      {"YNSE", [](Row* r) { return r->GetYNSE(); }, true},
+    {"YKJSE", [](Row* r) { return r->GetYKJSE(); }, true}, {"YZJSE", [](Row* r) { return r->GetYZJSE(); }, true},
+    {"YBTSE", [](Row* r) { return r->GetYBTSE(); }, true},
+};
+
+std::string RowsTable(const std::vector<Ref<IJWRYNDSBTaxDetailItem>>& rows, bool withTotals) {
+  std::vector<TextTable::Column> columns = {{"XHBS", Align::Right}, {"MXSDYF"}, {"SDXM"}};
+  for (const AmountColumn& a : kShownAmounts) columns.push_back({a.name, Align::Right});
+  TextTable table(columns);
+  std::vector<Currency> totals(std::size(kShownAmounts));
+  for (const Ref<IJWRYNDSBTaxDetailItem>& row : rows) {
+    std::vector<std::string> cells = {std::to_string(row->GetXHBS()), row->GetMXSDYF(), row->GetSDXM()};
+    for (size_t i = 0; i < std::size(kShownAmounts); ++i) {
+      const Currency v = kShownAmounts[i].get(row.get());
+      cells.push_back(AmountText(v));
+      totals[i].raw += v.raw;
+    }
+    table.AddRow(cells);
+  }
+  if (!withTotals) return table.Render();
+  table.AddRule();
+  std::vector<std::string> cells = {"", "total", ""};
+  for (size_t i = 0; i < std::size(kShownAmounts); ++i)
+    cells.push_back(kShownAmounts[i].summed ? AmountText(totals[i]) : "");
+  table.AddRow(cells);
+  return table.Render();
+}
+
+// The row that month names: "yyyymm" of a wages and salaries row, its month
+// number 1 to 12, or "bonus".
+Ref<IJWRYNDSBTaxDetailItem> RowOfMonth(IJWRYNDSBTaxSummaryItem* summary, const std::string& month) {
+  if (month == "bonus") return summary->GetRow(12);
+  for (int32_t i = 0; i < 12; ++i) {
+    Ref<IJWRYNDSBTaxDetailItem> row = summary->GetRow(i);
+    if (row && (row->GetMXSDYF() == month || month == std::to_string(i + 1))) return row;
+  }
+  return {};
+}
+
+// The row check's message; a row with wage data but no wage return of its
+// month fails without one.
+std::string FailedCheckText(const std::string& field, const std::string& message) {
+  return (field.empty() ? "" : "[" + field + "] ") +
+         (message.empty() ? "no wage return of this month to compare with" : message);
+}
+
+// The fields of a row: what the tax calculation writes, what identifies
+// the row or ties it to its summary, and the program's own flags.
+const char* const kComputedFields[] = {"JNGZTS", "JWGZTS", "JNSD",   "JWSD", "MSSD",  "SRE_CJ", "SRE",
+                                       "ZYKCJZE", "YNSSDE", "SL",     "SSKCS", "MSXMHJ", "YNSE", "YBTSE"};
+const char* const kKeyFields[] = {"KJYWRID", "HZID", "SDYF", "MXSDYF", "SDXM", "BBLB", "XHBS", "UniqueID"};
+const char* const kInternalFields[] = {"IsDataFromGZXJ", "IsTemp", "IsExistGZXJ", "IsChanged", "Tag"};
+
+bool Among(const std::string& field, const auto& names) {
+  return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return field == n; });
+}
+
+std::string RefusedFieldText(const std::string& field, FieldUse use) {
+  switch (use) {
+    case FieldUse::Computed: return field + " is computed by the tax calculation and cannot be set";
+    case FieldUse::Key: return field + " identifies the row or its settlement and cannot be set";
+    case FieldUse::Internal: return field + " is kept by the program and cannot be set";
+    case FieldUse::Unknown: return "a row has no field " + field;
+    case FieldUse::Settable: break;
+  }
+  return "";
+}
+
+// Failures of a batch, grouped by cause: each cause once with its count and
+// the taxpayers it struck.
+struct BatchFailure {
+  std::string nsrid, xm, cause;
+};
+
+std::string FailuresText(const std::vector<BatchFailure>& failures, const std::string& what) {
+  std::map<std::string, std::vector<const BatchFailure*>> byCause;
+  std::vector<std::string> order;
+  for (const BatchFailure& f : failures) {
+    if (!byCause.count(f.cause)) order.push_back(f.cause);
+    byCause[f.cause].push_back(&f);
+  }
+  std::string text;
+  for (const std::string& cause : order) {
+    const auto& group = byCause[cause];
+    text += Counted(static_cast<long long>(group.size()), what) + " not stored: " + cause + "\n";
+    for (const BatchFailure* f : group) text += "  " + f->nsrid + "  " + f->xm + "\n";
+  }
+  return text;
+}
+
+// The causes of the failed summaries of a summary batch's report, in batch
+// order: the lines under "其中：", each the summary's own message or the
+// report of its rows (a file, read and removed).
+std::vector<std::string> ReportCauses(ModuleSession& session, const std::string& report) {
+  std::vector<std::string> causes;
+  const size_t at = report.find("其中：");
+  if (at == std::string::npos) return causes;
+  std::istringstream lines(report.substr(at + std::string("其中：").size()));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line.size() > 5 && line.compare(line.size() - 5, 5, ".~tmp") == 0) line = session.TakeReportFile(line);
+    causes.push_back(line);
+  }
+  return causes;
+}
+
+
+// Saves the one summary with saveType; kExitOk with the report's text, or
+// the status of the failure printed.
+int SaveSummary(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType,
+                const std::string& failed, std::string& report) {
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  Ref<IJWRYNDSBTaxSummaryItems> batch = manager->NewSummaryItems();
+  batch->Add(summary);
+  if (manager->SaveSummaryItems(batch.get(), saveType, session.Progress().get()) != 0)
+    return session.ModuleFailure(failed, manager->LastError().get());
+  report = session.TakeReport(manager->LastError().get());
+  return kExitOk;
+}
+
+// A save that reported success but left the database otherwise: the cause
+// from its report and the database's last error.
+int NotDone(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std::string& what,
+            const std::string& report) {
+  const std::vector<std::string> causes = ReportCauses(session, report);
+  return session.Failed("the settlement " + summary->GetWYID() + " of " + TaxpayerId(summary) + " was not " + what,
+                        0, causes.empty() ? report : causes.front(), session.Database().LastErrorText());
+}
+
+}  // namespace
+
+FieldUse FieldUseOf(const std::string& field) {
+  if (Among(field, kComputedFields)) return FieldUse::Computed;
+  if (Among(field, kKeyFields)) return FieldUse::Key;
+  if (Among(field, kInternalFields)) return FieldUse::Internal;
+  const auto& settable = SettableFields();
+  return std::find(settable.begin(), settable.end(), field) != settable.end() ? FieldUse::Settable
+                                                                              : FieldUse::Unknown;
+}
+
+const std::vector<std::string>& SettableFields() {
+  static const std::vector<std::string> fields = {
+      "JNJZTS", "JWGXTS",   "JWGRXJTS", "JWPXTS",   "QTTS",     "ZFBT",   "HSBT",   "XYF",
+      "BQF",    "CCBT",     "TQF",      "YYPXF",    "ZNJYFBT",  "QTFY",   "JNSDJNZF", "JNSDJWZF",
+      "JWSDJNZF", "JWSDJWZF", "SKFDFS", "GZFDSE",   "GZFDBL",   "SQKCXMHJ", "FYKCBZ", "SJJZE",
+      "JZBL",   "WDKJZE",   "YKJSE",    "YZJSE",    "JSGS"};
+  return fields;
+}
+
+SettleResult Candidates(ModuleSession& session) {
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  if (!manager) return Status(session.status());
+  Ref<INsrItems> taxpayers;
+  if (manager->LoadNoRecordNsrItems(taxpayers, session.CurrentMonth(), nullptr) != 0 || !taxpayers)
+    return Status(session.ModuleFailure("could not find the taxpayers without a settlement",
+                                        manager->LastError().get()));
+  SettleResult r;
+  r.json = nlohmann::json::array();
+  TextTable table({{"NSRID"}, {"XM"}, {"ZZLX"}, {"ZZHM"}, {"GJ"}});
+  for (int32_t i = 0; i < taxpayers->GetCount(); ++i) {
+    Ref<INsrItem> t = taxpayers->GetNsrItem(i);
+    r.json.push_back({{"NSRID", SafeText(t->NSRID())}, {"XM", SafeText(t->XM())}, {"ZZLX", SafeText(t->ZZLX())},
+                      {"ZZHM", SafeText(t->ZZHM())}, {"GJ", SafeText(t->GJ())}});
+    table.AddRow({t->NSRID(), t->XM(), t->ZZLX(), t->ZZHM(), t->GJ()});
+  }
+  if (!table.empty()) r.text = table.Render();
+  r.text += Counted(taxpayers->GetCount(), "taxpayer") + " without an annual settlement (current month " +
+            session.CurrentMonth() + ").\n";
+  if (const std::string note = session.MonthNote(); !note.empty()) r.text += note + "\n";
+  return r;
+}
+
+SettleResult Generate(ModuleSession& session, const std::vector<std::string>& ids, bool older) {
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  if (!manager) return Status(session.status());
+  Ref<IProgressView> progress = session.Progress();
+  const std::string month = session.CurrentMonth();
+  // The current month's settlements first: generation relies on them.
+  Ref<IJWRYNDSBTaxSummaryItems> current;
+  if (!LoadSummaries(session, nullptr, current)) return Status(session.status());
+  Ref<INsrItems> candidates;
+  if (manager->LoadNoRecordNsrItems(candidates, month, progress.get()) != 0 || !candidates)
+    return Status(session.ModuleFailure("could not find the taxpayers without a settlement",
+                                        manager->LastError().get()));
+
+  SettleResult r;
+  r.json = {{"month", month}, {"refused", nlohmann::json::array()}, {"failed", nlohmann::json::array()},
+            {"summaries", nlohmann::json::array()}};
+  Ref<INsrItems> taxpayers = candidates;
+  if (!ids.empty()) {
+    Ref<ITaxNsrManager> reg = session.TaxpayerRegister();
+    if (!reg) return Status(session.HostFailure("the host has no taxpayer register"));
+    Ref<INsrItems> agents = reg->AgentTaxpayers();
+    taxpayers = reg->NewList();
+    for (const std::string& nsrid : ids) {
+      std::string reason;
+      if (const int32_t at = candidates->IndexOfNSRID(nsrid); at >= 0) {
+        if (taxpayers->IndexOfNSRID(nsrid) < 0) taxpayers->AddNsrItem(candidates->GetNsrItem(at).get());
+        continue;
+      }
+      if (agents->IndexOfNSRID(nsrid) < 0) {
+        reason = "is no taxpayer of the current agent";
+      } else if (Ref<IJWRYNDSBTaxSummaryItems> same = current->SelectByNSRID(nsrid); same && same->GetCount() > 0) {
+        reason = "already has the annual settlement " + same->GetSummary(0)->GetWYID() + " of month " + month;
+      } else {
+        reason = "is not a candidate (not a foreign individual, or not in filing status)";
+      }
+      r.json["refused"].push_back({{"NSRID", SafeText(nsrid)}, {"reason", reason}});
+      r.text += "Taxpayer " + nsrid + " " + reason + ".\n";
+    }
+  }
+  r.json["taxpayers"] = taxpayers->GetCount();
+  if (taxpayers->GetCount() == 0) {
+    if (ids.empty()) {
+      r.text += "No taxpayer lacks an annual settlement for month " + month + "; nothing was generated.\n";
+    } else {
+      r.text += "Nothing was generated.\n";
+      r.status = kExitFailure;
+    }
+    if (const std::string note = session.MonthNote(); !note.empty()) r.text += note + "\n";
+    return r;
+  }
+
+  manager->LastError()->ClearError();
+  Ref<IJWRYNDSBTaxSummaryItems> generated;
+  const int32_t result = older ? manager->GenerateTaxItemsByNsr(taxpayers.get(), generated, progress.get())
+                               : manager->GenerateTaxItemsByNsrNew(taxpayers.get(), generated, progress.get());
+  if (result != 0 || !generated)
+    return Status(session.ModuleFailure("could not generate the settlements", manager->LastError().get()));
+  const std::string report = session.TakeReport(manager->LastError().get());
+  r.json["report"] = {{"text", report}};
+
+  // What was stored is what is printed: each generated summary is looked up
+  // in the settlements as they now are.
+  Ref<IJWRYNDSBTaxSummaryItems> stored;
+  if (!LoadSummaries(session, nullptr, stored)) return Status(session.status());
+  const std::vector<std::string> causes = ReportCauses(session, report);
+  std::vector<BatchFailure> failures;
+  TextTable table = SummaryTable();
+  for (int32_t i = 0; i < generated->GetCount(); ++i) {
+    Ref<IJWRYNDSBTaxSummaryItem> s = generated->GetSummary(i);
+    if (Ref<IJWRYNDSBTaxSummaryItem> kept = stored->FindByWYID(s->GetWYID())) {
+      r.json["summaries"].push_back(SummaryJson(kept.get()));
+      AddSummary(table, kept.get());
+      continue;
+    }
+    const std::string cause = failures.size() < causes.size() ? causes[failures.size()] : report;
+    failures.push_back({TaxpayerId(s.get()), TaxpayerName(s.get()), cause});
+    r.json["failed"].push_back({{"NSRID", SafeText(TaxpayerId(s.get()))}, {"XM", SafeText(TaxpayerName(s.get()))},
+                                {"cause", SafeText(cause)}});
+  }
+  if (!table.empty()) r.text += table.Render();
+  // The report's first line counts; its failures follow grouped by cause.
+  if (!report.empty()) r.text += "The module's report: " + report.substr(0, report.find_first_of("\r\n")) + "\n";
+  r.text += "Generated and stored " + Counted(static_cast<long long>(r.json["summaries"].size()), "settlement") +
+            " for month " + month + ".\n";
+  if (!failures.empty()) {
+    r.text += FailuresText(failures, "settlement");
+    if (const std::string cause = session.Database().LastErrorText(); !cause.empty())
+      r.text += "The database's last error: " + cause + "\n";
+  }
+  if (const std::string note = session.MonthNote(); !note.empty()) r.text += note + "\n";
+  if (!failures.empty() || !r.json["refused"].empty()) r.status = kExitFailure;
+  return r;
+}
+
+SettleResult List(ModuleSession& session, const ListFilter& filter) {
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  if (!manager) return Status(session.status());
+  Ref<IJWRYNDSBQueryCondition> condition = manager->NewQueryCondition();
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"BBLB", &filter.bblb}, {"XM", &filter.xm}, {"ZZLX", &filter.zzlx}, {"ZZHM", &filter.zzhm},
+      {"GJ", &filter.gj},     {"QSRQ", &filter.from}, {"ZZRQ", &filter.to}};
+  bool filtered = false;
+  for (const auto& [field, value] : fields) {
+    if (value->empty()) continue;
+    condition->SetPropTextByName(field, *value);
+    filtered = true;
+  }
+  Ref<IJWRYNDSBTaxSummaryItems> summaries;
+  if (!LoadSummaries(session, filtered ? condition.get() : nullptr, summaries)) return Status(session.status());
+  SettleResult r;
+  r.json = nlohmann::json::array();
+  TextTable table = SummaryTable();
+  for (int32_t i = 0; i < summaries->GetCount(); ++i) {
+    Ref<IJWRYNDSBTaxSummaryItem> s = summaries->GetSummary(i);
+    r.json.push_back(SummaryJson(s.get()));
+    AddSummary(table, s.get());
+  }
+  if (!table.empty()) r.text = table.Render();
+  r.text += Counted(summaries->GetCount(), "settlement") + ".\n";
+  if (!filtered)
+    if (const std::string note = session.MonthNote(); !note.empty()) r.text += note + "\n";
+  return r;
+}
+
+SettleResult Show(ModuleSession& session, const std::string& wyid) {
+  Ref<IJWRYNDSBTaxSummaryItem> summary;
+  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
+  SettleResult r;
+  r.json = SummaryJson(summary.get());
+  r.json["rows"] = nlohmann::json::array();
+  const auto rows = Rows(summary.get());
+  for (const Ref<IJWRYNDSBTaxDetailItem>& row : rows) r.json["rows"].push_back(ObjectJson(row.get()));
+  r.text = "Settlement " + wyid + " of " + TaxpayerId(summary.get()) + " " + TaxpayerName(summary.get()) +
+           ", tax year " + summary->GetSBND() + ", month " + summary->GetSDYF() + ", category " +
+           summary->GetBBLB() + (summary->GetIsDeclared() ? ", declared" : "") + "\n" + RowsTable(rows, true);
+  return r;
+}
+
+SettleResult Set(ModuleSession& session, const std::string& wyid, const std::string& month,
+                 const std::vector<std::string>& assignments, bool check) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const std::string& assignment : assignments) {
+    const size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0)
+      return Status(UsageError("settle set", "'" + assignment + "' is not FIELD=VALUE"));
+    const std::string field = assignment.substr(0, eq);
+    if (FieldUse use = FieldUseOf(field); use != FieldUse::Settable)
+      return Status(UsageError("settle set", RefusedFieldText(field, use)));
+    values.emplace_back(field, assignment.substr(eq + 1));
+  }
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  if (!manager) return Status(session.status());
+
+  // The write lock from the read to the save: a second clerk's edit waits.
+  CommandTransaction transaction(session);
+  if (!transaction.Begin()) return Status(session.status());
+  Ref<IJWRYNDSBTaxSummaryItem> summary;
+  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
+  Ref<IJWRYNDSBTaxDetailItem> row = RowOfMonth(summary.get(), month);
+  if (!row) return Status(UsageError("settle set", "settlement " + wyid + " has no row " + month));
+  for (const auto& [field, value] : values) {
+    try {
+      row->SetPropTextByName(field, value);
+    } catch (const std::exception& e) {
+      return Status(UsageError("settle set", "bad value '" + value + "' for " + field + ": " + e.what()));
+    }
+  }
+  row->SetIsChanged(true);
+  // The bonus formulas take the taxpayer's wage item of the declaration
+  // month as companion, as generation does; without one the module leaves
+  // the bonus row as it is.
+  bool computed = false;
+  if (row->GetXHBS() != 12) {
+    computed = row->CalcTax(0, nullptr) == 0;
+  } else if (Ref<ITaxItem> companion = summary->GetWageItemByMonth(row->GetSDYF())) {
+    computed = row->CalcTax(0, companion.get()) == 0;
+  }
+  // The edited row is checked as the host's form checks it before saving.
+  std::string field, message;
+  if (check && !summary->CheckRow(row.get(), field, message))
+    return Status(session.Failed("the edited row breaks a filing rule; nothing was saved", kErrBusiness,
+                          FailedCheckText(field, message)));
+
+  const nlohmann::json intended = ObjectJson(row.get());
+  std::string report;
+  if (int status = SaveSummary(session, summary.get(), kSaveUpdate, "could not save the settlement", report);
+      status != kExitOk)
+    return Status(status);
+
+  // What was stored is what is printed: the row read back.
+  Ref<IJWRYNDSBTaxSummaryItem> saved;
+  if (int status = LoadSummary(session, wyid, saved); status != kExitOk) return Status(status);
+  Ref<IJWRYNDSBTaxDetailItem> stored = RowOfMonth(saved.get(), month);
+  nlohmann::json storedJson = stored ? ObjectJson(stored.get()) : nlohmann::json();
+  bool same = stored != nullptr;
+  for (const auto& [name, value] : intended.items())
+    if (!Among(name, kInternalFields) && (!storedJson.contains(name) || storedJson[name] != value)) same = false;
+  if (!same) return Status(NotDone(session, summary.get(), "stored", report));
+  if (!transaction.Commit()) return Status(session.status());
+  SettleResult r;
+  r.json = {{"WYID", wyid}, {"row", storedJson}, {"computed", computed}, {"report", {{"text", report}}}};
+  r.text = RowsTable({stored}, false);
+  if (!computed) r.text += "The row's tax was not recomputed (its tax-burden mode and formula give none).\n";
+  r.text += "Saved settlement " + wyid + ": " + report + "\n";
+  return r;
+}
+
+SettleResult Check(ModuleSession& session, const std::string& wyid) {
+  Ref<IJWRYNDSBTaxSummaryItem> summary;
+  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
+  SettleResult r;
+  r.json = {{"WYID", wyid}, {"passed", true}, {"rows", nlohmann::json::array()}};
+  int failed = 0;
+  for (const Ref<IJWRYNDSBTaxDetailItem>& row : Rows(summary.get())) {
+    std::string field, message;
+    const bool passed = summary->CheckRow(row.get(), field, message);
+    r.json["rows"].push_back({{"XHBS", row->GetXHBS()}, {"MXSDYF", row->GetMXSDYF()}, {"SDXM", row->GetSDXM()},
+                              {"passed", passed}, {"field", field}, {"message", SafeText(message)}});
+    if (!passed) {
+      ++failed;
+      r.text += row->GetMXSDYF() + " " + row->GetSDXM() + ": " + FailedCheckText(field, message) + "\n";
+    }
+  }
+  r.json["passed"] = failed == 0;
+  r.text += failed == 0 ? "Every row passes.\n" : Counted(failed, "row") + " fail.\n";
+  if (failed > 0) r.status = kExitFailure;
+  return r;
+}
+
+SettleResult Delete(ModuleSession& session, const std::string& wyid) {
+  if (!session.TaxManager()) return Status(session.status());
+  CommandTransaction transaction(session);
+  if (!transaction.Begin()) return Status(session.status());
+  Ref<IJWRYNDSBTaxSummaryItem> summary;
+  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
+  std::string report;
+  if (int status = SaveSummary(session, summary.get(), kSaveDelete, "could not delete the settlement", report);
+      status != kExitOk)
+    return Status(status);
+  // Deleted is what the settlements now say.
+  Ref<IJWRYNDSBTaxSummaryItem> left;
+  if (int status = FindSummary(session, wyid, left); status != kExitOk) return Status(status);
+  if (left) return Status(NotDone(session, summary.get(), "deleted", report));
+  if (!transaction.Commit()) return Status(session.status());
+  SettleResult r;
+  r.json = {{"WYID", wyid}, {"NSRID", SafeText(TaxpayerId(summary.get()))}, {"report", {{"text", report}}}};
+  r.text = "Deleted settlement " + wyid + " of " + TaxpayerId(summary.get()) + " " + TaxpayerName(summary.get()) +
+           ": " + report + "\n";
+  return r;
+}
+
+SettleResult Months(ModuleSession& session) {
+  std::vector<std::string> months;
+  if (!ValidMonths(session, months)) return Status(session.status());
+  SettleResult r;
+  r.json = months;
+  for (const std::string& m : months) r.text += m + "\n";
+  r.text += Counted(static_cast<long long>(months.size()), "month") + " with settlements.\n";
+  return r;
+}
+
+}  // namespace kq::app

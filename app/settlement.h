@@ -1,0 +1,44 @@
+// The settle actions on the module's settlement data manager, for kqhost
+// settle and the demo. Each action prints its own failures through the
+// session and hands back its exit status with the JSON and text of its
+// result (printed by the caller).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/module_session.h"
+
+namespace kq::app {
+
+struct SettleResult {
+  int status = kExitOk;
+  nlohmann::json json;
+  std::string text;
+};
+
+struct ListFilter {
+  std::string bblb, xm, zzlx, zzhm, gj, from, to;
+};
+
+// A row's field as kqhost settle set may write it; why others are refused.
+enum class FieldUse { Settable, Computed, Key, Internal, Unknown };
+FieldUse FieldUseOf(const std::string& field);
+// The fields a clerk may enter, in property order.
+const std::vector<std::string>& SettableFields();
+
+SettleResult Candidates(ModuleSession& session);
+// ids empty: every candidate. older: the older form, rows taken as they are.
+SettleResult Generate(ModuleSession& session, const std::vector<std::string>& ids, bool older);
+SettleResult List(ModuleSession& session, const ListFilter& filter);
+SettleResult Show(ModuleSession& session, const std::string& wyid);
+// assignments "FIELD=VALUE" on the row of month ("yyyymm", 1-12, "bonus").
+SettleResult Set(ModuleSession& session, const std::string& wyid, const std::string& month,
+                 const std::vector<std::string>& assignments, bool check);
+SettleResult Check(ModuleSession& session, const std::string& wyid);
+SettleResult Delete(ModuleSession& session, const std::string& wyid);
+SettleResult Months(ModuleSession& session);
+
+}  // namespace kq::app

@@ -1,0 +1,358 @@
+// A year's settlement at N taxpayers, each step beside its floor in the same
+// run: what SQLite itself needs for the same reads and the same statements.
+//
+//   settle generate    kqhost generating every taxpayer's settlement, beside
+//                      the sqlite3 command line reading the three input
+//                      tables and running the module's INSERT statements in
+//                      one transaction
+//   SaveSummaryItems   the manager saving N new settlements in process,
+//                      beside sqlite3 running the same INSERT statements
+//   settle list --json kqhost listing the settlements, beside sqlite3 -json
+//                      over the same summaries, taxpayers and rows
+//
+// Both sides run on copies of one database with the same journal mode and
+// synchronous setting (WAL, NORMAL: the host's). Peak memory is the peak
+// resident size of the kqhost process; per taxpayer it is taken above the
+// same command on an empty database.
+//
+//   make bench && build-bench/bench_settle [--large] [--sizes 1000,10000] [--reps 3]
+// --large adds 50,000 taxpayers; KQ_BENCH_KEEP=1 keeps the databases.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "bench/tax_year_data.h"
+#include "src/taxmgr/save_statements.h"
+#include "src/taxmgr/tax_manager.h"
+
+namespace kq::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The floor's connection takes the host's per-connection setting; the
+// journal mode is the database file's own.
+constexpr const char* kFloorPragmas = "PRAGMA synchronous=NORMAL;\n";
+
+fs::path Root() {
+  static const fs::path root = fs::temp_directory_path() / ("kq-bench-settle-" + std::to_string(getpid()));
+  return root;
+}
+
+struct Run {
+  double seconds = 0;
+  long peakKB = 0;  // peak resident size of the child
+};
+
+// Runs a program with stdin from inFile (or /dev/null) and stdout to
+// /dev/null; raises when it cannot start or does not exit with 0.
+Run RunProgram(const std::vector<std::string>& argv, const std::string& inFile = "") {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int in = open(inFile.empty() ? "/dev/null" : inFile.c_str(), O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait failed");
+  Run r;
+  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  r.peakKB = usage.ru_maxrss;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string cmd;
+    for (const std::string& a : argv) cmd += a + " ";
+    throw std::runtime_error("failed (" + std::to_string(status) + "): " + cmd);
+  }
+  return r;
+}
+
+// A fresh copy of a database file in a folder of its own, with the folder.
+fs::path CopyOf(const fs::path& db) {
+  static int run = 0;
+  const fs::path dir = Root() / Format("run%d", ++run);
+  fs::create_directories(dir);
+  fs::copy_file(db, dir / "kq.db");
+  return dir;
+}
+
+std::vector<std::string> Kqhost(const fs::path& dir, std::initializer_list<const char*> command) {
+  std::vector<std::string> argv = {KQ_KQHOST_PATH, "--db", (dir / "kq.db").string(), "--work",
+                                   (dir / "work").string(), "--month", kBenchMonth, "--json"};
+  for (const char* c : command) argv.push_back(c);
+  return argv;
+}
+
+std::vector<std::string> Sqlite(const fs::path& dir, std::initializer_list<std::string> rest = {}) {
+  std::vector<std::string> argv = {"sqlite3"};
+  argv.insert(argv.end(), rest.begin(), rest.end());
+  argv.push_back((dir / "kq.db").string());
+  return argv;
+}
+
+// The databases of one N: the returns alone, and with the settlements of
+// 2013 generated; the module's INSERT statements of both kinds of save.
+struct Data {
+  int n = 0;
+  fs::path returns, settled;
+  fs::path generateFloor;  // the input reads and generation's statements
+  fs::path saveFloor;      // the statements of SaveSummaryItems
+  fs::path listFloor;      // the list's reads
+};
+
+std::string StatementsOf(IJWRYNDSBTaxSummaryItems* summaries) {
+  std::string out;
+  for (int32_t i = 0; i < summaries->GetCount(); ++i) {
+    Ref<IJWRYNDSBTaxSummaryItem> s = summaries->GetSummary(i);
+    out += InsertSummarySQL(s.get()) + ";\n";
+    Ref<IJWRYNDSBTaxDetailItems> rows = s->GetDetailItems();
+    for (int32_t r = 0; r < rows->GetCount(); ++r) out += InsertDetailSQL(rows->GetDetail(r).get()) + ";\n";
+  }
+  return out;
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void Require(bool ok, TJWRYNDSBTaxManager& manager, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + manager.LastError()->GetErrorMessage());
+}
+
+// The summaries of the current month with their taxpayers, and the rows of
+// the tax years the month can settle: what the list reads.
+const char* kListFloorSQL =
+    "SELECT A.*, B.XM FROM JWRYNDSBHZB A, NSRJCXXZB B WHERE A.KJYWRID = 1 AND A.KJYWRID = B.KJYWRID AND "
+    "A.NSRID = B.NSRID AND A.SDYF >= '201403' AND A.SDYF <= '201403';\n"
+    "SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = 1 AND MXSDYF >= '201301' AND MXSDYF <= '201412';";
+
+Data Prepare(int n) {
+  Data d;
+  d.n = n;
+  const fs::path dir = Root() / Format("n%d", n);
+  fs::create_directories(dir);
+  d.returns = dir / "returns.db";
+  d.settled = dir / "settled.db";
+  d.generateFloor = dir / "generate.sql";
+  d.saveFloor = dir / "save.sql";
+  d.listFloor = dir / "list.sql";
+  WriteFile(d.listFloor, kListFloorSQL);
+
+  StartBenchHost(d.returns.string(), (dir / "work").string());
+  WriteTaxYear(n);
+  host::StopHost();
+
+  // Generation's statements, from the module generating on a copy.
+  const fs::path gen = CopyOf(d.returns);
+  StartBenchHost((gen / "kq.db").string(), (gen / "work").string());
+  {
+    Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
+    Ref<IJWRYNDSBTaxSummaryItems> loaded, generated;
+    Ref<INsrItems> taxpayers;
+    Require(manager->LoadSummaryObjects(loaded, nullptr, nullptr) == 0, *manager, "load");
+    Require(manager->LoadNoRecordNsrItems(taxpayers, kBenchMonth, nullptr) == 0, *manager, "candidates");
+    Require(manager->GenerateTaxItemsByNsrNew(taxpayers.get(), generated, nullptr) == 0, *manager, "generate");
+    if (generated->GetCount() != n) throw std::runtime_error("generation made too few settlements");
+    WriteFile(d.generateFloor,
+              std::string(kFloorPragmas) +
+                  "BEGIN;\nSELECT * FROM NSRJCXXZB WHERE KJYWRID = 1;\nSELECT * FROM GZXJSBB WHERE KJYWRID = 1;\n"
+                  "SELECT * FROM QNYCXJJSBB WHERE KJYWRID = 1;\n" +
+                  StatementsOf(generated.get()) + "COMMIT;\n");
+  }
+  host::StopHost();
+  fs::copy_file(gen / "kq.db", d.settled);
+
+  const fs::path save = CopyOf(d.returns);
+  StartBenchHost((save / "kq.db").string(), (save / "work").string());
+  {
+    Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
+    Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
+    WriteFile(d.saveFloor, std::string(kFloorPragmas) + "BEGIN;\n" + StatementsOf(summaries.get()) + "COMMIT;\n");
+  }
+  host::StopHost();
+  return d;
+}
+
+struct Pair {
+  Run module, floor;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Runs both sides reps times, alternating; the median of each and the
+// largest peak.
+template <class M, class F>
+Pair Measure(int reps, M module, F floor) {
+  std::vector<double> a, b;
+  Pair p;
+  for (int i = 0; i < reps; ++i) {
+    const Run m = module();
+    const Run f = floor();
+    a.push_back(m.seconds);
+    b.push_back(f.seconds);
+    p.module.peakKB = std::max(p.module.peakKB, m.peakKB);
+    p.floor.peakKB = std::max(p.floor.peakKB, f.peakKB);
+  }
+  p.module.seconds = Median(a);
+  p.floor.seconds = Median(b);
+  return p;
+}
+
+// A program run on a fresh copy of db (the copy's folder is passed to make
+// its command line), with stdin from inFile.
+template <class Argv>
+Run OnCopy(const fs::path& db, Argv argv, const fs::path& inFile = {}) {
+  const fs::path dir = CopyOf(db);
+  Run r = RunProgram(argv(dir), inFile.string());
+  fs::remove_all(dir);
+  return r;
+}
+
+Run Generate(const Data& d) {
+  return OnCopy(d.returns, [](const fs::path& dir) { return Kqhost(dir, {"settle", "generate"}); });
+}
+Run GenerateFloor(const Data& d) {
+  return OnCopy(d.returns, [](const fs::path& dir) { return Sqlite(dir); }, d.generateFloor);
+}
+Run SaveFloor(const Data& d) {
+  return OnCopy(d.returns, [](const fs::path& dir) { return Sqlite(dir); }, d.saveFloor);
+}
+Run List(const Data& d) {
+  return OnCopy(d.settled, [](const fs::path& dir) { return Kqhost(dir, {"settle", "list"}); });
+}
+Run ListFloor(const Data& d) {
+  return OnCopy(d.settled, [](const fs::path& dir) { return Sqlite(dir, {"-json"}); }, d.listFloor);
+}
+
+Run SaveInProcess(const Data& d) {
+  const fs::path dir = CopyOf(d.returns);
+  StartBenchHost((dir / "kq.db").string(), (dir / "work").string());
+  Run r;
+  {
+    Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
+    Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
+    const auto start = Clock::now();
+    Require(manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) == 0, *manager, "save");
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  host::StopHost();
+  fs::remove_all(dir);
+  return r;
+}
+
+struct Result {
+  int n = 0;
+  Pair generate, save, list;
+};
+
+void PrintRatio(const char* step, const Pair& p, double goal, int n) {
+  const double ratio = p.module.seconds / p.floor.seconds;
+  std::printf("  %-20s %9.3f s %9.3f s %7.2fx   <= %.1fx %s   %7.1f us/taxpayer\n", step, p.module.seconds,
+              p.floor.seconds, ratio, goal, ratio <= goal ? "met " : "MISS", 1e6 * p.module.seconds / n);
+}
+
+void PrintMemory(const char* step, long peakKB, long emptyKB, double goal, int n) {
+  const double per = static_cast<double>(peakKB - emptyKB) / n;
+  std::printf("  %-20s %9.1f MB peak, %6.1f MB empty: %6.2f KB/taxpayer   <= %.0f KB %s\n", step, peakKB / 1024.0,
+              emptyKB / 1024.0, per, goal, per <= goal ? "met" : "MISS");
+}
+
+int Main(int argc, char** argv) {
+  std::vector<int> sizes = {1000, 10000};
+  int reps = 3;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--large") {
+      sizes.push_back(50000);
+    } else if (a == "--sizes" && i + 1 < argc) {
+      sizes.clear();
+      std::stringstream list(argv[++i]);
+      for (std::string s; std::getline(list, s, ',');) sizes.push_back(std::atoi(s.c_str()));
+    } else if (a == "--reps" && i + 1 < argc) {
+      reps = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: bench_settle [--large] [--sizes N,N,...] [--reps R]\n");
+      return 2;
+    }
+  }
+  fs::create_directories(Root());
+
+  // The same commands on an empty database: the memory that does not grow
+  // with the taxpayers.
+  const Data empty = Prepare(0);
+  const long emptyGenerateKB = Generate(empty).peakKB;
+  const long emptyListKB = List(empty).peakKB;
+
+  std::vector<Result> results;
+  for (int n : sizes) {
+    const Data d = Prepare(n);
+    Result r;
+    r.n = n;
+    const int times = n > 10000 ? 1 : reps;
+    r.generate = Measure(times, [&] { return Generate(d); }, [&] { return GenerateFloor(d); });
+    r.save = Measure(times, [&] { return SaveInProcess(d); }, [&] { return SaveFloor(d); });
+    r.list = Measure(times, [&] { return List(d); }, [&] { return ListFloor(d); });
+    results.push_back(r);
+
+    std::printf("%d taxpayers (median of %d)      module       floor   ratio    goal         module time\n", n, times);
+    PrintRatio("settle generate", r.generate, 1.5, n);
+    PrintRatio("SaveSummaryItems", r.save, 1.1, n);
+    PrintRatio("settle list --json", r.list, 1.5, n);
+    PrintMemory("memory generate", r.generate.module.peakKB, emptyGenerateKB, 12, n);
+    PrintMemory("memory list", r.list.module.peakKB, emptyListKB, 15, n);
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  if (results.size() > 1) {
+    std::printf("growth per taxpayer against %d taxpayers (1.00 = linear)\n", results[0].n);
+    for (size_t i = 1; i < results.size(); ++i) {
+      const Result& a = results[0];
+      const Result& b = results[i];
+      const auto growth = [&](const Pair& x, const Pair& y) {
+        return (y.module.seconds / b.n) / (x.module.seconds / a.n);
+      };
+      std::printf("  %6d: generate %.2f, save %.2f, list %.2f\n", b.n, growth(a.generate, b.generate),
+                  growth(a.save, b.save), growth(a.list, b.list));
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace kq::bench
+
+int main(int argc, char** argv) {
+  int status = 0;
+  try {
+    status = kq::bench::Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_settle: %s\n", e.what());
+    status = 1;
+  }
+  if (!std::getenv("KQ_BENCH_KEEP")) std::filesystem::remove_all(kq::bench::Root());
+  return status;
+}

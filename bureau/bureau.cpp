@@ -1,0 +1,214 @@
+// The bureau's server: routes, the business codes it serves and the set
+// answers that replace or withhold its answer.
+#include "bureau/bureau.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "bureau/bureau_control.h"
+#include "bureau/bureau_store.h"
+#include "bureau/declaration_receipt.h"
+#include "bureau/xml_schemas.h"
+#include "host/base64.h"
+#include "host/net_wire.h"
+#include "host/csv_reader.h"
+
+#ifndef KQ_BUREAU_SCHEMA_DIR
+#define KQ_BUREAU_SCHEMA_DIR "data/bureau"
+#endif
+
+namespace kq::bureau {
+namespace {
+
+namespace wire = host::netwire;
+
+constexpr size_t kMaxRequestBytes = size_t(512) << 20;
+
+// What the bureau answers to one request.
+struct Answer {
+  int32_t result = 0;
+  std::string message;
+  std::vector<Attachment> files;  // reply files: name and bytes
+};
+
+std::string Folder(std::string dir) {
+  if (dir.empty()) dir = KQ_BUREAU_SCHEMA_DIR;
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string FieldOf(const httplib::Request& req, const char* name) {
+  return req.has_file(name) ? req.get_file_value(name).content : std::string();
+}
+
+}  // namespace
+
+class Bureau::Impl {
+ public:
+  explicit Impl(const BureauConfig& config)
+      : config_(config),
+        schemas_(Folder(config.schemaDir)),
+        store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
+    services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
+    Routes();
+  }
+
+  bool Listen(std::string* error) {
+    port_ = config_.port == 0 ? server_.bind_to_any_port("127.0.0.1")
+                              : (server_.bind_to_port("127.0.0.1", config_.port) ? config_.port : -1);
+    if (port_ <= 0) {
+      if (error) *error = "the bureau cannot listen on 127.0.0.1:" + std::to_string(config_.port);
+      return false;
+    }
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // Stop only works on a running server: wait until it runs.
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(holdMutex_);
+      stopping_ = true;
+    }
+    held_.notify_all();
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  int port() const { return port_; }
+
+ private:
+  void Routes() {
+    server_.set_payload_max_length(kMaxRequestBytes);
+    server_.Post(std::string(wire::kRequestPath) + "([0-9A-Za-z]+)",
+                 [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+    server_.Put(std::string(kAnswersPath) + "([0-9A-Za-z]+)",
+                [this](const httplib::Request& req, httplib::Response& res) { PutAnswer(req, res); });
+    server_.Get(kDeclarationsPath, [this](const httplib::Request&, httplib::Response& res) {
+      Guarded(res, [&] { res.set_content(DeclarationsToJson(store_.Declarations()), "application/json"); });
+    });
+  }
+
+  // A failing database answers 500 with its reason; the link reads that as
+  // an answer it cannot use.
+  template <class F>
+  void Guarded(httplib::Response& res, F work) {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      res.status = 500;
+      res.set_content(std::string("the bureau failed: ") + e.what(), "text/plain");
+    }
+  }
+
+  void Serve(const httplib::Request& req, httplib::Response& res) {
+    Guarded(res, [&] {
+      const std::string code = req.matches[1];
+      std::optional<NextAnswer> next = store_.TakeNextAnswer(code);
+      if (next && next->silent) return Hold(res);
+      Answer answer;
+      if (next && wire::IsFailureCode(next->result)) {
+        // The bureau takes nothing now: the request is not served.
+        answer.result = next->result;
+        answer.message = next->message;
+      } else {
+        auto service = services_.find(code);
+        if (service == services_.end()) {
+          answer = {wire::kBadAnswer, "business code " + code + " is not served", {}};
+        } else if (!req.is_multipart_form_data()) {
+          res.status = 400;
+          res.set_content("a request is a multipart form", "text/plain");
+          return;
+        } else {
+          answer = service->second(req);
+        }
+        if (next) {
+          answer.result = next->result;
+          answer.message = next->message;
+        }
+      }
+      nlohmann::json files = nlohmann::json::array();
+      for (const Attachment& f : answer.files)
+        files.push_back({{wire::kName, f.name}, {wire::kContent, host::Base64Encode(f.bytes)}});
+      nlohmann::json body = {{wire::kResult, answer.result}, {wire::kMessage, answer.message}, {wire::kFiles, files}};
+      res.set_content(body.dump(), "application/json");
+    });
+  }
+
+  // No answer: keep the request until the link has given up (or the bureau stops).
+  void Hold(httplib::Response& res) {
+    std::unique_lock lock(holdMutex_);
+    held_.wait_for(lock, std::chrono::milliseconds(config_.silentHoldMs), [this] { return stopping_; });
+    res.status = 504;
+    res.set_content("no answer", "text/plain");
+  }
+
+  void PutAnswer(const httplib::Request& req, httplib::Response& res) {
+    NextAnswer answer;
+    std::string error;
+    if (!AnswerFromJson(req.body, answer, &error)) {
+      res.status = 400;
+      res.set_content(error, "text/plain");
+      return;
+    }
+    Guarded(res, [&] {
+      store_.SetNextAnswer(req.matches[1], answer);
+      res.set_content("{}", "application/json");
+    });
+  }
+
+  Answer ReceiveDeclaration6012(const httplib::Request& req) {
+    RequestHead head{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kParams)};
+    if (head.serial.empty()) return {wire::kBadAnswer, "the declaration request names no serial", {}};
+    std::vector<Attachment> attachments;
+    auto range = req.files.equal_range(wire::kAttachment);
+    for (auto it = range.first; it != range.second; ++it)
+      attachments.push_back({it->second.filename, it->second.content});
+    std::lock_guard lock(receiveMutex_);
+    store_.SaveDeclaration(ReceiveDeclaration(head, attachments, schemas_, config_.password));
+    return {0, "received", {}};
+  }
+
+  BureauConfig config_;
+  XmlSchemas schemas_;
+  BureauStore store_;
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex receiveMutex_;  // one declaration is read at a time
+  std::mutex holdMutex_;
+  std::condition_variable held_;
+  bool stopping_ = false;
+  // The business codes served, each with what it does.
+  std::map<std::string, std::function<Answer(const httplib::Request&)>> services_;
+};
+
+std::unique_ptr<Bureau> Bureau::Start(const BureauConfig& config, std::string* error) {
+  std::unique_ptr<Impl> impl;
+  try {
+    impl = std::make_unique<Impl>(config);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
+  if (!impl->Listen(error)) return nullptr;
+  return std::unique_ptr<Bureau>(new Bureau(std::move(impl)));
+}
+
+Bureau::Bureau(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Bureau::~Bureau() { impl_->Stop(); }
+
+int Bureau::Port() const { return impl_->port(); }
+
+std::string Bureau::Url() const { return "http://127.0.0.1:" + std::to_string(impl_->port()); }
+
+}  // namespace kq::bureau

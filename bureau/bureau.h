@@ -1,0 +1,40 @@
+// The tax bureau simulator: an HTTP server on loopback with its own SQLite
+// database. It serves the network service's requests (host/net_wire.h) and
+// a small control interface (bureau_control.h) through which kqhost and the
+// tests set its next answers and read what it holds.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace kq::bureau {
+
+struct BureauConfig {
+  std::string dbPath;     // the bureau's own database file
+  int port = 0;           // 0: a free port of 127.0.0.1
+  std::string schemaDir;  // the XSD files and schema.sql; empty: the source tree's data/bureau/
+  std::string password = "6913";  // the envelope password it expects
+  // How long a request set to get no answer is held before the connection
+  // is closed without one (the bureau stopping ends it at once).
+  long silentHoldMs = 120000;
+};
+
+class Bureau {
+ public:
+  // Opens the database, compiles the schemas and starts listening. Null,
+  // with the reason in *error, when any of it fails.
+  static std::unique_ptr<Bureau> Start(const BureauConfig& config, std::string* error);
+  // Stops listening and waits for the requests being served.
+  ~Bureau();
+
+  int Port() const;
+  std::string Url() const;  // "http://127.0.0.1:PORT"
+
+  class Impl;
+
+ private:
+  explicit Bureau(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kq::bureau

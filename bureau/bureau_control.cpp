@@ -1,0 +1,117 @@
+#include "bureau/bureau_control.h"
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "bureau/taxml_reader.h"
+
+namespace kq::bureau {
+namespace {
+
+using nlohmann::json;
+
+constexpr time_t kControlTimeoutSec = 10;
+
+std::unique_ptr<httplib::Client> ClientFor(const std::string& url) {
+  auto client = std::make_unique<httplib::Client>(url);
+  client->set_connection_timeout(kControlTimeoutSec, 0);
+  client->set_read_timeout(kControlTimeoutSec, 0);
+  client->set_write_timeout(kControlTimeoutSec, 0);
+  return client;
+}
+
+// The reason of a failed call, or empty when the bureau answered 200.
+std::string Problem(const httplib::Result& r, const std::string& url) {
+  if (!r) return "the bureau at " + url + " cannot be reached: " + httplib::to_string(r.error());
+  if (r->status != 200) return "the bureau at " + url + " answered " + std::to_string(r->status) + ": " + r->body;
+  return {};
+}
+
+}  // namespace
+
+std::string DeclarationsToJson(const std::vector<HeldDeclaration>& list) {
+  json out = json::array();
+  for (const HeldDeclaration& h : list) {
+    json checks = json::array();
+    for (const CheckOutcome& c : h.checks) checks.push_back({{"name", c.name}, {"ok", c.ok}, {"message", c.message}});
+    out.push_back({{"WYSBH", h.WYSBH},
+                   {"SDYF", h.SDYF},
+                   {"BBLB", h.BBLB},
+                   {"SBLX", h.SBLX},
+                   {"taxpayers", h.taxpayers},
+                   {"rows", h.rows},
+                   {"tax", json::parse(AmountText(h.tax))},
+                   {"accepted", h.accepted},
+                   {"checks", checks},
+                   {"sender", h.sender},
+                   {"received", h.receivedAt}});
+  }
+  return out.dump(2);
+}
+
+bool DeclarationsFromJson(const std::string& text, std::vector<HeldDeclaration>& out, std::string* error) {
+  out.clear();
+  try {
+    for (const json& j : json::parse(text)) {
+      HeldDeclaration h;
+      h.WYSBH = j.at("WYSBH").get<std::string>();
+      h.SDYF = j.at("SDYF").get<std::string>();
+      h.BBLB = j.at("BBLB").get<std::string>();
+      h.SBLX = j.at("SBLX").get<int64_t>();
+      h.taxpayers = j.at("taxpayers").get<int64_t>();
+      h.rows = j.at("rows").get<int64_t>();
+      h.tax = Amount("tax", j.at("tax").dump());
+      h.accepted = j.at("accepted").get<bool>();
+      h.sender = j.at("sender").get<std::string>();
+      h.receivedAt = j.at("received").get<std::string>();
+      for (const json& c : j.at("checks"))
+        h.checks.push_back({c.at("name").get<std::string>(), c.at("ok").get<bool>(), c.at("message").get<std::string>()});
+      out.push_back(std::move(h));
+    }
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("the bureau's list cannot be read: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+std::string AnswerToJson(const NextAnswer& answer) {
+  return json{{"result", answer.result}, {"message", answer.message}, {"silent", answer.silent}}.dump();
+}
+
+bool AnswerFromJson(const std::string& text, NextAnswer& out, std::string* error) {
+  try {
+    json j = json::parse(text);
+    out.result = j.at("result").get<int32_t>();
+    out.message = j.value("message", std::string());
+    out.silent = j.value("silent", false);
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("not an answer: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+bool SetNextAnswer(const std::string& bureauUrl, const std::string& businessCode, const NextAnswer& answer,
+                   std::string* error) {
+  auto client = ClientFor(bureauUrl);
+  auto r = client->Put((kAnswersPath + businessCode).c_str(), AnswerToJson(answer), "application/json");
+  std::string problem = Problem(r, bureauUrl);
+  if (!problem.empty() && error) *error = problem;
+  return problem.empty();
+}
+
+bool FetchDeclarations(const std::string& bureauUrl, std::vector<HeldDeclaration>& out, std::string* jsonText,
+                       std::string* error) {
+  auto client = ClientFor(bureauUrl);
+  auto r = client->Get(kDeclarationsPath);
+  if (std::string problem = Problem(r, bureauUrl); !problem.empty()) {
+    if (error) *error = problem;
+    return false;
+  }
+  if (jsonText) *jsonText = r->body;
+  return DeclarationsFromJson(r->body, out, error);
+}
+
+}  // namespace kq::bureau

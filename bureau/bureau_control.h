@@ -1,0 +1,33 @@
+// The bureau's control interface over HTTP, for kqhost and the tests:
+//   PUT /bureau/answers/CODE  {"result": N, "message": TEXT, "silent": BOOL}
+//       sets the next answer to that business code;
+//   GET /bureau/declarations  lists what the bureau holds, each with WYSBH,
+//       SDYF, BBLB, SBLX, taxpayers, rows, tax, accepted, checks (name, ok,
+//       message), sender and received.
+// The client side answers false with the reason when the bureau cannot be
+// reached or answers something else.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bureau/bureau_store.h"
+
+namespace kq::bureau {
+
+inline constexpr const char* kAnswersPath = "/bureau/answers/";
+inline constexpr const char* kDeclarationsPath = "/bureau/declarations";
+
+// The list as JSON text, and back.
+std::string DeclarationsToJson(const std::vector<HeldDeclaration>& list);
+[[nodiscard]] bool DeclarationsFromJson(const std::string& text, std::vector<HeldDeclaration>& out, std::string* error);
+std::string AnswerToJson(const NextAnswer& answer);
+[[nodiscard]] bool AnswerFromJson(const std::string& text, NextAnswer& out, std::string* error);
+
+[[nodiscard]] bool SetNextAnswer(const std::string& bureauUrl, const std::string& businessCode, const NextAnswer& answer,
+                                 std::string* error);
+// The list as the bureau sent it (JSON text) and parsed.
+[[nodiscard]] bool FetchDeclarations(const std::string& bureauUrl, std::vector<HeldDeclaration>& out,
+                                     std::string* json, std::string* error);
+
+}  // namespace kq::bureau

@@ -1,0 +1,119 @@
+#include "bureau/bureau_store.h"
+
+#include <ctime>
+
+namespace kq::bureau {
+namespace {
+
+std::string NowText() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+}  // namespace
+
+BureauStore::BureauStore(const std::string& path, const std::string& schemaSql) : db_(path, schemaSql) {}
+
+void BureauStore::SaveDeclaration(const ReceivedDeclaration& d) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  Statement(db_, "DELETE FROM declarations WHERE WYSBH = ?").Bind(1, d.WYSBH).Run();
+  Statement(db_,
+            "INSERT INTO declarations (WYSBH, sender, DJXH, SDYF, BBLB, SBLX, taxpayers, row_count, tax, accepted, "
+            "received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+      .Bind(1, d.WYSBH)
+      .Bind(2, d.sender)
+      .Bind(3, d.DJXH)
+      .Bind(4, d.SDYF)
+      .Bind(5, d.BBLB)
+      .Bind(6, d.SBLX)
+      .Bind(7, d.Taxpayers())
+      .Bind(8, static_cast<int64_t>(d.rows.size()))
+      .Bind(9, d.Tax())
+      .Bind(10, int64_t{d.Accepted()})
+      .Bind(11, NowText())
+      .Run();
+  const int64_t id = db_.LastInsertId();
+
+  Statement row(db_,
+                "INSERT INTO declaration_rows (declaration_id, xh, nsrxm, zzlxdm, zzhm, nsrsbh, sdxmdm, zspmDm, sdqjq, "
+                "sdqjz, sre, ynssde, sl1, ynse, ybtse) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  for (const DeclarationRow& r : d.rows) {
+    row.Bind(1, id).Bind(2, r.xh).Bind(3, r.nsrxm).Bind(4, r.zzlxdm).Bind(5, r.zzhm).Bind(6, r.nsrsbh);
+    row.Bind(7, r.sdxmdm).Bind(8, r.zspmDm).Bind(9, r.sdqjq).Bind(10, r.sdqjz).Bind(11, r.sre).Bind(12, r.ynssde);
+    row.Bind(13, r.sl1).Bind(14, r.ynse).Bind(15, r.ybtse).Run();
+  }
+  Statement levy(db_,
+                 "INSERT INTO levy_entries (declaration_id, xh, zspmDm, grsdssdxmDm, skssqq, skssqz, sl1, sre, ynssde, "
+                 "ynse, ybtse, kjskrc, zfsrrc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  for (const LevyEntry& e : d.levies) {
+    levy.Bind(1, id).Bind(2, e.xh).Bind(3, e.zspmDm).Bind(4, e.grsdssdxmDm).Bind(5, e.skssqq).Bind(6, e.skssqz);
+    levy.Bind(7, e.sl1).Bind(8, e.sre).Bind(9, e.ynssde).Bind(10, e.ynse).Bind(11, e.ybtse).Bind(12, e.kjskrc);
+    levy.Bind(13, e.zfsrrc).Run();
+  }
+  Statement check(db_, "INSERT INTO declaration_checks (declaration_id, seq, name, ok, message) VALUES (?, ?, ?, ?, ?)");
+  int64_t seq = 0;
+  for (const CheckOutcome& c : d.checks)
+    check.Bind(1, id).Bind(2, ++seq).Bind(3, c.name).Bind(4, int64_t{c.ok}).Bind(5, c.message).Run();
+  tx.Commit();
+}
+
+std::vector<HeldDeclaration> BureauStore::Declarations() {
+  std::lock_guard lock(mutex_);
+  std::vector<HeldDeclaration> list;
+  std::vector<int64_t> ids;
+  Statement q(db_,
+              "SELECT id, WYSBH, sender, SDYF, BBLB, SBLX, taxpayers, row_count, tax, accepted, received_at "
+              "FROM declarations ORDER BY id");
+  while (q.Step()) {
+    ids.push_back(q.Int(0));
+    HeldDeclaration h;
+    h.WYSBH = q.Text(1);
+    h.sender = q.Text(2);
+    h.SDYF = q.Text(3);
+    h.BBLB = q.Text(4);
+    h.SBLX = q.Int(5);
+    h.taxpayers = q.Int(6);
+    h.rows = q.Int(7);
+    h.tax = q.Int(8);
+    h.accepted = q.Int(9) != 0;
+    h.receivedAt = q.Text(10);
+    list.push_back(std::move(h));
+  }
+  Statement checks(db_, "SELECT name, ok, message FROM declaration_checks WHERE declaration_id = ? ORDER BY seq");
+  for (size_t i = 0; i < list.size(); ++i) {
+    checks.Bind(1, ids[i]);
+    while (checks.Step()) list[i].checks.push_back({checks.Text(0), checks.Int(1) != 0, checks.Text(2)});
+    checks.Reset();
+  }
+  return list;
+}
+
+void BureauStore::SetNextAnswer(const std::string& businessCode, const NextAnswer& answer) {
+  std::lock_guard lock(mutex_);
+  Statement(db_, "INSERT OR REPLACE INTO next_answers (business_code, result, message, silent) VALUES (?, ?, ?, ?)")
+      .Bind(1, businessCode)
+      .Bind(2, int64_t{answer.result})
+      .Bind(3, answer.message)
+      .Bind(4, int64_t{answer.silent})
+      .Run();
+}
+
+std::optional<NextAnswer> BureauStore::TakeNextAnswer(const std::string& businessCode) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  Statement q(db_, "SELECT result, message, silent FROM next_answers WHERE business_code = ?");
+  q.Bind(1, businessCode);
+  if (!q.Step()) return std::nullopt;
+  NextAnswer answer{static_cast<int32_t>(q.Int(0)), q.Text(1), q.Int(2) != 0};
+  q.Reset();
+  Statement(db_, "DELETE FROM next_answers WHERE business_code = ?").Bind(1, businessCode).Run();
+  tx.Commit();
+  return answer;
+}
+
+}  // namespace kq::bureau

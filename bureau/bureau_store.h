@@ -1,0 +1,54 @@
+// What the bureau holds in its own database: the declarations it received
+// (with their rows, levy entries and checks) and the next answer set for a
+// business code. Safe to use from the server's threads; every operation
+// raises BureauDbError when the database fails.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bureau/bureau_db.h"
+#include "bureau/received_declaration.h"
+
+namespace kq::bureau {
+
+// A set answer: a result code with its message, or no answer at all.
+struct NextAnswer {
+  int32_t result = 0;
+  std::string message;
+  bool silent = false;
+};
+
+// A held declaration as the bureau lists it.
+struct HeldDeclaration {
+  std::string WYSBH, sender, SDYF, BBLB;
+  int64_t SBLX = -1;
+  int64_t taxpayers = 0, rows = 0, tax = 0;  // tax in ten-thousandths
+  bool accepted = false;
+  std::string receivedAt;
+  std::vector<CheckOutcome> checks;
+};
+
+class BureauStore {
+ public:
+  // Opens the database file (created when missing) with the schema text.
+  BureauStore(const std::string& path, const std::string& schemaSql);
+
+  // Stores a received declaration in one transaction; one held under the
+  // same serial is replaced.
+  void SaveDeclaration(const ReceivedDeclaration& d);
+  // Every held declaration, in the order received.
+  std::vector<HeldDeclaration> Declarations();
+
+  void SetNextAnswer(const std::string& businessCode, const NextAnswer& answer);
+  // The answer set for the code, taken away: it is used once.
+  std::optional<NextAnswer> TakeNextAnswer(const std::string& businessCode);
+
+ private:
+  std::mutex mutex_;
+  BureauDb db_;
+};
+
+}  // namespace kq::bureau

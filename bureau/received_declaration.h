@@ -1,0 +1,52 @@
+// A declaration as the bureau received it under "6012": what it read from
+// the envelope and the four TaxML files, and the outcome of every check.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kq::bureau {
+
+// Amounts are counts of ten-thousandths, exactly as the files wrote them.
+struct DeclarationRow {  // one kjgrsdsbgbMx of the withholding report
+  int64_t xh = 0;
+  std::string nsrxm, zzlxdm, zzhm, nsrsbh, sdxmdm, zspmDm, sdqjq, sdqjz;
+  int64_t sre = 0, ynssde = 0, sl1 = 0, ynse = 0, ybtse = 0;
+};
+
+struct LevyEntry {  // one sbbyzxx of the collection certificate
+  int64_t xh = 0;
+  std::string zspmDm, grsdssdxmDm, skssqq, skssqz;
+  int64_t sl1 = 0, sre = 0, ynssde = 0, ynse = 0, ybtse = 0;
+  int64_t kjskrc = 0, zfsrrc = 0;
+};
+
+struct CheckOutcome {
+  std::string name;
+  bool ok = false;
+  std::string message;
+};
+
+struct ReceivedDeclaration {
+  std::string WYSBH;
+  std::string sender;  // the agent's identification number in the envelope
+  std::string DJXH;
+  std::string SDYF;
+  std::string BBLB;
+  int64_t SBLX = -1;
+  std::vector<DeclarationRow> rows;
+  std::vector<LevyEntry> levies;
+  std::vector<CheckOutcome> checks;
+
+  // True when every check passed: the feedback will accept it.
+  bool Accepted() const;
+  // The first failed check, the reason of a refusal; null when accepted.
+  const CheckOutcome* FailedCheck() const;
+  // Distinct taxpayers (document type and number) among the rows.
+  int64_t Taxpayers() const;
+  // The rows' tax to pay.
+  int64_t Tax() const;
+};
+
+}  // namespace kq::bureau

@@ -1,0 +1,77 @@
+-- The tax bureau simulator's own database (never the agent's). Amounts are
+-- INTEGER counts of ten-thousandths, exactly as the files gave them.
+
+-- One received declaration per serial; a declaration sent again replaces
+-- the one held (its rows, entries and checks go with it).
+CREATE TABLE IF NOT EXISTS declarations (
+  id          INTEGER PRIMARY KEY,
+  WYSBH       TEXT NOT NULL UNIQUE,   -- the serial of the request
+  sender      TEXT NOT NULL,          -- the agent's identification number in the envelope
+  DJXH        TEXT NOT NULL,          -- the agent's registration sequence number
+  SDYF        TEXT NOT NULL,          -- income month, "" when the files did not say
+  BBLB        TEXT NOT NULL,
+  SBLX        INTEGER NOT NULL,       -- -1 when the files did not say
+  taxpayers   INTEGER NOT NULL,
+  row_count   INTEGER NOT NULL,
+  tax         INTEGER NOT NULL,       -- the rows' tax to pay (ybtse)
+  accepted    INTEGER NOT NULL,       -- 1 when every check passed
+  received_at TEXT NOT NULL,          -- "yyyy-mm-dd hh:mm:ss" UTC
+  -- What the feedback has told the agent so far (0: nothing yet).
+  feedback_state INTEGER NOT NULL DEFAULT 0
+);
+
+-- The rows of the withholding report.
+CREATE TABLE IF NOT EXISTS declaration_rows (
+  declaration_id INTEGER NOT NULL REFERENCES declarations(id) ON DELETE CASCADE,
+  xh      INTEGER NOT NULL,
+  nsrxm   TEXT NOT NULL,
+  zzlxdm  TEXT NOT NULL,
+  zzhm    TEXT NOT NULL,
+  nsrsbh  TEXT NOT NULL,
+  sdxmdm  TEXT NOT NULL,
+  zspmDm  TEXT NOT NULL,
+  sdqjq   TEXT NOT NULL,
+  sdqjz   TEXT NOT NULL,
+  sre     INTEGER NOT NULL,
+  ynssde  INTEGER NOT NULL,
+  sl1     INTEGER NOT NULL,
+  ynse    INTEGER NOT NULL,
+  ybtse   INTEGER NOT NULL,
+  PRIMARY KEY (declaration_id, xh)
+);
+
+-- The levy entries of the collection certificate.
+CREATE TABLE IF NOT EXISTS levy_entries (
+  declaration_id INTEGER NOT NULL REFERENCES declarations(id) ON DELETE CASCADE,
+  xh          INTEGER NOT NULL,
+  zspmDm      TEXT NOT NULL,
+  grsdssdxmDm TEXT NOT NULL,
+  skssqq      TEXT NOT NULL,
+  skssqz      TEXT NOT NULL,
+  sl1         INTEGER NOT NULL,
+  sre         INTEGER NOT NULL,
+  ynssde      INTEGER NOT NULL,
+  ynse        INTEGER NOT NULL,
+  ybtse       INTEGER NOT NULL,
+  kjskrc      INTEGER NOT NULL,
+  zfsrrc      INTEGER NOT NULL,
+  PRIMARY KEY (declaration_id, xh)
+);
+
+-- The outcome of each check, in the order they ran.
+CREATE TABLE IF NOT EXISTS declaration_checks (
+  declaration_id INTEGER NOT NULL REFERENCES declarations(id) ON DELETE CASCADE,
+  seq     INTEGER NOT NULL,
+  name    TEXT NOT NULL,
+  ok      INTEGER NOT NULL,
+  message TEXT NOT NULL,
+  PRIMARY KEY (declaration_id, seq)
+);
+
+-- The next answer to a business code, used once.
+CREATE TABLE IF NOT EXISTS next_answers (
+  business_code TEXT PRIMARY KEY,
+  result        INTEGER NOT NULL,
+  message       TEXT NOT NULL,
+  silent        INTEGER NOT NULL  -- 1: no answer at all (the link times out)
+);

@@ -1,0 +1,58 @@
+#include "host/query_rows.h"
+
+#include <sqlite3.h>
+
+namespace kq::host {
+
+QueryRows::QueryRows(sqlite3_stmt* stmt) {
+  const int columns = sqlite3_column_count(stmt);
+  for (int c = 0; c < columns; ++c) names.emplace_back(sqlite3_column_name(stmt, c));
+}
+
+void QueryRows::Append(sqlite3_stmt* stmt) {
+  const int columns = static_cast<int>(names.size());
+  for (int c = 0; c < columns; ++c) {
+    Slot s;
+    s.integer = 0;
+    switch (sqlite3_column_type(stmt, c)) {
+      case SQLITE_INTEGER:
+        s.type = CellType::Integer;
+        s.integer = sqlite3_column_int64(stmt, c);
+        break;
+      case SQLITE_FLOAT:
+        s.type = CellType::Real;
+        s.real = sqlite3_column_double(stmt, c);
+        break;
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {
+        const bool blob = sqlite3_column_type(stmt, c) == SQLITE_BLOB;
+        const void* p = blob ? sqlite3_column_blob(stmt, c) : static_cast<const void*>(sqlite3_column_text(stmt, c));
+        s.type = blob ? CellType::Blob : CellType::Text;
+        s.size = static_cast<uint32_t>(sqlite3_column_bytes(stmt, c));
+        s.offset = texts_.size();
+        if (s.size) texts_.append(static_cast<const char*>(p), s.size);
+        break;
+      }
+      default:
+        break;
+    }
+    slots_.push_back(s);
+  }
+  ++rows_;
+}
+
+QueryCell QueryRows::CellAt(size_t row, size_t col) const {
+  const Slot& s = slots_[row * names.size() + col];
+  QueryCell cell;
+  cell.type = s.type;
+  switch (s.type) {
+    case CellType::Integer: cell.integer = s.integer; break;
+    case CellType::Real: cell.real = s.real; break;
+    case CellType::Text:
+    case CellType::Blob: cell.text.assign(texts_, s.offset, s.size); break;
+    case CellType::Null: break;
+  }
+  return cell;
+}
+
+}  // namespace kq::host

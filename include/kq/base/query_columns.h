@@ -1,0 +1,47 @@
+// The columns of a query mapped to the properties of one property table,
+// once per query, and the current row's cells written into an object's
+// properties. A number goes in as a number where that gives what its text
+// gives (amounts, floating point, integers); everything else, and every
+// failure, takes the property's text conversion with its messages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kq/host/database.h"
+#include "kq/base/business_object.h"
+
+#pragma GCC visibility push(default)
+
+namespace kq {
+
+class QueryColumns {
+ public:
+  // Each column of the query to the property of its name (any letter case),
+  // or none.
+  QueryColumns(IDBQuery& query, const PropList& props);
+
+  int32_t Count() const { return static_cast<int32_t>(properties_.size()); }
+  // The property of column c; -1 when no property has its name.
+  int32_t PropertyOf(int32_t c) const { return properties_[static_cast<size_t>(c)]; }
+  // The column of a name; -1 when the query has none.
+  int32_t ColumnNamed(const std::string& name) const;
+
+  // Of the current row.
+  bool IsNull(int32_t c);
+  // Null, or a text of no characters.
+  bool IsEmpty(int32_t c);
+  std::string Text(int32_t c);
+  // Writes column c into property p of obj, as SetPropText of its text would.
+  void Write(TBusinessObject& obj, int32_t c, int32_t p);
+
+ private:
+  IDBQuery& query_;
+  Ref<IDBRowCells> cells_;  // null when the host's query does not offer them
+  std::vector<std::string> names_;
+  std::vector<int32_t> properties_;
+};
+
+}  // namespace kq
+
+#pragma GCC visibility pop

@@ -1,0 +1,95 @@
+// kqbureau serve runs the bureau on its own and prints its URL.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bureau/bureau_control.h"
+#include "tests/host/temp_dir.h"
+
+extern char** environ;
+
+namespace kq::test {
+namespace {
+
+// The program with its standard output on a pipe; ended with the test.
+class Program {
+ public:
+  explicit Program(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      Wait();
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // The first line it prints, waiting at most ten seconds.
+  std::string FirstLine() {
+    std::string line;
+    char c;
+    while (line.find('\n') == std::string::npos) {
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0 || read(out_, &c, 1) != 1) break;
+      line += c;
+    }
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+  }
+
+  // Sends SIGTERM and answers the exit status.
+  int Stop() {
+    kill(pid_, SIGTERM);
+    return Wait();
+  }
+
+ private:
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+TEST(KqbureauTest, ServePrintsItsUrlAndAnswersUntilStopped) {
+  TempDir dir;
+  Program bureau({KQ_KQBUREAU_PATH, "serve", "--db", dir / "bureau.db"});
+  const std::string url = bureau.FirstLine();
+  ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+
+  std::string error;
+  ASSERT_TRUE(bureau::SetNextAnswer(url, "6012", {9001, "busy", false}, &error)) << error;
+  std::vector<bureau::HeldDeclaration> held;
+  ASSERT_TRUE(bureau::FetchDeclarations(url, held, nullptr, &error)) << error;
+  EXPECT_TRUE(held.empty());
+  EXPECT_EQ(bureau.Stop(), 0);
+}
+
+TEST(KqbureauTest, BadUsageIsStatusTwo) {
+  Program bureau({KQ_KQBUREAU_PATH, "serve"});
+  EXPECT_EQ(bureau.FirstLine(), "");
+  EXPECT_EQ(bureau.Stop(), 2);
+}
+
+}  // namespace
+}  // namespace kq::test

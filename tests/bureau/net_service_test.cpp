@@ -1,0 +1,181 @@
+// The host's network service against the real bureau and against small
+// loopback servers that answer what a test needs.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "bureau_fixture.h"
+#include "host/base64.h"
+
+namespace kq::test {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A set answer decides the next send of its code, once. Failure codes are
+// answered without serving the request; any other code is served and
+// answered with the set code and message.
+TEST_F(BureauTest, SetAnswersReachEveryBranchOfTheSend) {
+  struct Case {
+    int32_t result;
+    const char* message;
+    bool stored;
+  };
+  const Case cases[] = {
+      {9001, "busy", false}, {8001, "link down", false}, {9999, "broken", false}, {-1, "refused", false},
+      {0, "taken", true},    {1234, "noted", true},
+  };
+  DeclarationFiles d;
+  d.BuildFiles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    SetAnswer("6012", c.result, c.message);
+    EXPECT_EQ(Send(d), c.result);
+    EXPECT_EQ(net_->ErrorInfo()->GetErrorCode(), c.result);
+    EXPECT_EQ(net_->ErrorInfo()->GetErrorMessage(), c.message);
+    EXPECT_EQ(Held().size(), c.stored ? 1u : 0u);
+    // Used once: the next send gets the bureau's own answer.
+    EXPECT_EQ(Send(d), 0);
+    EXPECT_EQ(net_->ErrorInfo()->GetErrorMessage(), "received");
+    // Start the next case with nothing held.
+    bureau_.reset();
+    std::filesystem::remove(dir_ / "bureau.db");
+    StartBureau();
+    net_->SetBureauUrl(bureau_->Url());
+  }
+}
+
+TEST_F(BureauTest, AnAnswerSetForOneCodeLeavesTheOthers) {
+  SetAnswer("6022", 9001, "busy");
+  DeclarationFiles d;
+  d.BuildFiles();
+  EXPECT_EQ(Send(d), 0);
+}
+
+TEST_F(BureauTest, NoAnswerWithinTheTimeOutIs9002) {
+  SetAnswer("6012", 0, "", true);
+  net_->SetTimeoutMs(300);
+  DeclarationFiles d;
+  d.BuildFiles();
+  EXPECT_EQ(Send(d), 9002);
+  EXPECT_NE(net_->ErrorInfo()->GetErrorMessage().find("没有应答"), std::string::npos)
+      << net_->ErrorInfo()->GetErrorMessage();
+  EXPECT_TRUE(Held().empty());
+}
+
+TEST_F(BureauTest, ABusinessCodeTheBureauDoesNotServeIs9999) {
+  Ref<INetRequest> request = net_->NewRequest("6099");
+  EXPECT_EQ(net_->Send(request.get()), 9999);
+  EXPECT_EQ(net_->ErrorInfo()->GetErrorMessage(), "business code 6099 is not served");
+}
+
+TEST_F(BureauTest, ABureauThatIsNotThereIs8001) {
+  const std::string url = bureau_->Url();
+  bureau_.reset();
+  net_->SetBureauUrl(url);
+  DeclarationFiles d;
+  d.BuildFiles();
+  EXPECT_EQ(Send(d), 8001);
+  EXPECT_NE(net_->ErrorInfo()->GetErrorMessage().find("无法连接税局（" + url + "）"), std::string::npos)
+      << net_->ErrorInfo()->GetErrorMessage();
+}
+
+TEST_F(BureauTest, ARequestThatCannotBeMadeIsMinusOne) {
+  Ref<INetRequest> request = net_->NewRequest("6012");
+  Ref<INetAttachItem> item = request->Attachments()->NewItem();
+  item->SetName("gone.xml");
+  item->SetPath(dir_ / "work/gone.xml");
+  request->Attachments()->Add(item.get());
+  EXPECT_EQ(net_->Send(request.get()), -1);
+  EXPECT_NE(net_->ErrorInfo()->GetErrorMessage().find("gone.xml"), std::string::npos);
+
+  host::NetService unset("", dir_ / "work", 1000);
+  Ref<INetRequest> other = unset.NewRequest("6012");
+  EXPECT_EQ(unset.Send(other.get()), -1);
+  EXPECT_EQ(unset.ErrorInfo()->GetErrorMessage(), "网络请求无法发送：没有设置税局的地址。");
+}
+
+// A loopback server answering one fixed reply to every request.
+class FixedServer {
+ public:
+  FixedServer(int status, std::string body) {
+    server_.Post(R"(/net/(\w+))", [status, body](const httplib::Request& req, httplib::Response& res) {
+      res.status = status;
+      res.set_content(body, "application/json");
+      (void)req;
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~FixedServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST_F(BureauTest, ReplyFilesAreWrittenInTheWorkingFolder) {
+  const std::string package = std::string("PK\x03\x04\0feedback", 13);
+  FixedServer server(200, R"({"result": 0, "message": "ok", "files": [{"name": "123_SB0604.zip", "content": ")" +
+                              host::Base64Encode(package) + R"("}]})");
+  host::NetService net(server.Url(), dir_ / "work", 5000);
+  Ref<INetRequest> request = net.NewRequest("6022");
+  ASSERT_EQ(net.Send(request.get()), 0);
+  Ref<INetReplyFiles> replies = request->ReplyFiles();
+  ASSERT_EQ(replies->Count(), 1);
+  EXPECT_EQ(replies->Item(0)->GetPath(), dir_ / "work/123_SB0604.zip");
+  EXPECT_EQ(ReadFile(replies->Item(0)->GetPath()), package);
+  EXPECT_FALSE(replies->Item(1));
+}
+
+// An answer the link cannot use is 9999, and no reply file is left.
+TEST_F(BureauTest, AnAnswerThatCannotBeReadIs9999) {
+  struct Case {
+    int status;
+    const char* body;
+    const char* message;
+  };
+  const Case cases[] = {
+      {500, "the bureau failed", "HTTP 500"},
+      {200, "not json", "约定的格式"},
+      {200, R"({"result": "0", "message": "ok"})", "约定的格式"},
+      {200, R"({"result": 0, "message": "ok", "files": [{"name": "../escape.zip", "content": ""}]})", "文件名"},
+      {200, R"({"result": 0, "message": "ok", "files": [{"name": "a.zip", "content": "@@@"}]})", "Base64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    FixedServer server(c.status, c.body);
+    host::NetService net(server.Url(), dir_ / "work", 5000);
+    Ref<INetRequest> request = net.NewRequest("6022");
+    EXPECT_EQ(net.Send(request.get()), 9999);
+    EXPECT_NE(net.ErrorInfo()->GetErrorMessage().find(c.message), std::string::npos) << net.ErrorInfo()->GetErrorMessage();
+    EXPECT_EQ(request->ReplyFiles()->Count(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "escape.zip"));
+}
+
+TEST(Base64Test, RoundTripsAndRejectsWhatIsNotBase64) {
+  for (const std::string& bytes : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\x10", 3)})
+    EXPECT_EQ(host::Base64Decode(host::Base64Encode(bytes)), bytes);
+  EXPECT_EQ(host::Base64Encode("foobar"), "Zm9vYmFy");
+  EXPECT_EQ(host::Base64Encode("fooba"), "Zm9vYmE=");
+  EXPECT_EQ(host::Base64Decode("Zm9v\r\nYmE="), "fooba");
+  for (const char* bad : {"Zm9", "Zm9v!mFy", "Zg==Zg==", "Z===", "=Zm9"}) EXPECT_FALSE(host::Base64Decode(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace kq::test

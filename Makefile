@@ -1,5 +1,7 @@
 # make demo: a whole year with kqhost on an embedded SQLite database.
 # make test: the unit and end-to-end tests.
+# make fuzz: the libFuzzer programs (clang) with their seeds in build-fuzz/corpus;
+#   run one as build-fuzz/fuzz_csv_reader build-fuzz/corpus/csv_reader
 # Both first install the Debian packages they need when run as root.
 
 BUILD ?= build
@@ -11,7 +13,7 @@ PACKAGES = cmake ninja-build g++ clang binutils pkg-config libsqlite3-dev sqlite
            nlohmann-json3-dev libcli11-dev libgtest-dev googletest libbenchmark-dev zip unzip \
            libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libxml2-dev
 
-.PHONY: all deps build demo test test-san bench clean
+.PHONY: all deps build demo test test-san bench fuzz clean
 
 all: build
 
@@ -53,5 +55,11 @@ bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKQ_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: apt-get install -y clang"; exit 1; }
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQ_FUZZ=ON -DKQ_SANITIZE=ON
+	cmake --build build-fuzz -j $(JOBS) --target kqfuzz_seeds fuzz_csv_reader fuzz_csv_import fuzz_calc fuzz_date_parse fuzz_unzip
+	build-fuzz/kqfuzz_seeds build-fuzz/corpus
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) build-bench $(DEMO_OUT)
+	rm -rf $(BUILD) $(SAN_BUILD) build-bench build-fuzz $(DEMO_OUT)

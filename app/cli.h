@@ -17,6 +17,8 @@ struct GlobalOptions {
   std::string module;  // the module library; empty: KQ_MODULE or the built one
   bool json = false;
   bool log = false;    // entries and exits in the log too
+  std::string bureau;  // a running bureau's URL; empty: the simulator in this process
+  int netTimeout = 30; // seconds a send waits for the bureau's answer
 };
 
 // Bad usage or a bad value found by a command after parsing: one line on

@@ -32,6 +32,8 @@ CommandSetup AddInitCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddImportCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddCalcCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddSettleCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddDemoCommand(CLI::App& root, const GlobalOptions& global);
 
 // Every command, in the order of the command list.

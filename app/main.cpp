@@ -27,6 +27,15 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
       ->type_name("FILE");
   app.add_flag("--json", options.json, "machine-readable output on standard output");
   app.add_flag("--log", options.log, "log entries and exits too (errors are always logged)");
+  app.add_option("--bureau", options.bureau,
+                 "a running tax bureau (kqbureau serve); default: the simulator in this process over "
+                 "bureau.db in the working folder")
+      ->type_name("URL")
+      ->check(notEmpty);
+  app.add_option("--net-timeout", options.netTimeout, "seconds a send waits for the bureau's answer")
+      ->type_name("SECONDS")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
 }
 
 // kqhost help [COMMAND]: the general help or a command's.

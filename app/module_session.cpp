@@ -38,6 +38,7 @@ ModuleSession::ModuleSession(GlobalOptions options, std::string command, Databas
 
 ModuleSession::~ModuleSession() {
   taxManager_ = {};
+  declareManager_ = {};
   module_.Unload();
   if (started_) host::StopHost();
 }
@@ -51,6 +52,9 @@ int ModuleSession::Start() {
   host::StartHost(HostConfigFor(options_));
   started_ = true;
   if (!host::Parts()->db) return HostFailure("cannot open the database " + options_.db, host::Parts()->dbError);
+  host::Parts()->net->SetTimeoutMs(options_.netTimeout * 1000L);
+  host::Parts()->net->SetBureauStarter(
+      [this](std::string& url, std::string& error) { return bureau_.Url(url, error); });
   if (use_ != DatabaseUse::Existing) {
     std::string error;
     if (!host::ApplySchema(&error)) return HostFailure("cannot create the tables of " + options_.db, error);
@@ -112,6 +116,15 @@ IJWRYNDSBTaxManager* ModuleSession::TaxManager() {
   taxManager_ = QueryRef<IJWRYNDSBTaxManager>(CreateService(IJWRYNDSBTaxManager::IID, error));
   if (!taxManager_) status_ = HostFailure("the module made no settlement data manager", error);
   return taxManager_.get();
+}
+
+IJWRYNDSBDeclareManager* ModuleSession::DeclareManager() {
+  if (declareManager_) return declareManager_.get();
+  if (!LoadModule()) return nullptr;
+  std::string error;
+  declareManager_ = QueryRef<IJWRYNDSBDeclareManager>(CreateService(IJWRYNDSBDeclareManager::IID, error));
+  if (!declareManager_) status_ = HostFailure("the module made no declaration manager", error);
+  return declareManager_.get();
 }
 
 int ModuleSession::ModuleFailure(const std::string& sentence, IErrorInfo* error) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/bureau_link.h"
 #include "app/cli.h"
 #include "host/module_loader.h"
 #include "host/sqlite_db.h"
@@ -56,10 +57,14 @@ class ModuleSession {
   // The module's settlement data manager, made once (the module is loaded
   // at the first call); null after printing why (status then says the exit).
   IJWRYNDSBTaxManager* TaxManager();
+  // The module's declaration manager, made once in the same way.
+  IJWRYNDSBDeclareManager* DeclareManager();
   // A service through the host's factory, the module's or the host's own;
   // null with the reason.
   Ref<IUnknown> CreateService(const Guid& iid, std::string& error);
   host::ModuleLoader& Module() { return module_; }
+  // The bureau of this run (the network service sends there too).
+  BureauLink& Bureau() { return bureau_; }
   const std::string& ModulePath() const { return modulePath_; }
 
   // Prints a failed operation: the plain sentence first, then the code and
@@ -95,6 +100,8 @@ class ModuleSession {
   std::string modulePath_;
   host::ModuleLoader module_;
   Ref<IJWRYNDSBTaxManager> taxManager_;
+  Ref<IJWRYNDSBDeclareManager> declareManager_;
+  BureauLink bureau_{options_};
   int status_ = kExitOk;
 };
 

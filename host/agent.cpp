@@ -26,8 +26,8 @@ std::string Agent::Attribute(const std::string& column) {
   return cell ? cell->text : "";
 }
 
-int32_t Agent::KJYWRID() {
-  const DBCell* cell = Cell("KJYWRID");
+int32_t Agent::Integer(const std::string& column) {
+  const DBCell* cell = Cell(column);
   return cell ? static_cast<int32_t>(cell->integer) : 0;
 }
 

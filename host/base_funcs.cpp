@@ -232,7 +232,8 @@ bool BaseFuncs::Zip(const std::string& archive, const std::string& files) {
 bool BaseFuncs::Unzip(const std::string& archive, const std::string& folder, std::string& files) {
   lastError_.clear();
   std::vector<std::string> extracted;
-  bool ok = UnzipFiles(archive, folder, extracted, &lastError_);
+  uint64_t limit = 0;
+  bool ok = UnzipLimit(settings_.get(), limit, &lastError_) && UnzipFiles(archive, folder, extracted, &lastError_, limit);
   files = JoinLines(extracted);
   return ok;
 }

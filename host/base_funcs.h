@@ -5,14 +5,17 @@
 #include <string>
 
 #include "kq/host/base_funcs.h"
+#include "kq/host/environment.h"
 
 namespace kq::host {
 
 class BaseFuncs : public RefCounted<IBaseFuncs> {
  public:
   // workDir: the working folder (with its trailing separator) where
-  // temporary files are made.
-  explicit BaseFuncs(std::string workDir) : workDir_(std::move(workDir)) {}
+  // temporary files are made; settings: where Unzip finds its size limit
+  // (none: the default limit).
+  explicit BaseFuncs(std::string workDir, Ref<ISysConfig> settings = nullptr)
+      : workDir_(std::move(workDir)), settings_(std::move(settings)) {}
 
   void AddParam(std::string& list, const std::string& name, const std::string& value) override;
   std::string ListFiles(const std::string& folder, const std::string& mask) override;
@@ -37,6 +40,7 @@ class BaseFuncs : public RefCounted<IBaseFuncs> {
 
  private:
   std::string workDir_;
+  Ref<ISysConfig> settings_;
   std::string lastTimeStamp_;
   std::string lastError_;
 };

@@ -12,9 +12,9 @@
 #include "host/host_access.h"
 #include "host/import_columns.h"
 #include "host/sqlite_db.h"
-#include "host/statement_cache.h"
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
+#include "kq/base/prop_value.h"
 #include "kq/errors.h"
 
 namespace kq::host {
@@ -27,16 +27,17 @@ constexpr const char* kCreateKeys =
     "CREATE TEMP TABLE IF NOT EXISTS kq_import_keys (key TEXT PRIMARY KEY, line INTEGER NOT NULL) WITHOUT ROWID;"
     "DELETE FROM temp.kq_import_keys";
 constexpr const char* kDropKeys = "DROP TABLE temp.kq_import_keys";
-// The line of the key's first row: this row's line when it is the first.
-constexpr const char* kEnterKey =
-    "INSERT INTO temp.kq_import_keys (key, line) VALUES (?1, ?2) "
-    "ON CONFLICT(key) DO UPDATE SET line = line RETURNING line";
+// A key not read before enters with its line; the line of a key read before
+// is looked up.
+constexpr const char* kEnterKey = "INSERT OR IGNORE INTO temp.kq_import_keys (key, line) VALUES (?1, ?2)";
+constexpr const char* kKeyLine = "SELECT line FROM temp.kq_import_keys WHERE key = ?1";
 constexpr const char* kTaxpayerAgent = "SELECT KJYWRID FROM NSRJCXXZB WHERE NSRID = ?1";
 
 // A column of the file: the property it fills.
 struct Column {
   int32_t prop;
   std::string name;  // the property's own name
+  PropKind kind;
   bool required;
   bool checked;        // its values are checked codes or months
   PropValue fallback;  // what an empty field takes: a new row's value
@@ -53,6 +54,42 @@ void TrimInPlace(std::string& s) {
   s.erase(0, b);
 }
 
+// A number without sign, exponent or separators and with at most `scale`
+// decimals ("4800", "5500.25"), as raw units of 10^-scale. Such a text means
+// the same to every numeric property, so it skips the general conversion.
+bool PlainNumber(const std::string& s, int scale, int64_t& out) {
+  const int maxWhole = scale ? 14 : 9;
+  size_t i = 0;
+  int64_t v = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i < static_cast<size_t>(maxWhole)) v = v * 10 + (s[i++] - '0');
+  if (i == 0) return false;
+  int decimals = 0;
+  if (i < s.size() && s[i] == '.' && scale > 0) {
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9' && decimals < scale; ++i, ++decimals)
+      v = v * 10 + (s[i] - '0');
+  }
+  if (i != s.size()) return false;
+  for (; decimals < scale; ++decimals) v *= 10;
+  out = v;
+  return true;
+}
+
+// A date written "yyyy-mm-dd" from 1900 on, as it is stored.
+bool CanonicalDate(const std::string& s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  int v[3] = {0, 0, 0};
+  for (size_t i = 0, part = 0; i < s.size(); ++i) {
+    if (s[i] == '-') {
+      ++part;
+    } else if (s[i] >= '0' && s[i] <= '9') {
+      v[part] = v[part] * 10 + (s[i] - '0');
+    } else {
+      return false;
+    }
+  }
+  return v[0] >= 1900 && v[1] >= 1 && v[1] <= 12 && v[2] >= 1 && v[2] <= DaysInMonth(v[0], v[1]);
+}
+
 // The host's database as the SQLite connection it is.
 SqliteDB& HostSqlite() {
   auto* db = dynamic_cast<SqliteDB*>(HostDB().get());
@@ -60,19 +97,28 @@ SqliteDB& HostSqlite() {
   return *db;
 }
 
-// Reads a file row by row: each row is checked, and stored at once while
-// the file has shown no issue; after the first issue the rest is still
-// checked, and the transaction is rolled back at the end.
+// Reads a file row by row: each row is checked and a good one stored at
+// once, inside one transaction that is committed when no row had an issue
+// and rolled back otherwise.
 class Importer {
  public:
   Importer(ImportKind kind, const HostDictionaries& dicts, int32_t agent, SqliteDB& db)
-      : columns_(kind, dicts, agent), agent_(agent), db_(db), statements_(db.Handle()),
-        rowRef_(columns_.NewRow()), row_(*rowRef_->GetObject()) {}
+      : columns_(kind, dicts, agent), agent_(agent), db_(db),
+        rowRef_(columns_.NewRow()), row_(*rowRef_->GetObject()), nsrid_(Props().IndexOf("NSRID")),
+        sdyf_(Props().IndexOf("SDYF")) {
+    for (int32_t p = 0; p < Props().Count(); ++p) values_.push_back(Stored(p));
+  }
 
   ImportResult Run(CsvReader& reader);
 
  private:
   const PropList& Props() const { return columns_.Props(); }
+  bool IsDate(int32_t prop) const {
+    const PropKind k = Props()[prop].kind;
+    return k == PropKind::Date || k == PropKind::DateTime || k == PropKind::Time;
+  }
+  // row_'s value of a property as values_ keeps it: dates as their stored text.
+  PropValue Stored(int32_t prop) const { return IsDate(prop) ? StoredText(row_, prop) : row_.GetPropValue(prop); }
   void Issue(int line, const std::string& field, const std::string& reason) {
     result_.issues.push_back({line, field, reason});
   }
@@ -88,20 +134,26 @@ class Importer {
   bool Begin();
   void ReadRow(CsvRecord& rec);
   bool CheckValues(CsvRecord& rec);
+  void Convert(const Column& col, const std::string& text);
   bool SumIncome(int line);
   void CheckTaxpayer(int line, const std::string& nsrid);
   void CheckUnique(int line, const std::string& key);
-  bool Bind(sqlite3_stmt* stmt, int index, int32_t prop);
-  void Store(int line);
+  bool Bind(sqlite3_stmt* stmt, int32_t prop);
+  void Store(int line, const std::string& nsrid);
   bool Count(int64_t& n);
   void Finish();
 
   ImportColumns columns_;
   int32_t agent_;
   SqliteDB& db_;
-  StatementCache statements_;
+  // The statements run for every row, from the connection's cache.
+  sqlite3_stmt* upsertStmt_ = nullptr;
+  sqlite3_stmt* enterKey_ = nullptr;
+  sqlite3_stmt* lookUp_ = nullptr;
   Ref<IBusinessObject> rowRef_;
-  TBusinessObject& row_;  // the row being read, reused for every line
+  TBusinessObject& row_;           // converts what PlainNumber does not take
+  std::vector<PropValue> values_;  // the row being read, by property (a date as its stored text)
+  int32_t nsrid_, sdyf_;           // their properties
   std::vector<Column> fileColumns_;
   std::vector<int32_t> rowProps_;       // the properties bound anew for every row
   std::vector<int32_t> incomeParts_;    // of a return
@@ -121,7 +173,6 @@ class Importer {
 
 void Importer::ReadHeader(const CsvRecord& header) {
   std::set<std::string> given;
-  Ref<IBusinessObject> fresh = columns_.NewRow();
   for (std::string name : header.fields) {
     TrimInPlace(name);
     const int32_t p = columns_.ColumnOf(name);
@@ -131,7 +182,7 @@ void Importer::ReadHeader(const CsvRecord& header) {
     }
     const std::string& own = Props()[p].name;
     if (!given.insert(own).second) Issue(header.line, own, "列重复。");
-    fileColumns_.push_back({p, own, columns_.Required(own), columns_.Checked(own), fresh->GetObject()->GetPropValue(p)});
+    fileColumns_.push_back({p, own, Props()[p].kind, columns_.Required(own), columns_.Checked(own), values_[p]});
   }
   for (int32_t p = 0; p < Props().Count(); ++p)
     if (columns_.Required(Props()[p].name) && !given.count(Props()[p].name))
@@ -180,13 +231,14 @@ std::string Importer::UpsertSQL() const {
   if (sreColumn_ < 0 && partGiven) update.push_back("SRE = " + sum);
   std::string action = "NOTHING";
   for (size_t k = 0; k < update.size(); ++k) action = (k ? action + ", " : "UPDATE SET ") + update[k];
+  if (columns_.Taxpayers() && !update.empty()) action += " WHERE KJYWRID = excluded.KJYWRID";
   return FormatSQL("INSERT INTO %s (%s) VALUES (%s) ON CONFLICT(%s) DO %s",
                    {columns_.Table(), columns, values, columns_.Key(), action});
 }
 
 sqlite3_stmt* Importer::Statement(const std::string& sql, int line) {
   std::string error;
-  sqlite3_stmt* stmt = statements_.Prepare(sql, error);
+  sqlite3_stmt* stmt = db_.Statements().Prepare(sql, error);
   if (!stmt) {
     Issue(line, "", "保存失败：" + error);
     failed_ = true;
@@ -197,13 +249,11 @@ sqlite3_stmt* Importer::Statement(const std::string& sql, int line) {
 bool Importer::Count(int64_t& n) {
   sqlite3_stmt* stmt = Statement(FormatSQL("SELECT COUNT(*) FROM %s", {columns_.Table()}), 0);
   if (!stmt) return false;
-  if (sqlite3_step(stmt) != SQLITE_ROW) {
-    Failed(0);
-    return false;
-  }
-  n = sqlite3_column_int64(stmt, 0);
+  const bool ok = sqlite3_step(stmt) == SQLITE_ROW;
+  if (ok) n = sqlite3_column_int64(stmt, 0);
+  else Failed(0);
   sqlite3_reset(stmt);
-  return true;
+  return ok;
 }
 
 bool Importer::Begin() {
@@ -218,13 +268,15 @@ bool Importer::Begin() {
     failed_ = true;
     return false;
   }
-  sqlite3_stmt* upsert = Statement(upsert_, 0);
-  if (!upsert || !Count(countBefore_)) return false;
+  upsertStmt_ = Statement(upsert_, 0);
+  enterKey_ = Statement(kEnterKey, 0);
+  if (!columns_.Taxpayers()) lookUp_ = Statement(kTaxpayerAgent, 0);
+  if (!upsertStmt_ || !enterKey_ || (!columns_.Taxpayers() && !lookUp_) || !Count(countBefore_)) return false;
   // The columns the file does not give hold a new row's values in every row.
   std::vector<bool> perRow(static_cast<size_t>(Props().Count()), false);
   for (int32_t p : rowProps_) perRow[static_cast<size_t>(p)] = true;
   for (int32_t p = 0; p < Props().Count(); ++p)
-    if (!perRow[static_cast<size_t>(p)] && !Bind(upsert, p + 1, p)) return false;
+    if (!perRow[static_cast<size_t>(p)] && !Bind(upsertStmt_, p)) return false;
   return true;
 }
 
@@ -244,18 +296,18 @@ bool Importer::CheckValues(CsvRecord& rec) {
         Issue(rec.line, col.name, "必填字段为空。");
         ok = false;
       }
-      row_.SetPropValue(col.prop, col.fallback);
+      values_[col.prop] = col.fallback;
       continue;
     }
     try {
-      row_.SetPropTextAt(col.prop, value);
+      Convert(col, value);
     } catch (const std::exception& e) {
       Issue(rec.line, col.name, e.what());
       ok = false;
       continue;
     }
     if (col.checked) {
-      const std::string problem = columns_.Problem(col.name, row_.PropText(col.prop));
+      const std::string problem = columns_.Problem(col.name, PropValueText(values_[col.prop]));
       if (!problem.empty()) {
         Issue(rec.line, col.name, problem);
         ok = false;
@@ -267,53 +319,85 @@ bool Importer::CheckValues(CsvRecord& rec) {
   return ok;
 }
 
+void Importer::Convert(const Column& col, const std::string& text) {
+  PropValue& v = values_[col.prop];
+  int64_t n;
+  switch (col.kind) {
+    case PropKind::Text:
+      if (auto* s = std::get_if<std::string>(&v)) s->assign(text);
+      else v = text;
+      return;
+    case PropKind::Currency:
+      if (PlainNumber(text, 4, n)) return void(v = Currency::FromRaw(n));
+      break;
+    case PropKind::Integer:
+    case PropKind::Int64:
+      if (PlainNumber(text, 0, n)) return void(v = n);
+      break;
+    case PropKind::Boolean:
+      if (text == "0" || text == "1") return void(v = int64_t{text[0] - '0'});
+      break;
+    case PropKind::Date:
+      if (CanonicalDate(text)) return void(v = text);
+      break;
+    default:
+      break;
+  }
+  row_.SetPropTextAt(col.prop, text);  // raises with the property's message
+  v = Stored(col.prop);
+}
+
 bool Importer::SumIncome(int line) {
   int64_t sum = 0;
   for (int32_t part : incomeParts_) {
-    if (__builtin_add_overflow(sum, std::get<Currency>(row_.GetPropValue(part)).raw, &sum)) {
+    if (__builtin_add_overflow(sum, std::get<Currency>(values_[part]).raw, &sum)) {
       Issue(line, "SRE", "各项收入之和超出金额的范围。");
       return false;
     }
   }
-  row_.SetPropValue(sre_, Currency::FromRaw(sum));
+  values_[sre_] = Currency::FromRaw(sum);
   return true;
 }
 
 void Importer::CheckTaxpayer(int line, const std::string& nsrid) {
   if (!looked_ || nsrid != lastNsrid_) {
-    sqlite3_stmt* stmt = Statement(kTaxpayerAgent, line);
-    if (!stmt) return;
-    if (sqlite3_bind_text(stmt, 1, nsrid.data(), static_cast<int>(nsrid.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-      return Failed(line);
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Failed(line);
-    lastAgent_ = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    lastNsrid_ = nsrid;
-    looked_ = true;
-    sqlite3_reset(stmt);
+    looked_ = false;
+    int rc = sqlite3_bind_text(lookUp_, 1, nsrid.data(), static_cast<int>(nsrid.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK) rc = sqlite3_step(lookUp_);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+      lastAgent_ = rc == SQLITE_ROW ? sqlite3_column_int64(lookUp_, 0) : -1;
+      lastNsrid_ = nsrid;
+      looked_ = true;
+    }
+    sqlite3_reset(lookUp_);
+    if (!looked_) return Failed(line);
   }
-  if (columns_.Taxpayers()) {
-    if (lastAgent_ >= 0 && lastAgent_ != agent_)
-      Issue(line, "NSRID", Format("纳税人%s属于其他扣缴义务人。", nsrid.c_str()));
-  } else if (lastAgent_ != agent_) {
-    Issue(line, "NSRID", Format("当前扣缴义务人没有纳税人%s。", nsrid.c_str()));
-  }
+  if (lastAgent_ != agent_) Issue(line, "NSRID", Format("当前扣缴义务人没有纳税人%s。", nsrid.c_str()));
 }
 
 void Importer::CheckUnique(int line, const std::string& key) {
-  sqlite3_stmt* stmt = Statement(kEnterKey, line);
-  if (!stmt) return;
-  if (sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
-      sqlite3_bind_int(stmt, 2, line) != SQLITE_OK || sqlite3_step(stmt) != SQLITE_ROW)
-    return Failed(line);
-  const int first = sqlite3_column_int(stmt, 0);
-  sqlite3_reset(stmt);
-  if (first != line) Issue(line, "NSRID", Format("与第%d行重复。", first));
+  const bool entered =
+      sqlite3_bind_text(enterKey_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+      sqlite3_bind_int(enterKey_, 2, line) == SQLITE_OK && sqlite3_step(enterKey_) == SQLITE_DONE;
+  sqlite3_reset(enterKey_);
+  if (!entered) return Failed(line);
+  if (sqlite3_changes(db_.Handle()) == 1) return;
+  sqlite3_stmt* first = Statement(kKeyLine, line);
+  if (!first) return;
+  const bool found = sqlite3_bind_text(first, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+                     sqlite3_step(first) == SQLITE_ROW;
+  const int firstLine = found ? sqlite3_column_int(first, 0) : 0;
+  sqlite3_reset(first);
+  if (!found) return Failed(line);
+  Issue(line, "NSRID", Format("与第%d行重复。", firstLine));
 }
 
-// Binds the row's value of a property as the column stores it.
-bool Importer::Bind(sqlite3_stmt* stmt, int index, int32_t prop) {
-  const PropValue v = row_.GetPropValue(prop);
+// Binds the row's value of a property as the column stores it. Texts stay
+// where they are until the statement has run: values_ changes only when the
+// next row is read.
+bool Importer::Bind(sqlite3_stmt* stmt, int32_t prop) {
+  const PropValue& v = values_[prop];
+  const int index = prop + 1;
   int rc;
   switch (Props()[prop].kind) {
     case PropKind::Currency:
@@ -329,14 +413,10 @@ bool Importer::Bind(sqlite3_stmt* stmt, int index, int32_t prop) {
     case PropKind::Enum:
       rc = sqlite3_bind_int64(stmt, index, std::get<int64_t>(v));
       break;
-    case PropKind::Text: {
+    case PropKind::Text:
+    default: {  // and dates as their stored text
       const std::string& s = std::get<std::string>(v);
-      rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-      break;
-    }
-    default: {  // dates as "yyyy-mm-dd"
-      const std::string s = StoredText(row_, prop);
-      rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
       break;
     }
   }
@@ -344,32 +424,43 @@ bool Importer::Bind(sqlite3_stmt* stmt, int index, int32_t prop) {
   return rc == SQLITE_OK;
 }
 
-void Importer::Store(int line) {
-  sqlite3_stmt* stmt = Statement(upsert_, line);
-  if (!stmt) return;
+void Importer::Store(int line, const std::string& nsrid) {
   for (int32_t p : rowProps_)
-    if (!Bind(stmt, p + 1, p)) return;
-  if (sreColumn_ >= 0 && sqlite3_bind_int(stmt, Props().Count() + 1, sreGiven_ ? 0 : 1) != SQLITE_OK)
+    if (!Bind(upsertStmt_, p)) return;
+  if (sreColumn_ >= 0 && sqlite3_bind_int(upsertStmt_, Props().Count() + 1, sreGiven_ ? 0 : 1) != SQLITE_OK)
     return Failed(line);
-  if (sqlite3_step(stmt) != SQLITE_DONE) return Failed(line);
-  sqlite3_reset(stmt);
+  const bool done = sqlite3_step(upsertStmt_) == SQLITE_DONE;
+  if (!done) Failed(line);  // the database's text, before the reset
+  sqlite3_reset(upsertStmt_);
+  if (!done) return;
+  // A register row is replaced only when it is the agent's own.
+  if (columns_.Taxpayers() && sqlite3_changes(db_.Handle()) == 0)
+    return Issue(line, "NSRID", Format("纳税人%s属于其他扣缴义务人。", nsrid.c_str()));
   ++stored_;
 }
 
 void Importer::ReadRow(CsvRecord& rec) {
   if (!CheckValues(rec)) return;
-  const std::string nsrid = row_.PropText(Props().IndexOf("NSRID"));
-  CheckTaxpayer(rec.line, nsrid);
+  const size_t before = result_.issues.size();
+  const std::string& nsrid = std::get<std::string>(values_[nsrid_]);
+  // Another agent's taxpayer in a register file shows when it is stored.
+  if (!columns_.Taxpayers()) CheckTaxpayer(rec.line, nsrid);
   // A return's item is always the report's own, and its month six digits.
-  if (!failed_) CheckUnique(rec.line, columns_.Taxpayers() ? nsrid : nsrid + "_" + row_.PropText(Props().IndexOf("SDYF")));
-  if (result_.ok() && !failed_) Store(rec.line);
+  if (!failed_)
+    CheckUnique(rec.line, columns_.Taxpayers() ? nsrid : nsrid + "_" + std::get<std::string>(values_[sdyf_]));
+  // Stored also after an earlier row's issue (the file is rolled back
+  // then), so the rest of the file is checked as it would be stored.
+  if (!failed_ && result_.issues.size() == before) Store(rec.line, nsrid);
 }
 
 void Importer::Finish() {
   if (!inTransaction_) return;
   int64_t countAfter = 0;
   bool ok = result_.ok() && Count(countAfter);
-  statements_.Clear();  // the keys table can go now
+  // The cached statements outlive the import: none may point into values_.
+  if (upsertStmt_) sqlite3_clear_bindings(upsertStmt_);
+  if (enterKey_) sqlite3_clear_bindings(enterKey_);
+  if (lookUp_) sqlite3_clear_bindings(lookUp_);
   std::string error;
   if (ok && !db_.Exec(kDropKeys, {}, &error)) {
     Issue(0, "", "保存失败：" + error);

@@ -50,12 +50,18 @@ void CsvReader::SkipLine() {
 bool CsvReader::Next(CsvRecord& rec) {
   while (Peek() >= 0) {
     rec.line = line_;
-    rec.fields.clear();
     if (options_.skipComments && Peek() == '#') {
       SkipLine();
       continue;
     }
-    std::string field;
+    // The strings of rec.fields are reused from record to record.
+    size_t count = 0;
+    auto startField = [&]() -> std::string& {
+      if (count == rec.fields.size()) rec.fields.emplace_back();
+      rec.fields[count].clear();
+      return rec.fields[count++];
+    };
+    std::string* field = &startField();
     bool atFieldStart = true;
     bool quoted = false;     // inside an open quoted field
     bool wasQuoted = false;  // the current field was quoted and closed
@@ -65,7 +71,7 @@ bool CsvReader::Next(CsvRecord& rec) {
       if (quoted) {
         if (c == '"') {
           if (Peek(1) == '"') {
-            field += '"';
+            *field += '"';
             pos_ += 2;
             continue;
           }
@@ -74,9 +80,17 @@ bool CsvReader::Next(CsvRecord& rec) {
           ++pos_;
           continue;
         }
-        if (c == '\n') ++line_;
-        field += static_cast<char>(c);
-        ++pos_;
+        if (c == '\n') {
+          ++line_;
+          *field += '\n';
+          ++pos_;
+          continue;
+        }
+        // A run of quoted text at once.
+        size_t end = pos_ + 1;
+        while (end < text_.size() && text_[end] != '"' && text_[end] != '\n') ++end;
+        field->append(text_, pos_, end - pos_);
+        pos_ = end;
         continue;
       }
       switch (c) {
@@ -87,8 +101,7 @@ bool CsvReader::Next(CsvRecord& rec) {
           ++pos_;
           break;
         case ',':
-          rec.fields.push_back(std::move(field));
-          field.clear();
+          field = &startField();
           atFieldStart = true;
           wasQuoted = false;
           ++pos_;
@@ -114,7 +127,7 @@ bool CsvReader::Next(CsvRecord& rec) {
             // A run of plain text at once.
             size_t end = pos_ + 1;
             while (end < text_.size() && !Special(text_[end])) ++end;
-            field.append(text_, pos_, end - pos_);
+            field->append(text_, pos_, end - pos_);
             pos_ = end;
           }
           atFieldStart = false;
@@ -122,7 +135,7 @@ bool CsvReader::Next(CsvRecord& rec) {
       }
     }
     if (quoted) throw CsvError(rec.line, "引号没有闭合。");
-    rec.fields.push_back(std::move(field));
+    rec.fields.resize(count);
     if (!OnlyBlanks(rec.fields)) return true;
   }
   return false;

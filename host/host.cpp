@@ -74,12 +74,12 @@ void MakeParts(const HostConfig& config, HostParts& p) {
   p.factory = MakeRef<ServiceFactory>(Ref<IDebugger>(p.debugger.get()));
   p.db = SqliteDB::Open(config.dbPath, &p.dbError, config.busyTimeoutMs);
   if (!p.db) p.debugger->ErrorA("cannot open the database " + config.dbPath + ": " + p.dbError, "", 0);
-  p.baseFuncs = MakeRef<BaseFuncs>(workDir);
   p.ui = MakeRef<UIService>(p.db);
   p.agent = MakeRef<Agent>(p.db);
   p.period = MakeRef<PeriodVars>(config.currentMonth, p.agent);
   p.environment = MakeRef<AppEnvironment>(config.workDir, config.dataDir, config.productVersion);
   p.sysConfig = MakeRef<SysConfig>(p.db);
+  p.baseFuncs = MakeRef<BaseFuncs>(workDir, Ref<ISysConfig>(p.sysConfig.get()));
   p.declareEnv = MakeRef<DeclareEnv>();
   p.caManager = MakeRef<CAManager>();
   p.excel = MakeRef<ExcelService>();

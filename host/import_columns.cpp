@@ -134,11 +134,17 @@ std::string ImportColumns::Help() const {
     std::string given = "required";
     if (!Required(name)) {
       const PropValue v = row.GetPropValue(p);
-      const std::string text = Props()[p].kind == PropKind::Date ? std::string() : PropValueText(v);
-      given = name == "SRE" && !Taxpayers() ? "default: sum" : text.empty() ? "default: none" : "default: " + text;
+      const bool date = Props()[p].kind == PropKind::Date;
+      const std::string text = date ? std::string() : PropValueText(v);
+      given = name == "SRE" && !Taxpayers() ? "default: sum"
+              : !text.empty()               ? "default: " + text
+              : date                        ? "default: none"
+                                            : "default: empty";
     }
     const std::string n = note(name);
-    out += Format("  %-10s  %-15s%s\n", name.c_str(), given.c_str(), n.empty() ? "" : ("  " + n).c_str());
+    std::string line = Format("  %-10s  %-15s  %s", name.c_str(), given.c_str(), n.c_str());
+    while (line.back() == ' ') line.pop_back();
+    out += line + "\n";
   }
   return out;
 }

@@ -79,6 +79,13 @@ int32_t NetService::Send(INetRequest* request) {
   auto* req = dynamic_cast<NetRequest*>(request);
   if (!req) return Outcome(wire::kNotSent, "网络请求无法发送：请求不是本网络服务创建的。");
   req->replies().Clear();
+  if (url_.empty() && starter_) {
+    std::string error;
+    if (!starter_(url_, error)) {
+      url_.clear();
+      return Outcome(wire::kNotSent, "网络请求无法发送：税局无法启动：" + error);
+    }
+  }
   if (url_.empty()) return Outcome(wire::kNotSent, "网络请求无法发送：没有设置税局的地址。");
 
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());

@@ -2,6 +2,7 @@
 // bureau's address. The exchange is described in host/net_wire.h.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/error_info.h"
@@ -23,6 +24,10 @@ class NetService : public RefCounted<INetService> {
   const std::string& bureauUrl() const { return url_; }
   void SetBureauUrl(std::string url) { url_ = std::move(url); }
   void SetTimeoutMs(long ms) { timeoutMs_ = ms; }
+  // Called at a send while no address is set: starts a bureau and answers
+  // its address, or false with the reason (the send is then -1).
+  using BureauStarter = std::function<bool(std::string& url, std::string& error)>;
+  void SetBureauStarter(BureauStarter starter) { starter_ = std::move(starter); }
 
  private:
   // Sets the error information to the result and its message; answers the result.
@@ -31,6 +36,7 @@ class NetService : public RefCounted<INetService> {
   std::string url_;
   std::string workDir_;
   long timeoutMs_;
+  BureauStarter starter_;
   Ref<host::ErrorInfo> error_;
 };
 

@@ -22,6 +22,19 @@ class TNsrItem : public BusinessObjectImpl<INsrItem> {
   bool SecondFilingFlag() override { return ecsbbz_; }
   int32_t StatusNo() override { return ztbh_; }
   bool ForeignFlag() override { return sfwjry_; }
+  std::string EmployerName() override { return jnrzdwmc_; }
+  std::string EmployerCode() override { return jnrzdwbm_; }
+  std::string EmployerAddress() override { return jnrzdwdz_; }
+  std::string EmployerPostcode() override { return jnrzdwyzbm_; }
+  std::string ContractorName() override { return jnsgqymc_; }
+  std::string ContractorCode() override { return jnsgqybm_; }
+  std::string ContractorAddress() override { return jnsgqydz_; }
+  std::string ContractorPostcode() override { return jnsgqyyzbm_; }
+  std::string DispatcherName() override { return jwpqdwmc_; }
+  std::string DispatcherAddress() override { return jwpqdwdz_; }
+  std::string OverseasPayerName() override { return jwzffmc_; }
+  std::string OverseasPayerAddress() override { return jwzffdz_; }
+  std::string OverseasPayerPostcode() override { return jwzffyzbm_; }
 
   const std::string& Id() const { return nsrid_; }
   // Whether the columns let the taxpayer file the settlement: status 0, a

@@ -77,6 +77,10 @@ bool TextDecoder::ReadPiece(std::string& piece) {
   char buf[kPieceSize];
   for (;;) {
     in_.read(buf, sizeof buf);
+    if (in_.bad()) {
+      problem_ = "读取文件时出错。";
+      return false;
+    }
     const size_t got = static_cast<size_t>(in_.gcount());
     const size_t old = piece.size();
     piece.append(buf, got);

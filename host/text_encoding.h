@@ -22,7 +22,8 @@ size_t ValidUtf8Length(std::string_view s);
 // Reads a byte stream in pieces and hands them on as UTF-8 text. A UTF-8
 // byte order mark at the start is dropped. Text in the wrong encoding, or
 // holding a NUL, is not passed on: the decoder hands on the lines before it
-// and then stops, with the reason in Problem().
+// and then stops, with the reason in Problem() (also when the stream
+// cannot be read).
 class TextDecoder {
  public:
   // Auto is settled by reading the stream once through, so it must then be

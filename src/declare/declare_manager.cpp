@@ -1,9 +1,24 @@
 #include "src/declare/declare_manager.h"
 
+#include "src/declare/declare_infos.h"
+#include "src/frame/log.h"
 #include "src/frame/service_class.h"
 #include "src/frame/services.h"
+#include "src/frame/sql_exec.h"
 
 namespace kq {
+
+namespace {
+
+// Feedback, amendment and invalidation come with the feedback work; until
+// then each answers that it is not available.
+int32_t NotAvailable(IErrorInfo* lastError, const std::string& operation) {
+  LogScope scope(std::string(TJWRYNDSBDeclareManager::kClassName) + "." + operation);
+  lastError->SetError(kErrBusiness, operation + "暂不可用。");
+  return -1;
+}
+
+}  // namespace
 
 TJWRYNDSBDeclareManager::TJWRYNDSBDeclareManager()
     : BusinessObjectImpl(TJWRYNDSBDeclareManager::ClassProps()), lastError_(NewErrorInfo()) {}
@@ -11,6 +26,42 @@ TJWRYNDSBDeclareManager::TJWRYNDSBDeclareManager()
 const PropList& TJWRYNDSBDeclareManager::ClassProps() {
   static const PropList list = BuildProps<TJWRYNDSBDeclareManager>(&TBusinessObject::ClassProps(), [](auto&) {});
   return list;
+}
+
+Ref<IJWRYNDSBDeclareInfos> TJWRYNDSBDeclareManager::NewDeclareInfos() { return MakeRef<TJWRYNDSBDeclareInfos>(); }
+
+int32_t TJWRYNDSBDeclareManager::Feedback(IJWRYNDSBDeclareInfos*, IProgressView*) {
+  return NotAvailable(lastError_.get(), "Feedback");
+}
+
+int32_t TJWRYNDSBDeclareManager::StartAmendDeclare(IJWRYNDSBDeclareInfo*, IProgressView*) {
+  return NotAvailable(lastError_.get(), "StartAmendDeclare");
+}
+
+int32_t TJWRYNDSBDeclareManager::RevokedAmendDeclare(IJWRYNDSBDeclareInfo*, IProgressView*) {
+  return NotAvailable(lastError_.get(), "RevokedAmendDeclare");
+}
+
+int32_t TJWRYNDSBDeclareManager::InvalidDeclare(IJWRYNDSBDeclareInfo*, IProgressView*) {
+  return NotAvailable(lastError_.get(), "InvalidDeclare");
+}
+
+void TJWRYNDSBDeclareManager::StatementFailed(const std::string& method, const std::string& sql,
+                                              const std::string& errorText, int32_t code, const std::string& text) {
+  LogExecuteError(method, sql, errorText);
+  lastError_->SetError(code, text);
+}
+
+bool TJWRYNDSBDeclareManager::Fail(int32_t code, const std::string& text) {
+  LogError(text);
+  lastError_->SetError(code, text);
+  return false;
+}
+
+void TJWRYNDSBDeclareManager::NotifyChanged(const std::string& month) {
+  Ref<IKjywrInfo> agent = Agent();
+  UIService()->NotifyDataChanged("JWRYNDSBSBB", agent->RegistrationSeq(), month, "SDYF", agent->SWDJZH(),
+                                 agent->KJYWRID());
 }
 
 const ServiceClass kJWRYNDSBDeclareManagerClass = {

@@ -8,7 +8,7 @@
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/save_statements.h"
-#include "src/taxmgr/sql_exec.h"
+#include "src/frame/sql_exec.h"
 #include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 

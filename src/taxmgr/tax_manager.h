@@ -27,7 +27,6 @@
 #include "kq/host/database.h"
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
-#include "kq/base/business_object.h"
 #include "src/taxmgr/current_data.h"
 
 namespace kq {
@@ -185,6 +184,7 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<IErrorInfo> lastError_;
   Ref<INsrItems> taxpayers_;  // the agent's taxpayers, taken once at construction
   CurrentData current_;
+  Ref<IJWRYNDSBDeclareInfos> declareInfos_;  // absent until a summary load
 };
 
 // What the host's registry holds for this service.

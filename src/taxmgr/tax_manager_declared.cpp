@@ -1,25 +1,35 @@
 // The declared flag of a summary comes from the agent's declaration list
 // (the latest declaration of every month and category): a summary is
 // declared when the declaration of its SDYF and BBLB has SBBZ 2.
-//
-// The declaration list belongs to the declaration register, which is not
-// part of the module yet. Until it is, the list stays absent and every
-// summary is loaded as not declared; these two steps are where the register
-// plugs in.
+#include "kq/errors.h"
+#include "src/frame/services.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
 
+namespace {
+constexpr int32_t kDeclared = 2;
+}  // namespace
+
 // Reloads the declaration list with the register's LoadObjects: latest
 // versions only, every month and category, every flag except invalidated.
+// A list that cannot be read fails the load: summaries shown as not
+// declared could be changed past the declared guard.
 void TJWRYNDSBTaxManager::ReloadDeclareInfos() {
-  // Filled by the declaration register.
+  declareInfos_.reset();
+  IJWRYNDSBDeclareManager* declare = DeclareManager();
+  if (!declare) return;  // no register in this host: nothing is declared
+  Ref<IJWRYNDSBDeclareInfos> infos;
+  if (declare->LoadObjects(infos, true, "", "", -1, -1, -1, "") != 0)
+    throw Error(declare->LastError()->GetErrorMessage());
+  declareInfos_ = infos;
 }
 
 // IsDeclared from the declaration list, when there is one.
-void TJWRYNDSBTaxManager::ApplyDeclaredFlag(IJWRYNDSBTaxSummaryItem* /*summary*/) {
-  // Filled by the declaration register; without a list the flag is left as
-  // it is (false for every summary the manager builds or loads).
+void TJWRYNDSBTaxManager::ApplyDeclaredFlag(IJWRYNDSBTaxSummaryItem* summary) {
+  if (!declareInfos_) return;
+  Ref<IJWRYNDSBDeclareInfo> info = declareInfos_->FindBySDYFBBLB(summary->GetSDYF(), summary->GetBBLB());
+  summary->SetIsDeclared(info && info->GetSBBZ() == kDeclared);
 }
 
 }  // namespace kq

@@ -8,9 +8,9 @@
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
+#include "src/frame/sql_exec.h"
 #include "src/records/tax_detail_items.h"
 #include "src/records/tax_summary_items.h"
-#include "src/taxmgr/sql_exec.h"
 #include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 

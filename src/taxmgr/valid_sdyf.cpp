@@ -3,7 +3,7 @@
 #include "kq/base/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/sql_exec.h"
+#include "src/frame/sql_exec.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {

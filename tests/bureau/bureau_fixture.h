@@ -35,13 +35,14 @@ class BureauTest : public ::testing::Test {
 
   // Sends the declaration under "6012" as the module does: the envelope in
   // the working folder, attached under its own name.
-  int32_t Send(const DeclarationFiles& d) {
+  int32_t Send(const DeclarationFiles& d, host::NetService* net = nullptr) {
+    if (!net) net = net_.get();
     const std::string path = dir_ / ("work/" + d.Serial() + ".xml");
     {
       std::ofstream out(path, std::ios::binary);
       out << d.Envelope(dir_.path());
     }
-    Ref<INetRequest> request = net_->NewRequest("6012");
+    Ref<INetRequest> request = net->NewRequest("6012");
     request->Head()->SetSerial(d.Serial());
     request->Head()->SetFileName(d.Serial() + ".zip");
     request->Head()->SetParams(d.Params());
@@ -49,7 +50,7 @@ class BureauTest : public ::testing::Test {
     item->SetName(d.Serial() + ".xml");
     item->SetPath(path);
     request->Attachments()->Add(item.get());
-    return net_->Send(request.get());
+    return net->Send(request.get());
   }
 
   std::vector<bureau::HeldDeclaration> Held() {

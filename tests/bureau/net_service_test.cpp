@@ -103,6 +103,31 @@ TEST_F(BureauTest, ARequestThatCannotBeMadeIsMinusOne) {
   EXPECT_EQ(unset.ErrorInfo()->GetErrorMessage(), "网络请求无法发送：没有设置税局的地址。");
 }
 
+// Without an address the link asks its starter once, at the first send.
+TEST_F(BureauTest, TheBureauIsStartedAtTheFirstSend) {
+  host::NetService net("", dir_ / "work", 5000);
+  int calls = 0;
+  net.SetBureauStarter([&](std::string& url, std::string&) {
+    ++calls;
+    url = bureau_->Url();
+    return true;
+  });
+  DeclarationFiles d;
+  d.BuildFiles();
+  EXPECT_EQ(Send(d, &net), 0);
+  EXPECT_EQ(Send(d, &net), 0);
+  EXPECT_EQ(calls, 1);
+
+  host::NetService failing("", dir_ / "work", 5000);
+  failing.SetBureauStarter([](std::string&, std::string& error) {
+    error = "port taken";
+    return false;
+  });
+  Ref<INetRequest> request = failing.NewRequest("6012");
+  EXPECT_EQ(failing.Send(request.get()), -1);
+  EXPECT_EQ(failing.ErrorInfo()->GetErrorMessage(), "网络请求无法发送：税局无法启动：port taken");
+}
+
 // A loopback server answering one fixed reply to every request.
 class FixedServer {
  public:

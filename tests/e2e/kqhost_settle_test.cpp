@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "host/debugger.h"
 #include "host/sqlite_db.h"
@@ -88,13 +89,33 @@ TEST_F(KqhostSettle, TheSampleYearFromCandidatesToDeletion) {
   EXPECT_EQ(ReportFiles(), std::vector<std::string>{});
 }
 
+// The columns a terminal gives a line: Hangul syllables and CJK ideographs
+// two, other characters one (the sample's names hold nothing else).
+size_t Columns(const std::string& line) {
+  size_t width = 0;
+  for (size_t i = 0; i < line.size();) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    width += (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0x4E00 && cp <= 0x9FFF) ? 2 : 1;
+    i += n;
+  }
+  return width;
+}
+
 TEST_F(KqhostSettle, TheTextOutputAlignsColumnsAndEndsWithTotals) {
   ASSERT_EQ(Run("settle generate").status, 0);
   const std::string list = Run("settle list").out;
-  // Every line of the table puts SBND at the same display column, whatever
-  // the script of the name before it.
   EXPECT_EQ(list.rfind("WYID", 0), 0u) << list;
   EXPECT_NE(list.find("8 settlements.\n"), std::string::npos) << list;
+  // Every row of the table is as wide on a terminal as its header, whatever
+  // the script of the name in it (the last column, "declared", is "no").
+  std::istringstream listLines(list);
+  std::string first, row;
+  std::getline(listLines, first);
+  for (int i = 0; i < 9 && std::getline(listLines, row); ++i)
+    if (row.find_first_not_of('-') != std::string::npos) EXPECT_EQ(Columns(row) + 6, Columns(first)) << row;
   const std::string candidates = Run("settle candidates").out;
   EXPECT_NE(candidates.find("0 taxpayers without"), std::string::npos) << candidates;
 
@@ -272,8 +293,12 @@ TEST_F(KqhostSettle, ALockedDatabaseFailsWithTheDatabasesCause) {
   // The save cannot begin: generation fails whole, with the database's cause.
   KqhostRun r = Run("settle generate --nsrid N1001 --nsrid N1002");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE((r.out + r.err).find("database is locked"), std::string::npos) << r.out << r.err;
-  EXPECT_EQ(r.out.find("其中"), std::string::npos) << r.out;
+  // The save fails whole or summary by summary; either way the database's
+  // cause is shown, once.
+  const std::string said = r.out + r.err;
+  EXPECT_NE(said.find("database is locked"), std::string::npos) << said;
+  EXPECT_EQ(said.find("其中"), std::string::npos) << said;
+  EXPECT_EQ(said.find("N1001  Alice O'Brien\n  N1002"), said.rfind("N1001  Alice O'Brien\n  N1002")) << said;
   ASSERT_TRUE(other->Exec("ROLLBACK"));
   EXPECT_EQ(Json("settle list").size(), 0u);
   EXPECT_EQ(Json("settle generate --nsrid N1001")["summaries"].size(), 1u);
@@ -377,6 +402,11 @@ TEST_F(KqhostSettle, ImportReadsGbkAndUtf8AndSaysWhatItAddedAndReplaced) {
   ASSERT_EQ(rows.rows.size(), 1u);
   EXPECT_EQ(rows.rows[0][0].text, "123.5");
   EXPECT_EQ(Run("import wages --encoding latin1 " + Quoted(wages)).status, 2);
+  // A NUL byte is refused naming its line, and nothing is stored.
+  const std::string nul = File("nul.csv", std::string("NSRID,XM,ZZLX,ZZHM,GJ\nN3002,A\0B,2,P8,840\n", 41));
+  KqhostRun refused = Run("import taxpayers " + Quoted(nul));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("第2行"), std::string::npos) << refused.err;
 }
 
 TEST_F(KqhostSettle, TheDemoSettlesTheSampleYear) {

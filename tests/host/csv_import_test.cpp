@@ -6,6 +6,10 @@
 #include <fstream>
 
 #include "host/csv_import.h"
+#include "host/db_rows.h"
+#include "host/nsr_item.h"
+#include "host/tax_item.h"
+#include "kq/base/format.h"
 #include "platform/codepage.h"
 #include "register_fixture.h"
 
@@ -61,11 +65,16 @@ TEST_F(CsvImportTest, BadTaxpayerRowsAreNamedAndNothingIsStored) {
       "N4,D,2,P4,840,someday,\n"       // 5: no date
       "N5,E,7,P5,840,,x\n"             // 6: no such document type, no number
       "N6,F,2,P6\n"                    // 7: too few fields
-      "N1,Again,2,P1,840,,\n";         // 8: twice in the file
+      "N1,Again,2,P1,840,,\n"          // 8: twice in the file
+      "X1,G,2,P7,840,2013-02-29,\n"    // 9: no such day
+      "X1,H,2,P8,840,,\n";             // 10: another agent's taxpayer
+  AddTaxpayer("X1", 2);
   ImportResult r = Import(ImportKind::Taxpayers, text);
-  EXPECT_EQ(Where(r), (std::vector<std::string>{"3:XM", "4:GJ", "5:LHSJ", "6:ZZLX", "6:ZTBH", "7:", "8:NSRID"}));
+  EXPECT_EQ(Where(r), (std::vector<std::string>{"3:XM", "4:GJ", "5:LHSJ", "6:ZZLX", "6:ZTBH", "7:", "8:NSRID",
+                                                "9:LHSJ", "10:NSRID"}));
   EXPECT_EQ(r.stored, 0);
-  EXPECT_EQ(Count("NSRJCXXZB"), 0);
+  EXPECT_EQ(Count("NSRJCXXZB"), 1);
+  EXPECT_EQ(Cell("SELECT XM FROM NSRJCXXZB WHERE NSRID = 'X1'"), "Name X1");
   const std::string report = r.Report("t.csv");
   EXPECT_NE(report.find("t.csv第3行，XM："), std::string::npos) << report;
 }
@@ -107,6 +116,46 @@ TEST_F(CsvImportTest, WageAndBonusReturns) {
   ASSERT_TRUE(b.ok()) << b.Report("b.csv");
   EXPECT_EQ(Cell("SELECT SDXM || '/' || SRE || '/' || FYKCBZ FROM QNYCXJJSBB WHERE NSRID = 'N1'"), "0103/60000.0/0.0");
   EXPECT_EQ(Count("GZXJSBB"), 3);
+}
+
+TEST_F(CsvImportTest, ValuesAreStoredAsTheReturnItemReadsThem) {
+  AddTaxpayer("N1");
+  const char* const texts[] = {"4800",   "5500.25", "0.0001", "12,345.6789", "1.23456", "1.23445", "1.",
+                               "007",    " 42 ",    "-5",     "1e3",         "￥100",   "99999999999999.9999",
+                               "123456789012345"};
+  Ref<TTaxItem> item = MakeRef<TTaxItem>(false);
+  const int32_t sre = item->IndexOfPropNamed("SRE");
+  std::string file = "NSRID,SDYF,SRE,SKFDFS\n";
+  for (size_t i = 0; i < std::size(texts); ++i)
+    file += Format("N1,%04zu%02zu,\"%s\",%s\n", 2013 + i / 12, i % 12 + 1, texts[i], i % 2 ? "03" : "3");
+  ImportResult r = Import(ImportKind::Wages, file);
+  ASSERT_TRUE(r.ok()) << r.Report("w.csv");
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    item->SetPropText(sre, texts[i]);
+    const Currency expected = std::get<Currency>(item->GetObject()->GetPropValue(sre));
+    host::DBResult stored;
+    ASSERT_TRUE(parts().db->Select("SELECT SRE, SKFDFS FROM GZXJSBB WHERE SDYF = ?",
+                                   {Format("%04zu%02zu", 2013 + i / 12, i % 12 + 1)}, stored));
+    ASSERT_EQ(stored.rows.size(), 1u);
+    EXPECT_EQ(stored.rows[0][0].real, expected.ToDouble()) << texts[i];  // the nearest double, exactly
+    EXPECT_EQ(stored.rows[0][1].integer, 3)
+        << texts[i];
+  }
+}
+
+TEST_F(CsvImportTest, DatesAreStoredAsTheRegisterReadsThem) {
+  const char* const dates[] = {"2012-03-15", "2012-3-5", "2012/03/15", "1900-01-01", "2012-02-29", "2012-03-15 10:30"};
+  std::string file = "NSRID,XM,ZZLX,ZZHM,GJ,LHSJ\n";
+  for (size_t i = 0; i < std::size(dates); ++i) file += Format("N%zu,A,2,P%zu,840,%s\n", i, i, dates[i]);
+  ImportResult r = Import(ImportKind::Taxpayers, file);
+  ASSERT_TRUE(r.ok()) << r.Report("t.csv");
+  Ref<TNsrItem> item = MakeRef<TNsrItem>();
+  const int32_t lhsj = item->IndexOfPropNamed("LHSJ");
+  for (size_t i = 0; i < std::size(dates); ++i) {
+    item->SetPropText(lhsj, dates[i]);
+    EXPECT_EQ(Cell(Format("SELECT LHSJ FROM NSRJCXXZB WHERE NSRID = 'N%zu'", i)), StoredText(*item->GetObject(), lhsj))
+        << dates[i];
+  }
 }
 
 TEST_F(CsvImportTest, BadReturnRowsAreNamedAndNothingIsStored) {

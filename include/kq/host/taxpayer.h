@@ -22,8 +22,20 @@ struct INsrItem : IBusinessObject {
   virtual bool SecondFilingFlag() = 0;  // 49
   virtual int32_t StatusNo() = 0;       // 50: 0 qualifies
   virtual bool ForeignFlag() = 0;       // 133: foreign personnel
-  // 148 to 160: the foreign-personnel file attributes, added by the
-  // declaration work.
+  // 148 to 160: the units of the foreign-personnel file.
+  virtual std::string EmployerName() = 0;          // 148: domestic employer
+  virtual std::string EmployerCode() = 0;          // 149
+  virtual std::string EmployerAddress() = 0;       // 150
+  virtual std::string EmployerPostcode() = 0;      // 151
+  virtual std::string ContractorName() = 0;        // 152: domestic contracting enterprise
+  virtual std::string ContractorCode() = 0;        // 153
+  virtual std::string ContractorAddress() = 0;     // 154
+  virtual std::string ContractorPostcode() = 0;    // 155
+  virtual std::string DispatcherName() = 0;        // 156: overseas dispatching unit
+  virtual std::string DispatcherAddress() = 0;     // 157
+  virtual std::string OverseasPayerName() = 0;     // 158: overseas payer
+  virtual std::string OverseasPayerAddress() = 0;  // 159
+  virtual std::string OverseasPayerPostcode() = 0; // 160
 };
 
 struct INsrItems : IItems {

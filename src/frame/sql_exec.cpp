@@ -1,4 +1,4 @@
-#include "src/taxmgr/sql_exec.h"
+#include "src/frame/sql_exec.h"
 
 #include "src/frame/log.h"
 #include "src/frame/services.h"

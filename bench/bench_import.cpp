@@ -1,0 +1,263 @@
+// kqhost import at N = 1,000 and 10,000 taxpayers (50,000 with --large):
+// each kind of file (N taxpayers, 12 N wage returns, N bonus returns, with
+// the columns of the sample year) beside its floor, the same rows inserted
+// through one prepared statement in one transaction, measured in the same
+// run on copies of the same database. Prints both times (the best of the
+// runs), their ratio and how far the import raised the process's peak
+// memory.
+//
+//   make bench && build-bench/bench_import [--large] [--runs K] [--kind taxpayers|wages|bonus]
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "bench/tax_year_data.h"
+#include "host/csv_import.h"
+#include "host/host_runtime.h"
+
+namespace kq::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Root() {
+  static const fs::path root = fs::temp_directory_path() / ("kq-bench-import-" + std::to_string(getpid()));
+  return root;
+}
+
+// The sample year's columns, amounts with two decimals as a spreadsheet saves them.
+void WriteFiles(int n, const fs::path& dir) {
+  fs::create_directories(dir);
+  std::ofstream t(dir / "taxpayers.csv");
+  t << "NSRID,XM,ZZLX,ZZHM,GJ,LHSJ,SFWJRY,JNRZDWMC,JNRZDWBM,JNRZDWDZ,JNRZDWYZBM,JWPQDWMC,JWPQDWDZ,JWZFFMC,JWZFFDZ,"
+       "JWZFFYZBM\n";
+  for (int i = 0; i < n; ++i)
+    t << Format("B%06d,%s %06d,2,P%08d,840,2010-%02d-15,1,北京示例国际咨询有限公司,911101087000000001,"
+                "北京市海淀区中关村大街1号,100080,Sample Consulting Group Inc.,\"1 Market Street, San Francisco\","
+                "Sample Consulting Group Inc.,\"1 Market Street, San Francisco\",94105\n",
+                i, i % 3 == 0 ? "王小明" : "Employee", i, i, i % 12 + 1);
+  std::ofstream w(dir / "wages.csv");
+  w << "NSRID,SDYF,SKFDFS,FYKCBZ,YXLZJZBL,JNSDJNZF,ZFBT,HSBT,XYF,JNJZTS,MSSD,YNSSDE,SL,SSKCS,ZYKCJZE,SRE,SRE_JN,"
+       "SRE_JW,JNGZTS,JWGZTS,YNSE,SJYNSE,ZNJYF,GZFDSE,JWSDJWZF,BQF,JWGXTS,JWPXTS,GZFDBL,JNSDJWZF,TQF,SJJZE,YYPXF,CCBT,"
+       "QTFY\n";
+  for (int i = 0; i < n; ++i) {
+    const int income = 20000 + (i % 50) * 1000;
+    for (int m = 1; m <= 12; ++m)
+      w << Format("B%06d,2013%02d,%d,4800,2,%d,4000,1200,300,31,5500.00,%d.00,25.00,1005.00,0.00,%d.00,%d.00,0.00,"
+                  "31.00,0.00,%d.25,%d.25,0,0,0,0,0,0,0,0,0,0,0,0,0\n",
+                  i, m, i % 2, income, income - 10300, income, income, income / 5, income / 5);
+  }
+  std::ofstream b(dir / "bonus.csv");
+  b << "NSRID,SDYF,SKFDFS,SRE,JNSDJNZF,MSSD,YNSSDE,SL,SSKCS,ZYKCJZE,YNSE,SJYNSE\n";
+  for (int i = 0; i < n; ++i)
+    b << Format("B%06d,201312,%d,60000,60000,0.00,60000.00,20.00,555.00,0.00,11445.00,11445.00\n", i, i % 2);
+}
+
+double Ms(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The process's peak resident memory in KB, and resetting it to the present.
+long PeakKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+// Memory freed before is given back first, so the import's own shows.
+void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+sqlite3* Handle() { return host::Parts()->db->Handle(); }
+
+// The rows of a table as SQLite holds them: one 8-byte cell per value
+// (an integer, a double's bits, or a text's place in `texts`).
+struct Rows {
+  std::vector<std::string> names;
+  std::vector<int> types;  // per column
+  std::vector<uint64_t> cells;
+  std::string texts;
+  size_t count = 0;
+};
+
+Rows ReadRows(const char* table) {
+  Rows rows;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(Handle(), Format("SELECT * FROM %s ORDER BY rowid", table).c_str(), -1, &stmt, nullptr))
+    throw std::runtime_error(sqlite3_errmsg(Handle()));
+  const int columns = sqlite3_column_count(stmt);
+  for (int c = 0; c < columns; ++c) rows.names.emplace_back(sqlite3_column_name(stmt, c));
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    if (rows.types.empty())
+      for (int c = 0; c < columns; ++c) rows.types.push_back(sqlite3_column_type(stmt, c));
+    for (int c = 0; c < columns; ++c) {
+      if (sqlite3_column_type(stmt, c) != rows.types[c]) throw std::runtime_error("a column of mixed types");
+      uint64_t cell = 0;
+      if (rows.types[c] == SQLITE_INTEGER) {
+        cell = static_cast<uint64_t>(sqlite3_column_int64(stmt, c));
+      } else if (rows.types[c] == SQLITE_FLOAT) {
+        const double d = sqlite3_column_double(stmt, c);
+        std::memcpy(&cell, &d, sizeof d);
+      } else {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        const int len = sqlite3_column_bytes(stmt, c);
+        cell = (static_cast<uint64_t>(rows.texts.size()) << 32) | static_cast<uint32_t>(len);
+        rows.texts.append(text, static_cast<size_t>(len));
+      }
+      rows.cells.push_back(cell);
+    }
+    ++rows.count;
+  }
+  sqlite3_finalize(stmt);
+  return rows;
+}
+
+// The floor: the rows through one prepared INSERT in one transaction.
+double InsertRows(const char* table, const Rows& rows) {
+  std::string columns, values;
+  for (size_t c = 0; c < rows.names.size(); ++c) {
+    columns += (c ? ", " : "") + rows.names[c];
+    values += c ? ", ?" : "?";
+  }
+  sqlite3* db = Handle();
+  sqlite3_stmt* stmt = nullptr;
+  const std::string sql = Format("INSERT INTO %s (%s) VALUES (%s)", table, columns.c_str(), values.c_str());
+  const auto start = std::chrono::steady_clock::now();
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
+  const size_t width = rows.names.size();
+  for (size_t r = 0; r < rows.count; ++r) {
+    for (size_t c = 0; c < width; ++c) {
+      const uint64_t cell = rows.cells[r * width + c];
+      const int index = static_cast<int>(c) + 1;
+      if (rows.types[c] == SQLITE_INTEGER) {
+        sqlite3_bind_int64(stmt, index, static_cast<int64_t>(cell));
+      } else if (rows.types[c] == SQLITE_FLOAT) {
+        double d;
+        std::memcpy(&d, &cell, sizeof d);
+        sqlite3_bind_double(stmt, index, d);
+      } else {
+        sqlite3_bind_text(stmt, index, rows.texts.data() + (cell >> 32), static_cast<int>(cell & 0xFFFFFFFF),
+                          SQLITE_STATIC);
+      }
+    }
+    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  return Ms(start);
+}
+
+// A copy of a template database with the host started on it.
+void StartOn(const fs::path& from) {
+  static int run = 0;
+  const fs::path dir = Root() / Format("run%d", ++run);
+  fs::create_directories(dir);
+  fs::copy_file(from, dir / "kq.db");
+  StartBenchHost((dir / "kq.db").string(), (dir / "work").string());
+}
+void Stop() {
+  const std::string db = host::Parts()->db->path();
+  host::StopHost();
+  fs::remove_all(fs::path(db).parent_path());
+}
+
+struct Step {
+  host::ImportKind kind;
+  const char* name;
+  const char* file;
+  const char* table;
+};
+const Step kSteps[] = {{host::ImportKind::Taxpayers, "taxpayers", "taxpayers.csv", "NSRJCXXZB"},
+                       {host::ImportKind::Wages, "wages", "wages.csv", "GZXJSBB"},
+                       {host::ImportKind::Bonus, "bonus", "bonus.csv", "QNYCXJJSBB"}};
+
+void Measure(int n, int runs, const std::string& only) {
+  const fs::path dir = Root() / Format("n%d", n);
+  WriteFiles(n, dir);
+  // The templates: the schema alone, and the schema with the register.
+  const fs::path empty = dir / "empty.db", registered = dir / "registered.db";
+  StartBenchHost(empty.string(), (dir / "work").string());
+  std::string error;
+  if (!host::ApplySchema(&error)) throw std::runtime_error(error);
+  host::StopHost();
+  fs::copy_file(empty, registered);
+  StartBenchHost(registered.string(), (dir / "work").string());
+  if (!host::ImportCsvFile(host::ImportKind::Taxpayers, (dir / "taxpayers.csv").string()).ok())
+    throw std::runtime_error("the register did not import");
+  host::StopHost();
+
+  for (const Step& step : kSteps) {
+    if (!only.empty() && only != step.name) continue;
+    const fs::path& before = step.kind == host::ImportKind::Taxpayers ? empty : registered;
+    double importMs = 1e300, floorMs = 1e300;
+    long peakKb = 0;
+    int stored = 0;
+    for (int run = 0; run < runs; ++run) {
+      StartOn(before);
+      ResetPeak();
+      const long resident = ResidentKb();
+      const auto start = std::chrono::steady_clock::now();
+      const host::ImportResult r = host::ImportCsvFile(step.kind, (dir / step.file).string());
+      importMs = std::min(importMs, Ms(start));
+      peakKb = std::max(peakKb, PeakKb() - resident);
+      if (!r.ok()) throw std::runtime_error(r.Report(step.file));
+      stored = r.stored;
+      Rows rows = ReadRows(step.table);
+      Stop();
+      StartOn(before);
+      floorMs = std::min(floorMs, InsertRows(step.table, rows));
+      Stop();
+    }
+    std::printf("%7d  import %-9s %8d rows  %9.1f ms  floor %9.1f ms  ratio %5.2f  peak +%6.1f MB\n", n, step.name,
+                stored, importMs, floorMs, importMs / floorMs, peakKb / 1024.0);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+}  // namespace kq::bench
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes = {1000, 10000};
+  int runs = 5;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--large") == 0) {
+      sizes.push_back(50000);
+    } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
+      only = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--large] [--runs K] [--kind taxpayers|wages|bonus]\n", argv[0]);
+      return 2;
+    }
+  }
+  int status = 0;
+  try {
+    for (int n : sizes) kq::bench::Measure(n, runs, only);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_import: %s\n", e.what());
+    status = 1;
+  }
+  if (!std::getenv("KQ_BENCH_KEEP")) std::filesystem::remove_all(kq::bench::Root());
+  return status;
+}

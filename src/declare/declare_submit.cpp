@@ -1,0 +1,189 @@
+// Declare: the month check, then for each declaration lock, write the
+// business files and the envelope, send it under "6012" and record the
+// outcome; the first failure stops the batch.
+#include <filesystem>
+
+#include "src/declare/declare_manager.h"
+#include "src/declare/taxml_text.h"
+#include "kq/base/format.h"
+#include "src/frame/log.h"
+#include "src/frame/operation.h"
+#include "src/frame/progress.h"
+#include "src/frame/services.h"
+
+namespace kq {
+
+namespace {
+
+constexpr int32_t kErrMonthCheck = 2003021;
+
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// The message of a declaration whose month is beyond the declarable ones.
+std::string MonthCheckMessage(IJWRYNDSBDeclareInfo* info, IPeriodVars* period) {
+  const std::string rule(51, '=');
+  return std::string(kCrLf) + rule + kCrLf + Format("[%s]生成失败，，详细信息如下：", info->GetBBMC().c_str()) + kCrLf +
+         rule + kCrLf + "生成申报数据的所得月份：" +
+         BaseFuncs()->FormatMonthText(period->CurrentTaxMonth(), "yyyy年MM月") + kCrLf + rule + kCrLf +
+         Format("所得月份[%s]大于系统当前最大可申报月份[%s]，不能生成申报数据。", info->GetSDYF().c_str(),
+                period->CurrentWithholdMonth().c_str()) +
+         kCrLf;
+}
+
+}  // namespace
+
+bool IsNetSuccess(int32_t code) {
+  return code != -1 && code != 8001 && code != 9001 && code != 9002 && code != 9999;
+}
+
+int32_t TJWRYNDSBDeclareManager::Declare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) {
+  const std::string method = "TJWRYNDSBDeclareManager.Declare";
+  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+    if (!infos || infos->GetCount() == 0) {
+      (void)Fail(kErrBusiness, "申报失败。请选择待申报的申报表。");
+      return -1;
+    }
+    lastError_->ClearError();
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    view->BeginProgress("正在进行申报，请稍等", 100, "进度");
+    ProgressEnd end(view.get());
+    struct DropCache {
+      TJWRYNDSBDeclareManager* manager;
+      ~DropCache() { manager->ClearDeclareInfos(); }
+    } dropCache{this};
+
+    // Nothing is sent when any declaration's month is not declarable yet.
+    Ref<IPeriodVars> period = Period();
+    const std::string limit = period->LimitMonth();
+    std::string message;
+    for (int32_t i = 0; i < infos->GetCount(); ++i) {
+      Ref<IJWRYNDSBDeclareInfo> info = infos->GetInfo(i);
+      if (info && !(info->GetSDYF() < limit)) message += MonthCheckMessage(info.get(), period.get());
+    }
+    if (!message.empty()) {
+      lastError_->SetError(kErrMonthCheck, message);
+      return -1;
+    }
+    return NetDeclare(infos, view.get()) ? 0 : -1;
+  });
+}
+
+bool TJWRYNDSBDeclareManager::NetDeclare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) {
+  const std::string method = "TJWRYNDSBDeclareManager.NetDeclare";
+  return RunOperation(lastError_.get(), method, false, [&] {
+    progress->PrepareSteps();
+    for (int32_t i = 1; i < infos->GetCount(); ++i) progress->AddStep();
+    Ref<ICAManager> ca = CAManager();
+    ca->SetCounter(0);
+    ca->SetFlag(false);
+    for (int32_t i = 0; i < infos->GetCount(); ++i) {
+      progress->SetStep(i);
+      Ref<IJWRYNDSBDeclareInfo> info = infos->GetInfo(i);
+      if (!info) continue;
+      if (!LockSBB(info.get(), kNetDeclareMode)) return Fail(kErrCaught, "申报失败。原因：锁定申报表出错。");
+      int32_t result = -1;
+      const bool sent = SendNetDelareRequest(info.get(), result, progress);
+      LogFailure(Format("申报结果:[%d]", result));
+      LogFailure("申报结果：" + lastError_->GetErrorMessage());
+      if (!sent) {
+        // Back to "未申报"; the reason of the failed send stays in LastError.
+        Ref<IErrorInfo> reason = NewErrorInfo();
+        reason->Assign(lastError_.get());
+        if (!CancelSBFKBZ(info.get()))
+          LogError("[" + method + "]" + info->GetWYSBH() + "：" + lastError_->GetErrorMessage());
+        lastError_->Assign(reason.get());
+        return false;
+      }
+      ca->SetCounter(ca->GetCounter() + 1);
+    }
+    return true;
+  });
+}
+
+bool TJWRYNDSBDeclareManager::SendNetDelareRequest(IJWRYNDSBDeclareInfo* info, int32_t& resultCode,
+                                                   IProgressView* progress) {
+  const std::string method = "TJWRYNDSBDeclareManager.SendNetDelareRequest";
+  return RunOperation(lastError_.get(), method, false, [&] {
+    std::string dataFile, params;
+    if (!GenerateReportFile(info, dataFile, params, progress)) return false;
+    Ref<INetService> net = NetService();
+    Ref<INetRequest> request = net->NewRequest("6012");
+    Ref<INetRequestHead> head = request->Head();
+    head->SetSerial(info->GetWYSBH());
+    head->SetFileName(info->GetWYSBH() + ".zip");
+    head->SetParams(params);
+    Ref<INetAttachments> attachments = request->Attachments();
+    Ref<INetAttachItem> item = attachments->NewItem();
+    item->SetName(FileNameOf(dataFile));
+    item->SetPath(dataFile);
+    attachments->Add(item.get());
+    resultCode = net->Send(request.get());
+    lastError_->Assign(net->ErrorInfo().get());
+    return IsNetSuccess(resultCode);
+  });
+}
+
+bool TJWRYNDSBDeclareManager::GenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile,
+                                                 std::string& params, IProgressView* progress) {
+  const std::string method = "TJWRYNDSBDeclareManager.GenerateReportFile";
+  return RunOperation(lastError_.get(), method, false, [&] {
+    if (!DoGenerateReportFile(info, dataFile, progress)) return false;
+    params = RequestParams(info);
+    return true;
+  });
+}
+
+std::string TJWRYNDSBDeclareManager::RequestParams(IJWRYNDSBDeclareInfo* info) {
+  Ref<IBaseFuncs> base = BaseFuncs();
+  const std::string sdyf = info->GetSDYF();
+  const int year = std::atoi(sdyf.substr(0, 4).c_str());
+  const bool annual = info->GetBBLB() == BBLBDict()->AnnualCode();
+  const std::string first = annual ? Format("%04d0101", year - 1) : Format("%04d0101", year);
+  const std::string last = annual ? Format("%04d1231", year - 1) : FormatDateTime("yyyymmdd", base->MonthEnd(sdyf));
+  std::string list;
+  base->AddParam(list, "QSRQ", first);
+  base->AddParam(list, "ZZRQ", last);
+  base->AddParam(list, "BBLB", annual ? "SB0604" : "SB0605");
+  base->AddParam(list, "reqsource", RequiredSetting("reqsource"));
+  base->AddParam(list, " sblxDm ", std::to_string(info->GetSBLX()));
+  return list;
+}
+
+bool TJWRYNDSBDeclareManager::DoGenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile,
+                                                   IProgressView* progress) {
+  const std::string method = "TJWRYNDSBDeclareManager.DoGenerateReportFile";
+  return RunOperation(lastError_.get(), method, false, [&] {
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    view->SetMax(100);
+    if (!GenerateBusinessReportFile(info, view.get())) return false;
+    view->SetPosition(70);
+    if (!GenerateCertificateFile(info)) return false;
+    view->SetPosition(80);
+    std::string technicFile;
+    if (!GenerateTechnicFile(0, info, technicFile)) return false;
+    view->SetPosition(90);
+    dataFile = AppEnvironment()->WorkDir() + info->GetWYSBH() + ".xml";
+    std::filesystem::copy_file(technicFile, dataFile, std::filesystem::copy_options::overwrite_existing);
+    view->SetPosition(100);
+    return true;
+  });
+}
+
+bool TJWRYNDSBDeclareManager::GenerateBusinessReportFile(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
+  const std::string method = "TJWRYNDSBDeclareManager.GenerateBusinessReportFile";
+  return RunOperation(lastError_.get(), method, false, [&] {
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    businessFiles_.clear();
+    auto phase = [&](int32_t low, int32_t high, auto&& write) {
+      view->PushRange(low, high);
+      const bool ok = write();
+      view->PopRange();
+      return ok;
+    };
+    return phase(0, 30, [&] { return GenerateRptKJBGB(info, view.get()); }) &&
+           phase(30, 60, [&] { return GenerateRptJSWJRFJXX(info); }) &&
+           phase(60, 100, [&] { return GenerateRptJSWJRNDSBXX(info); });
+  });
+}
+
+}  // namespace kq

@@ -1,0 +1,109 @@
+// The submission envelope (technic file): the service head with its expand
+// items, and the body that carries the business files (a declaration: their
+// zip in Base64 inside an inner TaxML document; an invalidation: the files'
+// text itself).
+#include <filesystem>
+
+#include "src/declare/base64.h"
+#include "src/declare/clock.h"
+#include "src/declare/declare_manager.h"
+#include "src/declare/taxml_text.h"
+#include "src/frame/log.h"
+#include "src/frame/operation.h"
+#include "src/frame/services.h"
+#include "src/frame/text_file.h"
+
+namespace kq {
+
+namespace {
+
+std::string Expand(const char* name, const std::string& value) {
+  return "    <expand>        <name>" + std::string(name) + "</name>        <value>" + value + "</value>    </expand>";
+}
+
+// The head: five transaction fields and ten expand items.
+std::string TechnicHead(int32_t kind, IJWRYNDSBDeclareInfo* info, const std::string& stamp) {
+  Ref<ISysConfig> config = SysConfig();
+  Ref<IKjywrInfo> agent = Agent();
+  Ref<IBaseFuncs> base = BaseFuncs();
+  Ref<IDeclareEnv> env = DeclareEnv();
+  env->SetSequenceId(base->NewUniqueId());
+  const std::string tranId = kind == 0 ? config->DeclareTransactionId() : config->InvalidateTransactionId();
+  const std::string channelId = kind == 0 ? config->DeclareChannelId() : config->InvalidateChannelId();
+  auto field = [](const char* name, const std::string& value) { return "  " + Elem(name, value) + kCrLf; };
+  return std::string("<head>") + kCrLf + field("tran_id", tranId) + field("channel_id", channelId) +
+         field("tran_seq", base->NewUniqueId()) + field("tran_date", stamp.substr(0, 8)) +
+         field("tran_time", stamp.substr(8, 9)) + Expand("dzqjbs", RequiredSetting("dzqjbs")) +
+         Expand("Password", RequiredSetting("Password")) + Expand("jywysbh", Escaped(info->GetWYSBH())) +
+         Expand("nsrsbh", agent->NSRSBH()) + Expand("swjgdm", agent->TaxOfficeCode()) + Expand("version", "v1.1") +
+         Expand("btfdwbh", Escaped(agent->BureauUnitNo())) + Expand("dzbszhh", Escaped(agent->FilingAccount())) +
+         Expand("ProdouctVersion", Escaped(AppEnvironment()->ProductVersion())) +
+         Expand("sequenceid", Escaped(env->GetSequenceId())) + "  </head>" + kCrLf;
+}
+
+// The inner document of a declaration's body around the Base64 archive.
+std::string DeclarationBody(IJWRYNDSBDeclareInfo* info, const std::string& base64) {
+  const std::string ns = TaxMLNamespace();
+  const std::string inner =
+      std::string(kXmlDeclaration) + "<taxML xsi:type=\"sbxxbcrequest\" xmlbh=\"String\" bbh=\"String\" " +
+      "xmlmc=\"String\" xsi:schemaLocation=\"" + ns + "TaxML_I_NF_SB_079_Request_V1.0.xsd\" xmlns=\"" + ns +
+      "\" xmlns:xsi=\"" + XsiNamespace() + "\">" + Elem("jywysbh", info->GetWYSBH()) +
+      Elem("yzpzzlDm", "BDA0610135") + Elem("djxh", Agent()->RegistrationSeq()) +
+      Elem("sblxDm", std::to_string(info->GetSBLX())) + Elem("version", "v1.1") +
+      // The nested section's end is split so that it does not end the outer one.
+      "<ywbw><![CDATA[" + base64 + "]]]]><![CDATA[></ywbw>" + Elem("ywlxDm", info->GetBBLB()) + "</taxML>";
+  return "<body><![CDATA[" + inner + "]]></body>" + kCrLf;
+}
+
+}  // namespace
+
+bool TJWRYNDSBDeclareManager::GenerateTechnicFile(int32_t kind, IJWRYNDSBDeclareInfo* info,
+                                                  std::string& technicFile) {
+  const std::string method = "TJWRYNDSBDeclareManager.GenerateTechnicFile";
+  return RunOperation(lastError_.get(), method, false, [&] {
+    if (businessFiles_.empty()) return Fail(kErrCaught, "组织申报文件失败。原因：没有业务报文。");
+    const std::string stamp = TimeStamp17(NowDateTime());
+    const std::string workDir = AppEnvironment()->WorkDir();
+    Ref<IBaseFuncs> base = BaseFuncs();
+
+    std::string body;
+    if (kind == 0) {
+      const std::string archive = workDir + stamp + "_KJSDSBGB.zip";
+      std::string list;
+      for (const std::string& file : businessFiles_) list += (list.empty() ? "" : kCrLf) + file;
+      if (!base->Zip(archive, list)) return Fail(kErrCaught, "组织申报文件失败。原因：压缩业务报文时失败。");
+      body = DeclarationBody(info, Base64Encode(LoadTextFromFile(archive)));
+    } else {
+      std::string contents;
+      for (const std::string& file : businessFiles_) {
+        const std::string copy = base->NewTempFileName(".~tmp");
+        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        contents += LoadTextFromFile(copy);
+      }
+      body = "<body><![CDATA[" + contents + "]]></body>" + kCrLf;
+    }
+    const std::string text = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") + kCrLf +
+                             "<service xmlns=\"" + RequiredSetting("ServiceNamespace") + "\" xmlns:xsi=\"" +
+                             XsiNamespace() + "\">" + kCrLf + TechnicHead(kind, info, stamp) + body + "</service>";
+    technicFile = workDir + "technic_file_KJSDSBGB.xml";
+    SaveTextToFile(ThroughAnsi(text, NameTable()), technicFile);
+    return true;
+  });
+}
+
+bool TJWRYNDSBDeclareManager::GenerateInvalidFile(IJWRYNDSBDeclareInfo* info, std::string& technicFile) {
+  const std::string method = "TJWRYNDSBDeclareManager.GenerateInvalidFile";
+  return RunOperation(lastError_.get(), method, false, [&] {
+    businessFiles_.clear();
+    const std::string ns = TaxMLNamespace();
+    const std::string text = std::string(kXmlDeclaration) + kCrLf +
+                             "<taxML xsi:type=\"sbbzftjrequest\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" "
+                             "xsi:schemaLocation=\"" + ns + kCrLf + "TaxMLBw_GSGL_SB_340_Request_V1.0.xsd\" xmlns=\"" +
+                             ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\">" + Elem("jywysbh", info->GetWYSBH()) +
+                             Elem("lrrDm", "99999999999") + "</taxML>";
+    WriteBusinessFile(AppEnvironment()->WorkDir() + "sh_cxsb_request.xml", text);
+    return GenerateTechnicFile(1, info, technicFile);
+  });
+}
+
+}  // namespace kq

@@ -1,0 +1,101 @@
+// kqhost bureau answer and bureau declarations, run as a user runs them:
+// against the simulator kqhost starts over bureau.db in its working folder,
+// and against a running bureau named by --bureau.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bureau/bureau.h"
+#include "declaration_files.h"
+#include "host/net_service.h"
+#include "tests/e2e/kqhost_run.h"
+
+namespace kq::test {
+namespace {
+
+class KqhostBureau : public KqhostTest {
+ protected:
+  // A bureau in this process over the database the command line uses.
+  std::unique_ptr<bureau::Bureau> StartBureau(const std::string& db) {
+    bureau::BureauConfig config;
+    config.dbPath = db;
+    std::string error;
+    auto b = bureau::Bureau::Start(config, &error);
+    EXPECT_TRUE(b) << error;
+    return b;
+  }
+  int32_t Send(const std::string& url) {
+    DeclarationFiles d;
+    d.BuildFiles();
+    std::filesystem::create_directories(dir_ / "sent");
+    const std::string path = dir_ / "sent/envelope.xml";
+    std::ofstream(path, std::ios::binary) << d.Envelope(dir_ / "sent");
+    host::NetService net(url, dir_ / "sent", 10000);
+    Ref<INetRequest> request = net.NewRequest("6012");
+    request->Head()->SetSerial(d.Serial());
+    request->Head()->SetFileName(d.Serial() + ".zip");
+    request->Head()->SetParams(d.Params());
+    Ref<INetAttachItem> item = request->Attachments()->NewItem();
+    item->SetName("envelope.xml");
+    item->SetPath(path);
+    request->Attachments()->Add(item.get());
+    return net.Send(request.get());
+  }
+};
+
+TEST_F(KqhostBureau, TheSimulatorKeepsItsStateInTheWorkingFolder) {
+  KqhostRun set = Run("bureau answer 6012 --result 9001 --message 税局忙");
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, "The bureau's next answer to 6012: result 9001, \"税局忙\".\n");
+  EXPECT_EQ(Json("bureau declarations"), nlohmann::json::array());
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "work/bureau.db"));
+
+  {
+    auto b = StartBureau(dir_ / "work/bureau.db");
+    EXPECT_EQ(Send(b->Url()), 9001);  // the answer kqhost set, used once
+    EXPECT_EQ(Send(b->Url()), 0);
+  }
+  nlohmann::json held = Json("bureau declarations");
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0]["WYSBH"], DeclarationFiles().Serial());
+  EXPECT_EQ(held[0]["SDYF"], "201312");
+  EXPECT_EQ(held[0]["BBLB"], "1");
+  EXPECT_EQ(held[0]["SBLX"], 0);
+  EXPECT_EQ(held[0]["taxpayers"], 2);
+  EXPECT_EQ(held[0]["rows"], 3);
+  EXPECT_EQ(held[0]["tax"], 28740);
+  EXPECT_EQ(held[0]["accepted"], true);
+  ASSERT_EQ(held[0]["checks"].size(), 12u);
+  EXPECT_EQ(held[0]["checks"][9], (nlohmann::json{{"name", "totals"}, {"ok", true},
+                                                  {"message", "every total is the sum of its rows"}}));
+
+  KqhostRun text = Run("bureau declarations");
+  EXPECT_NE(text.out.find("The bureau holds 1 declaration:"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("28740.00  accepted"), std::string::npos) << text.out;
+}
+
+TEST_F(KqhostBureau, BureauNamesARunningBureau) {
+  auto b = StartBureau(dir_ / "other.db");
+  ASSERT_EQ(Run("--bureau " + b->Url() + " bureau answer 6012 --no-answer").status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "work/bureau.db"));
+  ASSERT_EQ(Run("--bureau " + b->Url() + " bureau answer 6012 --result 8001").status, 0);
+  EXPECT_EQ(Send(b->Url()), 8001);  // the later answer replaced the first
+  EXPECT_EQ(Run("--json --bureau " + b->Url() + " bureau declarations").out, "[]\n");
+
+  KqhostRun gone = Run("--bureau http://127.0.0.1:1 bureau declarations");
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_NE(gone.err.find("cannot read what the bureau holds: the bureau at http://127.0.0.1:1 cannot be reached"),
+            std::string::npos)
+      << gone.err;
+}
+
+TEST_F(KqhostBureau, BadUsageIsStatusTwo) {
+  for (const char* args : {"bureau answer 6012", "bureau answer 60/12 --result 1", "bureau answer 6012 --result x",
+                           "bureau", "--bureau '' bureau declarations"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Run(args).status, 2);
+  }
+}
+
+}  // namespace
+}  // namespace kq::test

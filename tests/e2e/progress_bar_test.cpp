@@ -1,0 +1,84 @@
+// kqhost's progress bar on a terminal: it redraws at most about ten times a
+// second however fast the module steps.
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/progress_bar.h"
+
+namespace kq::app {
+namespace {
+
+// A pseudo-terminal: the bar writes to its slave end, the test reads what
+// arrived at the master end.
+class Terminal {
+ public:
+  Terminal() {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    out_ = fdopen(slave_, "w");
+  }
+  ~Terminal() {
+    if (out_) std::fclose(out_);
+    if (master_ >= 0) close(master_);
+  }
+  std::FILE* out() const { return out_; }
+  // What was written since the last call.
+  std::string Read() {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    return text;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::FILE* out_ = nullptr;
+};
+
+size_t Redraws(const std::string& text) {
+  size_t n = 0;
+  for (size_t at = text.find("\r\033[K["); at != std::string::npos; at = text.find("\r\033[K[", at + 1)) ++n;
+  return n;
+}
+
+TEST(ProgressBar, RedrawsAtMostAboutTenTimesASecond) {
+  Terminal terminal;
+  ASSERT_TRUE(terminal.out());
+  Ref<ProgressBar> bar = MakeRef<ProgressBar>(terminal.out());
+  ASSERT_TRUE(bar->active());
+  bar->BeginProgress("", 100, "");
+  bar->SetMax(100000);
+  const auto start = std::chrono::steady_clock::now();
+  for (int32_t i = 1; i <= 100000; ++i) bar->SetPosition(i);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const size_t drawn = Redraws(terminal.Read());
+  EXPECT_GE(drawn, 1u);
+  EXPECT_LE(drawn, 2u + static_cast<size_t>(seconds * 10)) << seconds << " s";
+  // After a pause the next step shows at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  bar->SetText("next");
+  EXPECT_EQ(Redraws(terminal.Read()), 1u);
+  bar->EndProgress();
+}
+
+TEST(ProgressBar, StaysQuietWhenTheOutputIsNoTerminal) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_TRUE(file);
+  Ref<ProgressBar> bar = MakeRef<ProgressBar>(file);
+  EXPECT_FALSE(bar->active());
+  bar->BeginProgress("", 10, "");
+  bar->SetPosition(5);
+  bar->EndProgress();
+  EXPECT_EQ(std::ftell(file), 0);
+  std::fclose(file);
+}
+
+}  // namespace
+}  // namespace kq::app

@@ -49,7 +49,7 @@ const std::string& Template(int n, bool settled) {
     StartBenchHost(db.string(), (Root() / "work-template").string());
     WriteTaxYear(n);
   }
-  host::StopHost();
+  StopBenchHost();
   return made[key] = db.string();
 }
 
@@ -65,7 +65,7 @@ std::string FreshCopy(int n, bool settled) {
 }
 
 void Cleanup() {
-  host::StopHost();
+  StopBenchHost();
   for (const auto& entry : fs::directory_iterator(Root()))
     if (entry.path().filename().string().rfind("run", 0) == 0) fs::remove_all(entry.path());
 }

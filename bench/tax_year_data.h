@@ -4,12 +4,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
-#include "host/host_runtime.h"
 #include "host/schema.h"
 #include "kq/base/format.h"
 #include "src/frame/services.h"
@@ -20,6 +20,14 @@ namespace kq::bench {
 inline constexpr const char* kBenchMonth = "201403";
 
 // Starts the host on the database file with its own working folder.
+// The benchmark program's running host.
+inline std::optional<host::RunningHost>& BenchHost() {
+  static std::optional<host::RunningHost> running;
+  return running;
+}
+
+inline void StopBenchHost() { BenchHost().reset(); }
+
 inline void StartBenchHost(const std::string& db, const std::string& work) {
   std::filesystem::create_directories(work);
   host::HostConfig config;
@@ -27,7 +35,8 @@ inline void StartBenchHost(const std::string& db, const std::string& work) {
   config.workDir = work;
   config.dataDir = KQ_SOURCE_DATA_DIR;
   config.currentMonth = kBenchMonth;
-  host::StartHost(config);
+  StopBenchHost();
+  BenchHost().emplace(config);
   RebindHost();
 }
 
@@ -40,8 +49,8 @@ inline void Must(bool ok, const std::string& what) {
 // database, in one transaction.
 inline void WriteTaxYear(int n) {
   std::string error;
-  if (!host::ApplySchema(&error)) throw std::runtime_error(error);
-  host::SqliteDB& db = *host::Parts()->db;
+  if (!host::ApplySchema(*BenchHost(), &error)) throw std::runtime_error(error);
+  host::SqliteDB& db = *BenchHost()->services().db;
   auto exec = [&](const std::string& sql, const std::vector<DBValue>& args) {
     Must(db.Exec(sql, args, &error), error);
   };

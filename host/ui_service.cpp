@@ -1,7 +1,7 @@
 #include "host/ui_service.h"
 
 #include "host/calendar.h"
-#include "host/host_runtime.h"
+#include "host/host.h"
 
 namespace kq::host {
 
@@ -16,16 +16,7 @@ void UIService::NotifyDataChanged(const std::string& table, const std::string& r
       !db_->Exec("INSERT INTO SJBGTZ (BM, DJXH, YF, JZM, SWDJZH, KJYWRID, SJ) VALUES (?, ?, ?, ?, ?, ?, ?)",
                  {table, registrationSeq, month, keyName, taxRegistrationNo, int64_t{kjywrid}, DateTimeText(Now())},
                  &error))
-    if (HostParts* parts = Parts()) parts->debugger->ErrorA("SJBGTZ: " + error, "", 0);
-}
-
-std::vector<Notification> Notifications() {
-  HostParts* parts = Parts();
-  return parts ? parts->ui->notifications() : std::vector<Notification>{};
-}
-
-void ClearNotifications() {
-  if (HostParts* parts = Parts()) parts->ui->ClearNotifications();
+    if (RunningHost* host = RunningHost::Current()) host->services().debugger->ErrorA("SJBGTZ: " + error, "", 0);
 }
 
 }  // namespace kq::host

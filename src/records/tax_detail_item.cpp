@@ -1,9 +1,9 @@
 #include "src/records/tax_detail_item.h"
 
 #include "kq/base/format.h"
+#include "kq/base/text.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "src/records/same_text.h"
 #include "src/records/tax_keys.h"
 
 namespace kq {

@@ -5,9 +5,10 @@
 #include <cstdlib>
 
 #include "kq/base/format.h"
+#include "kq/base/month.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/month_rows.h"
 #include "src/records/tax_keys.h"
+#include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -76,7 +77,7 @@ void AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* su
   };
 
   for (int32_t i = 0; i < 12; ++i) {
-    const std::string month = MonthOfYear(year, i + 1);
+    const std::string month = Month(year, i + 1).Text();
     Ref<ITaxItem> wage = FindItem(from.wages, PriorMonthKey(nsrid, wageCode, month));
     if (wage && from.listWages && wageList) wageList->AddTaxItem(wage.get());
     Ref<IJWRYNDSBTaxDetailItem> row = rowOf(month, wageCode, wage.get(), i);
@@ -85,7 +86,7 @@ void AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* su
   }
 
   summary->SetBonusItem(from.bonus);
-  Ref<IJWRYNDSBTaxDetailItem> row = rowOf(MonthOfDate(summary->GetZZRQ()), bonusCode, from.bonus, 12);
+  Ref<IJWRYNDSBTaxDetailItem> row = rowOf(Month::OfDate(summary->GetZZRQ()).Text(), bonusCode, from.bonus, 12);
   if (from.computeTax) {
     // The companion is the taxpayer's wage item of the row's SDYF, the
     // declaration month.

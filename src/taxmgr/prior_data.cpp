@@ -1,5 +1,6 @@
 // Prior data: what the host's wage report and bonus report hold for the
 // months of a settlement, read in bulk or for one period.
+#include "kq/base/month.h"
 #include "kq/errors.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
@@ -21,7 +22,7 @@ void LoadReportItems(IReportService* report, const std::string& sdxm, const std:
 
 // January of the year before the month's year: the older loaders reach back
 // to the start of the tax year that a declaration month can settle.
-std::string JanuaryBefore(const std::string& month) { return MonthOfYear(YearOfMonth(month) - 1, 1); }
+std::string JanuaryBefore(const std::string& month) { return Month(YearOfMonth(month) - 1, 1).Text(); }
 
 }  // namespace
 

@@ -5,15 +5,16 @@
 
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
+#include "kq/base/month.h"
 #include "kq/errors.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/month_rows.h"
 #include "src/frame/sql_exec.h"
 #include "src/taxmgr/prior_data.h"
 #include "src/records/tax_keys.h"
 #include "src/records/tax_summary_items.h"
+#include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -22,7 +23,11 @@ namespace {
 
 constexpr const char* kPreparingText = "正在准备生成数据[%d/%d]，请稍等";
 
-bool InYear(ITaxItem* item, const std::string& year) { return item && item->SDYF().substr(0, 4) == year; }
+// Whether the month text lies in the year given by its text "yyyy".
+bool InYear(const std::string& month, const std::string& year) {
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  return m && m->YearText() == year;
+}
 
 }  // namespace
 
@@ -67,8 +72,8 @@ int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool n
       const int32_t year = YearOfMonth(Period()->CurrentTaxMonth()) - 1;
       Ref<ITaxItems> wage, bonus;
       Ref<IJWRYNDSBTaxDetailItems> details;
-      if (!InitPreWJZJNew(wage, MonthOfYear(year, 1), MonthOfYear(year, 12), nullptr) ||
-          !LoadPreQNJJNew(bonus, MonthOfYear(year, 1), MonthOfYear(year, 12), nullptr) ||
+      if (!InitPreWJZJNew(wage, Month(year, 1).Text(), Month(year, 12).Text(), nullptr) ||
+          !LoadPreQNJJNew(bonus, Month(year, 1).Text(), Month(year, 12).Text(), nullptr) ||
           LoadDetailObjectsNew(details, "", nullptr) != 0)
         return -1;
       current_.ReplacePrior(wage, bonus, details);
@@ -141,7 +146,7 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GenerateTempItem(INsrItem* tax
     // the declaration year up to the declaration month.
     std::string from = sbnd + "01";
     std::string to = sbnd + "12";
-    if (bblb == BBLBDict()->OtherCode() && sdyf.substr(0, 4) == sbnd) to = sdyf;
+    if (bblb == BBLBDict()->OtherCode() && InYear(sdyf, sbnd)) to = sdyf;
     summary->SetQSRQ(funcs->MonthStart(from));
     summary->SetZZRQ(funcs->MonthEnd(to));
 
@@ -179,12 +184,12 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GenerateTempItem(INsrItem* tax
     wageList->Clear();
     for (int32_t i = 0; i < wages->GetCount(); ++i) {
       Ref<ITaxItem> item = wages->GetTaxItem(i);
-      if (InYear(item.get(), sbnd)) wageList->Add(item.get());
+      if (item && InYear(item->SDYF(), sbnd)) wageList->Add(item.get());
     }
     Ref<ITaxItem> bonus;
     for (int32_t i = 0; i < bonuses->GetCount() && !bonus; ++i) {
       Ref<ITaxItem> item = bonuses->GetTaxItem(i);
-      if (InYear(item.get(), sbnd)) bonus = item;
+      if (item && InYear(item->SDYF(), sbnd)) bonus = item;
     }
     summary->SetBonusItem(bonus.get());
 

@@ -5,6 +5,7 @@
 
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
+#include "kq/base/month.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
@@ -145,8 +146,8 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
     {
       PhaseRange phase(view.get(), 20, 100);
       if (!LoadSummaryRows(query.get(), summaries.get(), view.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
-            const std::string first = MonthOfDate(summary->GetQSRQ());
-            const std::string last = MonthOfDate(summary->GetZZRQ());
+            const std::string first = Month::OfDate(summary->GetQSRQ()).Text();
+            const std::string last = Month::OfDate(summary->GetZZRQ()).Text();
             wage.reset();
             bonus.reset();
             details.reset();
@@ -199,7 +200,7 @@ int32_t TJWRYNDSBTaxManager::LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& det
     // Every detail month of the tax years that the declaration months cover.
     const std::string sql = FormatSQL(
         "SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND ((MXSDYF >= %q) AND (MXSDYF <= %q))",
-        {Agent()->KJYWRID(), MonthOfYear(YearOfMonth(from) - 1, 1), MonthOfYear(YearOfMonth(to), 12)});
+        {Agent()->KJYWRID(), Month(YearOfMonth(from) - 1, 1).Text(), Month(YearOfMonth(to), 12).Text()});
     return LoadDetailRows(method, sql, details, progress);
   });
 }

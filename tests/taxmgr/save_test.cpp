@@ -42,14 +42,14 @@ class Saving : public TaxManagerTest {
   }
   std::vector<std::string> NotifiedTables() {
     std::vector<std::string> tables;
-    for (const host::Notification& n : host::Notifications()) tables.push_back(n.table);
+    for (const host::Notification& n : parts().ui->notifications()) tables.push_back(n.table);
     return tables;
   }
 };
 
 TEST_F(Saving, AnInsertBatchWritesEverySummaryWithItsRowsAndReports) {
   Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002"});
-  host::ClearNotifications();
+  parts().ui->ClearNotifications();
   ASSERT_EQ(Save(batch.get(), kSaveInsert), 0);
   EXPECT_EQ(ReportText(), "共处理2条记录：成功2条。");
   const std::string file = ErrorMessage();
@@ -65,7 +65,7 @@ TEST_F(Saving, AnInsertBatchWritesEverySummaryWithItsRowsAndReports) {
   // Each summary's rows notify on their own, then the batch notifies both tables.
   EXPECT_EQ(NotifiedTables(),
             (std::vector<std::string>{"JWRYNDSBMXB", "JWRYNDSBMXB", "JWRYNDSBHZB", "JWRYNDSBMXB"}));
-  const host::Notification n = host::Notifications().back();
+  const host::Notification n = parts().ui->notifications().back();
   EXPECT_EQ(n.month, "201403");
   EXPECT_EQ(n.keyName, "SDYF");
   EXPECT_EQ(n.kjywrid, 1);
@@ -180,7 +180,7 @@ TEST_F(Saving, AnUnknownSaveTypeFailsEverySummaryAndProcessesNoRow) {
 
 TEST_F(Saving, TheDetailBatchReportsByActionAndFailsWhenEveryRowFails) {
   Ref<IJWRYNDSBTaxDetailItems> rows = Built({"N001"})->GetSummary(0)->GetDetailItems();
-  host::ClearNotifications();
+  parts().ui->ClearNotifications();
   ASSERT_EQ(manager().SaveSummaryItems(rows.get(), kSaveInsert, nullptr), 0);
   EXPECT_EQ(ReportText(), "共处理13条记录：新增成功13条。");
   EXPECT_EQ(NotifiedTables(), (std::vector<std::string>{"JWRYNDSBMXB"}));

@@ -55,6 +55,20 @@ struct IDBRowCells : IUnknown {
   virtual std::string CellText(int32_t index) = 0;   // 6: as IDBField::AsString
 };
 
+// Offered beside IDBQuery (ask the query for it): reading one statement's
+// rows forward once, so that the query holds only the current row however
+// many there are. OpenForward is false when the statement fails to start;
+// Next steps to the next row. A failure while stepping ends the rows (Eof)
+// and ReadFailed then answers true, with the text in LastErrorText; a
+// reader checks it after its last row. RecordCount is -1 while reading
+// forward. The identifier is the host's.
+struct IDBForwardQuery : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2CE, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  [[nodiscard]] virtual bool OpenForward(const std::string& sql) = 0;  // 3
+  virtual bool ReadFailed() = 0;                                        // 4
+};
+
 struct IDBQuery : IUnknown {
   using Base = IUnknown;
   static constexpr Guid IID = {0x9A01B2C7, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};

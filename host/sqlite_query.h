@@ -26,8 +26,8 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBF
   Ref<IDBFieldDefs> FieldDefs() override;
   Ref<IDBFields> Fields() override;
   void SetSQL(const std::string& sql) override { sql_ = sql; }
-  bool Open() override;
-  bool OpenSQL(const std::string& sql) override;
+  [[nodiscard]] bool Open() override;
+  [[nodiscard]] bool OpenSQL(const std::string& sql) override;
   bool IsEmpty() override { return rows_->Count() == 0; }
   bool Eof() override { return row_ >= rows_->Count(); }
   void Next() override;

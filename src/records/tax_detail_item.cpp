@@ -143,7 +143,7 @@ constexpr Translation kTranslations[] = {
 
 void Row::AssignedOtherTax(IBusinessObject* source) {
   static const std::string kName = "[TJWRYNDSBTaxDetailItem.AssignedOtherTax]";
-  LogGuard(kName, [&] {
+  LogCaught(kName, [&] {
     if (!source) return;
     const int32_t count = source->GetPropCount();
     for (int32_t i = 0; i < count; ++i) {

@@ -6,10 +6,11 @@
 
 #include "app/output.h"
 #include "app/progress_bar.h"
-#include "kq/base/format_sql.h"
 #include "host/host.h"
 #include "host/report_service.h"
 #include "host/schema.h"
+#include "kq/base/format_sql.h"
+#include "kq/base/month.h"
 #include "platform/codepage.h"
 
 #ifndef KQ_MODULE_PATH
@@ -169,14 +170,17 @@ std::string ModuleSession::TakeReportFile(const std::string& file) {
 
 std::string ModuleSession::MonthNote() {
   const std::string month = CurrentMonth();
-  const std::string year = std::to_string(std::stoi(month.substr(0, 4)) - 1);
+  const int taxYear = Month::Of(month).year() - 1;
+  const std::string year = std::to_string(taxYear);
   if (!host_ || !host_->services().db) return "";
   // One return of the year is enough to say nothing.
   for (const char* table : {host::kWageReturnTable, host::kBonusReturnTable}) {
     host::DBResult found;
     const std::string sql =
         FormatSQL("SELECT 1 FROM %s WHERE KJYWRID = ? AND SDYF >= ? AND SDYF <= ? LIMIT 1", {table});
-    if (!Database().Select(sql, {static_cast<int64_t>(AgentId()), year + "01", year + "12"}, found)) return "";
+    const std::vector<DBValue> args = {static_cast<int64_t>(AgentId()), Month(taxYear, 1).Text(),
+                                       Month(taxYear, 12).Text()};
+    if (!Database().Select(sql, args, found)) return "";
     if (!found.rows.empty()) return "";
   }
   return "Note: there are no wage or bonus returns for " + year + ", the tax year of the current month " + month +

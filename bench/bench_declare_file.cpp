@@ -146,6 +146,21 @@ void MeasureDeclare(int n, const fs::path& dir) {
   step("file 4 (certificate)", [&] { return m->GenerateCertificateFile(info.get()); });
   std::string technic;
   step("envelope (zip, Base64)", [&] { return m->GenerateTechnicFile(0, info.get(), technic); });
+  // The send alone: the client posts the envelope, the bureau decodes it,
+  // validates the five documents against its schemas, runs its checks and
+  // stores the declaration with its rows.
+  step("send (client and bureau)", [&] {
+    Ref<INetService> net = NetService();
+    Ref<INetRequest> request = net->NewRequest("6012");
+    request->Head()->SetSerial(info->GetWYSBH());
+    request->Head()->SetFileName(info->GetWYSBH() + ".zip");
+    request->Head()->SetParams(m->RequestParams(info.get()));
+    Ref<INetAttachItem> item = request->Attachments()->NewItem();
+    item->SetName("technic_file_KJSDSBGB.xml");
+    item->SetPath(technic);
+    request->Attachments()->Add(item.get());
+    return net->Send(request.get()) == 0;
+  });
   const double total = Seconds([&] {
     Ref<IJWRYNDSBDeclareInfos> infos = m->NewDeclareInfos();
     infos->Add(info.get());

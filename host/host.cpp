@@ -67,7 +67,7 @@ void MakeServices(const HostConfig& config, HostServices& p) {
 
   p.debugger = MakeRef<Debugger>(workDir + "kq.log", config.logEnabled);
   p.factory = MakeRef<ServiceFactory>(Ref<IDebugger>(p.debugger.get()));
-  p.db = SqliteDB::Open(config.dbPath, &p.dbError);
+  p.db = SqliteDB::Open(config.dbPath, &p.dbError, config.busyTimeoutMs);
   if (!p.db) p.debugger->ErrorA("cannot open the database " + config.dbPath + ": " + p.dbError, "", 0);
   p.ui = MakeRef<UIService>(p.db);
   p.agent = MakeRef<Agent>(p.db);
@@ -91,7 +91,9 @@ RunningHost::RunningHost(const HostConfig& config) : config_(Effective(config)) 
   // no instance.
   for (const HostClass& hc : kHostClasses) RegisterClass(GuidToString(hc.iid), &hc.cls);
   platform::SetProcessMessagesHook(&PumpMessages);
-  platform::RegisterWindowClass(kHostWindowClass, &g_entryTable);
+  // Without the class the module cannot find the host's entry table.
+  if (!platform::RegisterWindowClass(kHostWindowClass, &g_entryTable))
+    services_.debugger->ErrorA(std::string("cannot register the window class ") + kHostWindowClass, "", 0);
 }
 
 RunningHost::~RunningHost() {

@@ -23,6 +23,7 @@ namespace kq::host {
 
 struct HostConfig {
   std::string dbPath = ":memory:";  // SQLite file, or ":memory:"
+  int busyTimeoutMs = 5000;         // how long a step waits for a lock another process holds
   std::string workDir;              // working and exchange folder
   std::string dataDir;              // dictionaries, tax tables, templates (data/)
   std::string currentMonth;         // "yyyymm"; empty: the agent row's, else today's month

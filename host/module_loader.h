@@ -32,7 +32,7 @@ class ModuleLoader {
   // Loads and initialises the module into host, which must outlive the
   // loaded module; false with the reason in error. The parameter text is
   // "SERVICEDLL=<path>;" unless params is given.
-  bool Load(RunningHost& host, const std::string& path, std::string& error, const std::string& params = "");
+  [[nodiscard]] bool Load(RunningHost& host, const std::string& path, std::string& error, const std::string& params = "");
   bool Loaded() const { return handle_ != nullptr; }
   const std::string& path() const { return path_; }
 

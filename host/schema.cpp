@@ -48,16 +48,16 @@ bool ApplySchema(const RunningHost& host, std::string* error) {
   SqliteDB& db = *parts.db;
   std::string err;
   if (!db.BeginTrans()) {
-    if (error) *error = "cannot begin a transaction";
+    if (error) *error = "cannot begin a transaction: " + db.LastErrorText();
     return false;
   }
   if (!db.Exec(schema, {}, &err) || !db.Exec(defaults, {}, &err)) {
-    db.Rollback();
     if (error) *error = err;
+    if (!db.Rollback() && error) *error += "; the rollback failed too: " + db.LastErrorText();
     return false;
   }
   if (!db.Commit()) {
-    if (error) *error = "cannot commit the schema";
+    if (error) *error = "cannot commit the schema: " + db.LastErrorText();
     return false;
   }
   parts.agent->Reload();

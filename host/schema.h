@@ -12,7 +12,7 @@ class RunningHost;
 // Applies both files of the host's data folder to its database in one
 // transaction; existing tables and rows are kept. False with the reason in
 // *error.
-bool ApplySchema(const RunningHost& host, std::string* error);
+[[nodiscard]] bool ApplySchema(const RunningHost& host, std::string* error);
 
 // The names of the tables and of the indexes made by CREATE INDEX (those
 // behind keys and UNIQUE rules are not listed), sorted.

@@ -194,7 +194,7 @@ const std::vector<CopyStep>& StepsFor(const Row& row, IBusinessObject* source, c
 
 void Row::AssignedOtherTax(IBusinessObject* source) {
   static const std::string kName = "[TJWRYNDSBTaxDetailItem.AssignedOtherTax]";
-  LogGuard(kName, [&] {
+  LogCaught(kName, [&] {
     if (!source) return;
     TBusinessObject* own = source->GetObject();
     const std::vector<CopyStep> unplanned = own ? std::vector<CopyStep>() : MakeSteps(*this, source);

@@ -79,7 +79,7 @@ void Summary::ConvertToWageData(int32_t first, IJWRYNDSBTaxDetailItem* row, ITax
     LogError("外籍人员年度申报明细数据转化为外籍人正常工资薪金数据参数错误。");
     return;
   }
-  LogGuard("[TJWRYNDSBTaxSummaryItem.ConvertToWageData]", [&] {
+  LogCaught("[TJWRYNDSBTaxSummaryItem.ConvertToWageData]", [&] {
     wage->SetDataKind(first);
     // Same-named properties by name; a few under the wage data's own names.
     for (int32_t i = 0; i < row->GetPropCount(); ++i) {

@@ -290,6 +290,7 @@ TEST_F(KqhostSettle, BatchFailuresNameTheirTaxpayersAndTheCauseOnce) {
 TEST_F(KqhostSettle, ALockedDatabaseFailsWithTheDatabasesCause) {
   Ref<host::SqliteDB> other = OpenDb();
   ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE"));  // another clerk's write in progress
+  // The save cannot begin: generation fails whole, with the database's cause.
   KqhostRun r = Run("settle generate --nsrid N1001 --nsrid N1002");
   EXPECT_EQ(r.status, 1);
   // The save fails whole or summary by summary; either way the database's

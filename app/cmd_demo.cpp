@@ -1,16 +1,20 @@
 // kqhost demo: a fresh folder with a working folder and a database, the
 // module loaded the way the host loads it, the sample year settled: its
-// settlements generated, one row edited, checked and saved.
+// settlements generated, one row edited, checked and saved; then the month
+// declared to the bureau simulator and what it received.
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 
 #include "app/commands.h"
+#include "app/declaration.h"
 #include "app/module_session.h"
 #include "app/output.h"
 #include "app/sample_year.h"
 #include "app/settlement.h"
+#include "bureau/bureau_control.h"
 #include "host/schema.h"
+#include "kq/base/format.h"
 
 namespace kq::app {
 namespace fs = std::filesystem;
@@ -83,6 +87,35 @@ bool Settle(ModuleSession& session, nlohmann::json& json, std::ostringstream& te
   return true;
 }
 
+// The month's declarations generated and sent, and what the bureau received;
+// false with the failure printed.
+bool DeclareMonth(ModuleSession& session, nlohmann::json& json, std::ostringstream& text) {
+  SettleResult generated = GenerateDeclarations(session, "");
+  json["generate"] = generated.json;
+  if (generated.status != kExitOk) return false;
+  text << "    generated " << Counted(static_cast<long long>(generated.json["declarations"].size()), "declaration")
+       << " of month " << session.CurrentMonth() << " (one per report category)\n";
+  SettleResult sent = SendDeclarations(session, session.CurrentMonth(), {});
+  json["send"] = sent.json;
+  if (sent.status != kExitOk) return false;
+  for (const nlohmann::json& d : sent.json["declarations"])
+    text << "    sent " << d["WYSBH"].get<std::string>() << " (" << d["BBMC"].get<std::string>()
+         << "): " << d["status"].get<std::string>() << "\n";
+
+  std::string url, error, raw;
+  std::vector<bureau::HeldDeclaration> held;
+  if (!session.Bureau().Url(url, error) || !bureau::FetchDeclarations(url, held, &raw, &error)) {
+    session.HostFailure("cannot read what the bureau received", error);
+    return false;
+  }
+  json["bureau"] = nlohmann::json::parse(raw);
+  for (const bureau::HeldDeclaration& h : held)
+    text << "    the bureau received " << h.WYSBH << ": " << Counted(h.taxpayers, "taxpayer") << ", "
+         << Counted(h.rows, "row") << ", tax " << FormatAmount(Currency::FromRaw(h.tax)) << ", "
+         << (h.accepted ? "every check passed" : "a check failed") << "\n";
+  return true;
+}
+
 int RunDemo(const GlobalOptions& global, const std::string& out) {
   if (!IsUsableFolder(out)) return UsageError("demo", "'" + out + "' exists and is not an empty folder");
   const fs::path dir = fs::absolute(out);
@@ -132,6 +165,14 @@ int RunDemo(const GlobalOptions& global, const std::string& out) {
     if (!options.json) std::cout << text.str();
     return session.status() != kExitOk ? session.status() : kExitFailure;
   }
+  text << "  declaration:\n";
+  nlohmann::json declaration;
+  const bool declared = DeclareMonth(session, declaration, text);
+  summary["declaration"] = declaration;
+  if (!declared) {
+    if (!options.json) std::cout << text.str();
+    return session.status() != kExitOk ? session.status() : kExitFailure;
+  }
   Print(options, summary, text.str());
   return kExitOk;
 }
@@ -140,13 +181,16 @@ int RunDemo(const GlobalOptions& global, const std::string& out) {
 
 CommandSetup AddDemoCommand(CLI::App& root, const GlobalOptions& global) {
   CLI::App* sub = root.add_subcommand(
-      "demo", "a fresh folder: init, the sample year, the module loaded as a host loads it, generate, edit, check, save");
+      "demo", "a fresh folder: init, the sample year, the module loaded as a host loads it, generate, edit, check, save, "
+      "declare");
   auto out = std::make_shared<std::string>(kDefaultOut);
   sub->add_option("--out", *out, "the folder to make (it must be empty or absent)")->capture_default_str();
   sub->footer(
       "Makes the folder with a working folder and a database, runs init, loads the\n"
       "service module like the host application, reports the three service classes\n"
-      "it registers and settles the sample year. --db and --work are not used: the\n"
+      "it registers, settles the sample year and declares the month to the bureau\n"
+      "simulator (in the process, over bureau.db in the working folder, unless\n"
+      "--bureau names one). --db and --work are not used: the\n"
       "demo keeps everything inside its folder.");
   return {sub, [&global, out]() { return RunDemo(global, *out); }};
 }

@@ -6,7 +6,8 @@ namespace kq::app {
 
 const std::vector<AddCommand>& Commands() {
   static const std::vector<AddCommand> commands = {&AddInitCommand, &AddImportCommand, &AddCalcCommand,
-                                                   &AddSettleCommand, &AddBureauCommand, &AddDemoCommand};
+                                                   &AddSettleCommand, &AddDeclareCommand, &AddBureauCommand,
+                                                   &AddDemoCommand};
   return commands;
 }
 

@@ -32,6 +32,7 @@ CommandSetup AddInitCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddImportCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddCalcCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddSettleCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddDemoCommand(CLI::App& root, const GlobalOptions& global);
 

@@ -38,6 +38,7 @@ ModuleSession::ModuleSession(GlobalOptions options, std::string command, Databas
 
 ModuleSession::~ModuleSession() {
   taxManager_ = {};
+  declareManager_ = {};
   module_.Unload();
   if (started_) host::StopHost();
 }
@@ -110,6 +111,15 @@ IJWRYNDSBTaxManager* ModuleSession::TaxManager() {
   taxManager_ = QueryRef<IJWRYNDSBTaxManager>(CreateService(IJWRYNDSBTaxManager::IID, error));
   if (!taxManager_) status_ = HostFailure("the module made no settlement data manager", error);
   return taxManager_.get();
+}
+
+IJWRYNDSBDeclareManager* ModuleSession::DeclareManager() {
+  if (declareManager_) return declareManager_.get();
+  if (!LoadModule()) return nullptr;
+  std::string error;
+  declareManager_ = QueryRef<IJWRYNDSBDeclareManager>(CreateService(IJWRYNDSBDeclareManager::IID, error));
+  if (!declareManager_) status_ = HostFailure("the module made no declaration manager", error);
+  return declareManager_.get();
 }
 
 int ModuleSession::ModuleFailure(const std::string& sentence, IErrorInfo* error) {

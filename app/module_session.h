@@ -56,6 +56,8 @@ class ModuleSession {
   // The module's settlement data manager, made once (the module is loaded
   // at the first call); null after printing why (status then says the exit).
   IJWRYNDSBTaxManager* TaxManager();
+  // The module's declaration manager, made once in the same way.
+  IJWRYNDSBDeclareManager* DeclareManager();
   // A service through the host's factory, the module's or the host's own;
   // null with the reason.
   Ref<IUnknown> CreateService(const Guid& iid, std::string& error);
@@ -97,6 +99,7 @@ class ModuleSession {
   std::string modulePath_;
   host::ModuleLoader module_;
   Ref<IJWRYNDSBTaxManager> taxManager_;
+  Ref<IJWRYNDSBDeclareManager> declareManager_;
   BureauLink bureau_{options_};
   int status_ = kExitOk;
 };

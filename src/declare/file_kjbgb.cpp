@@ -2,6 +2,7 @@
 // detail row of the month and category, streamed to disk in batches.
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 #include <vector>
 
 #include "src/declare/clock.h"
@@ -53,6 +54,50 @@ enum Col {
   ZYKCJZE, YNSSDE, SL, SSKCS, YNSE, JMSE, YSBSE, SJYNSE, NSRSBH, NSRID, GJ, BZ
 };
 
+
+// The dictionary texts of the rows, looked up once per code and already as
+// the ANSI code page leaves them.
+class CodeTexts {
+ public:
+  struct Document {
+    std::string bureauCode, name;
+  };
+  struct Item {
+    std::string bureauCode, name, taxableCode;
+    bool noDeduction = false;
+  };
+  CodeTexts()
+      : documents_(QueryRef<IZZLXCodeDict>(ZZLXDict())), items_(SDXMDict()), countries_(GJDict()),
+        noDeduction_(items_->NoExpenseDeductionCode()) {}
+
+  const Document& DocumentOf(const std::string& zzlx) {
+    auto [it, added] = documentOf_.try_emplace(zzlx);
+    if (added && documents_)
+      it->second = {AnsiText(documents_->BureauCode(zzlx)), AnsiText(Escaped(documents_->CodeToName(zzlx)))};
+    return it->second;
+  }
+  const Item& ItemOf(const std::string& sdxm) {
+    auto [it, added] = itemOf_.try_emplace(sdxm);
+    if (added)
+      it->second = {AnsiText(items_->BureauCode(sdxm)), AnsiText(Escaped(items_->CodeToName(sdxm))),
+                    AnsiText(items_->TaxableItemCode(sdxm)), !noDeduction_.empty() && sdxm == noDeduction_};
+    return it->second;
+  }
+  const std::string& CountryOf(const std::string& gj) {
+    auto [it, added] = countryOf_.try_emplace(gj);
+    if (added) it->second = AnsiText(Escaped(countries_->CodeToName(gj)));
+    return it->second;
+  }
+
+ private:
+  Ref<IZZLXCodeDict> documents_;
+  Ref<ISDXMCodeDict> items_;
+  Ref<ICodeDict> countries_;
+  std::string noDeduction_;
+  std::unordered_map<std::string, Document> documentOf_;
+  std::unordered_map<std::string, Item> itemOf_;
+  std::unordered_map<std::string, std::string> countryOf_;
+};
 
 // The file's lines, written out whenever a batch is full.
 class LineWriter {
@@ -146,44 +191,45 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
       writer.Close();
       return false;
     }
-    Ref<IZZLXCodeDict> documents = QueryRef<IZZLXCodeDict>(ZZLXDict());
-    Ref<ISDXMCodeDict> items = SDXMDict();
-    Ref<ICodeDict> countries = GJDict();
-    const std::string noDeduction = items->NoExpenseDeductionCode();
+    CodeTexts codes;
     names_.Clear();
-    Ref<IDBFields> f;  // the current row's fields, taken anew for each row
-    auto text = [&](Col c) { return f->FieldByIndex(c)->AsString(); };
-    auto amount = [&](Col c) { return f->FieldByIndex(c)->AsCurrency(); };
+    // The cells of the current row: directly when the host offers them,
+    // else through its fields.
+    Ref<IDBRowCells> cells = QueryRef<IDBRowCells>(rows);
+    Ref<IDBFields> f;
+    auto text = [&](Col c) { return cells ? cells->CellText(c) : f->FieldByIndex(c)->AsString(); };
+    auto amount = [&](Col c) { return cells ? cells->CellCurrency(c) : f->FieldByIndex(c)->AsCurrency(); };
     for (int32_t xh = 1; !rows->Eof(); ++xh, rows->Next()) {
-      f = rows->Fields();
+      if (!cells) f = rows->Fields();
       const std::string name = Escaped(Trimmed(text(XM)));
-      const std::string zzlx = text(ZZLX);
-      const std::string documentType = documents ? documents->BureauCode(zzlx) : std::string();
+      const CodeTexts::Document& document = codes.DocumentOf(text(ZZLX));
       const std::string documentNo = Escaped(Trimmed(text(ZZHM)));
-      if (name.empty() || Trimmed(documentType).empty() || documentNo.empty()) {
-        LogError(Format("姓名[%s]、证照类型[%s]、证照号码[%s]为空！", name.c_str(), documentType.c_str(),
+      if (name.empty() || Trimmed(document.bureauCode).empty() || documentNo.empty()) {
+        LogError(Format("姓名[%s]、证照类型[%s]、证照号码[%s]为空！", name.c_str(), document.bureauCode.c_str(),
                         documentNo.c_str()));
         lastError_->SetError(kErrBusiness, "存在异常数据，请联系服务商。");
         writer.Close();
         return false;
       }
-      const std::string sdxm = text(SDXM);
+      const CodeTexts::Item& item = codes.ItemOf(text(SDXM));
       const std::string gj = text(GJ);
+      // Each free text as the ANSI code page leaves it (a protected name
+      // and the dictionary texts are already).
       std::string row;
       row.reserve(1400);
       row += "<kjgrsdsbgbMx>";
       row += Elem("xh", std::to_string(xh));
       row += Elem("sfmxsb", "1");
       row += Elem("nsrxm", names_.ProtectName(name));
-      row += Elem("zzlxdm", documentType);
-      row += Elem("zzlxmc", Escaped(documents->CodeToName(zzlx)));
-      row += Elem("zzhm", documentNo);
-      row += Elem("nsrsbh", Escaped(text(NSRSBH)));
+      row += Elem("zzlxdm", document.bureauCode);
+      row += Elem("zzlxmc", document.name);
+      row += Elem("zzhm", AnsiText(documentNo));
+      row += Elem("nsrsbh", AnsiText(Escaped(text(NSRSBH))));
       row += Elem("djxh", "");
-      row += Elem("sdxmdm", items->BureauCode(sdxm));
-      row += Elem("sdxmmc", Escaped(items->CodeToName(sdxm)));
-      row += Elem("sdqjq", text(QSRQ));
-      row += Elem("sdqjz", text(ZZRQ));
+      row += Elem("sdxmdm", item.bureauCode);
+      row += Elem("sdxmmc", item.name);
+      row += Elem("sdqjq", AnsiText(text(QSRQ)));
+      row += Elem("sdqjz", AnsiText(text(ZZRQ)));
       row += Elem("sre", text(SRE));
       row += Elem("mssdje", text(MSSD));
       row += Elem("ylbxje", text(YLBX));
@@ -194,22 +240,22 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
       row += Elem("yxkcdfye", text(YXKCSF));
       row += Elem("sqkcxmqtje", text(QT));
       row += Elem("sqkcxmjehj", text(SQKCXMHJ));
-      row += Elem("jcfye", !noDeduction.empty() && sdxm == noDeduction ? std::string("0") : text(FYKCBZ));
+      row += Elem("jcfye", item.noDeduction ? std::string("0") : text(FYKCBZ));
       row += Elem("zykcdjze", text(ZYKCJZE));
       row += Elem("ynssde", text(YNSSDE));
       row += Elem("sl1", Shortest(RateFraction(amount(SL))));
       row += Elem("sskcs", text(SSKCS));
-      row += Elem("zspmDm", items->TaxableItemCode(sdxm));
+      row += Elem("zspmDm", item.taxableCode);
       row += Elem("ynse", text(YNSE));
       row += Elem("jmse", text(JMSE));
       row += Elem("yingkjse", Shortest15(amount(YNSE).ToDouble() - amount(JMSE).ToDouble()));
       row += Elem("ykjse", text(YSBSE));
       row += Elem("ybtse", text(SJYNSE));
       row += Elem("bz", text(BZ));
-      row += Elem("gjhdqszdm", gj);
-      row += Elem("gjhdqmc", Escaped(countries->CodeToName(gj)));
+      row += Elem("gjhdqszdm", AnsiText(gj));
+      row += Elem("gjhdqmc", codes.CountryOf(gj));
       row += "</kjgrsdsbgbMx>";
-      writer.Add(ThroughAnsi(row, names_));
+      writer.Add(names_.RestoreNames(row));
       ProcessMessages();
     }
     rows.reset();

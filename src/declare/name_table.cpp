@@ -33,8 +33,14 @@ std::string NameTable::RestoreNames(const std::string& text) const {
   return out;
 }
 
+std::string AnsiText(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return platform::GbkToUtf8(platform::Utf8ToGbk(text));
+  return text;
+}
+
 std::string ThroughAnsi(const std::string& text, const NameTable& names) {
-  return names.RestoreNames(platform::GbkToUtf8(platform::Utf8ToGbk(text)));
+  return names.RestoreNames(AnsiText(text));
 }
 
 }  // namespace kq

@@ -26,6 +26,10 @@ class NameTable {
   std::vector<std::string> names_;
 };
 
+// Text as the ANSI code page leaves it: through GBK and back to UTF-8
+// (characters outside GBK become '?'); ASCII text is left as it is.
+std::string AnsiText(const std::string& text);
+
 // A block of file text as the ANSI code page leaves it: through GBK and back
 // to UTF-8 (characters outside GBK become '?'), then the protected names put
 // back.

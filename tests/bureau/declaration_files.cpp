@@ -43,7 +43,7 @@ void DeclarationFiles::BuildFiles() {
      << Root("kjgrsdsbgbYwbw", "String", "v1.1", "TaxMLBDA0610135_v1.1.xsd") << " <kjgrsdsbgbBzds>\r\n  <head>"
      << El("kjywrsbh", nsrsbh) << El("kjywrmc", agentName) << El("hyDm", "7240") << El("djzclxDm", "159")
      << El("kjywrdjxh", djxh) << El("skssqq", from) << El("skssqz", to) << El("tbrq1", today) << El("sbrq", today)
-     << El("dlsbrq", today) << El("kjrs", std::to_string(rows.size())) << El("fddbrxm", "王明") << El("jbrxm", "李华")
+     << El("dlsbrq", today) << El("kjrs", std::to_string(rows.size())) << El("fddbrfzrxm", "王明") << El("jbrxm", "李华")
      << El("slrxm", "") << El("slrDm", "99999999999") << El("dljgbsrxm", "") << El("dljbrzyzjhm", "")
      << El("slrq", today) << El("lrrq", today) << El("slswjgDm", "11101080000") << El("slswjgMc", "北京市海淀区税务局")
      << El("sblxDm", std::to_string(SBLX)) << El("kjywrsshybz", "0") << El("dljg", "") << El("ssglyDm", "11101080088")

@@ -1,0 +1,50 @@
+// kqhost declare: the declaration manager of the module (the actions are in
+// app/declaration.cpp).
+#include "app/commands.h"
+#include "app/declaration.h"
+#include "app/module_session.h"
+#include "app/output.h"
+
+namespace kq::app {
+
+namespace {
+
+struct DeclareArgs {
+  std::string month;
+  std::vector<std::string> serials;
+};
+
+}  // namespace
+
+CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global) {
+  CLI::App* declare = root.add_subcommand("declare", "the declarations: generate, list, send");
+  declare->require_subcommand(1);
+  declare->footer("The declarations of the current agent: one per month, report category and version.");
+  auto args = std::make_shared<DeclareArgs>();
+  CLI::App* generate =
+      declare->add_subcommand("generate", "the month's declarations of both report categories from its settlements");
+  generate->add_option("--month", args->month, "the income month (default: the current tax month)")->check(MonthText());
+  CLI::App* list = declare->add_subcommand("list", "the latest version of every month's declarations");
+  CLI::App* send = declare->add_subcommand("send", "send declarations to the tax bureau (business code 6012)");
+  CLI::Option* month =
+      send->add_option("--month", args->month, "the month's declarations that can be declared and hold data")
+          ->check(MonthText());
+  CLI::Option* serials = send->add_option("WYSBH", args->serials, "the declarations to send, by serial");
+  month->excludes(serials);
+  send->footer("Exit 1 when a declaration was not sent; it is back to 未申报 and the ones after it\n"
+               "were not attempted.");
+  return {declare, [&global, args, generate, list, send]() {
+            CLI::App* chosen = ChosenSubcommand(*generate->get_parent());
+            if (chosen == send && args->month.empty() && args->serials.empty())
+              return UsageError("declare send", "give --month M or the serials (WYSBH) of the declarations");
+            ModuleSession session(global, "declare " + chosen->get_name(), DatabaseUse::Existing);
+            if (int status = session.Start(); status != kExitOk) return status;
+            SettleResult r = chosen == generate ? GenerateDeclarations(session, args->month)
+                             : chosen == list   ? ListDeclarations(session)
+                                                : SendDeclarations(session, args->month, args->serials);
+            if (r.status == kExitOk || !r.text.empty() || !r.json.is_null()) Print(global, r.json, r.text);
+            return r.status;
+          }};
+}
+
+}  // namespace kq::app

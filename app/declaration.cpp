@@ -1,0 +1,128 @@
+#include "app/declaration.h"
+
+#include "app/output.h"
+#include "app/text_table.h"
+
+namespace kq::app {
+
+namespace {
+
+SettleResult Status(int status) {
+  SettleResult r;
+  r.status = status;
+  return r;
+}
+
+nlohmann::json DeclarationJson(IJWRYNDSBDeclareInfo* info) {
+  nlohmann::json j = ObjectJson(info);
+  j["status"] = SafeText(info->SBStatusName());
+  return j;
+}
+
+TextTable DeclarationTable() {
+  using Align = TextTable::Align;
+  return TextTable({{"WYSBH"}, {"SDYF"}, {"BBLB"}, {"BBMC"}, {"SBLX", Align::Right}, {"SBCS", Align::Right},
+                    {"NSRS", Align::Right}, {"NSRC", Align::Right}, {"SJYNSE", Align::Right}, {"status"}});
+}
+
+void AddDeclaration(TextTable& table, IJWRYNDSBDeclareInfo* info) {
+  table.AddRow({SafeText(info->GetWYSBH()), info->GetSDYF(), info->GetBBLB(), SafeText(info->GetBBMC()),
+                std::to_string(info->GetSBLX()), std::to_string(info->GetSBCS()), std::to_string(info->GetNSRS()),
+                std::to_string(info->GetNSRC()), info->GetPropTextByName("SJYNSE"), info->SBStatusName()});
+}
+
+// The stored latest versions (of one month when given); false after
+// printing why.
+bool LoadLatest(ModuleSession& session, IJWRYNDSBDeclareManager* manager, const std::string& month,
+                Ref<IJWRYNDSBDeclareInfos>& infos) {
+  if (manager->LoadObjects(infos, true, month, "", -1, -1, -1, "") == 0) return true;
+  session.ModuleFailure("could not load the declarations", manager->LastError().get());
+  return false;
+}
+
+// The declarations as text and JSON.
+void Describe(SettleResult& r, IJWRYNDSBDeclareInfos* infos) {
+  r.json["declarations"] = nlohmann::json::array();
+  TextTable table = DeclarationTable();
+  for (int32_t i = 0; i < infos->GetCount(); ++i) {
+    Ref<IJWRYNDSBDeclareInfo> info = infos->GetInfo(i);
+    r.json["declarations"].push_back(DeclarationJson(info.get()));
+    AddDeclaration(table, info.get());
+  }
+  if (!table.empty()) r.text += table.Render();
+}
+
+}  // namespace
+
+SettleResult GenerateDeclarations(ModuleSession& session, const std::string& month) {
+  IJWRYNDSBDeclareManager* manager = session.DeclareManager();
+  if (!manager) return Status(session.status());
+  const std::string sdyf = month.empty() ? session.CurrentMonth() : month;
+  if (manager->GenerateDeclareInfo(sdyf, session.Progress().get()) != 0)
+    return Status(session.ModuleFailure("could not generate the declarations of " + sdyf, manager->LastError().get()));
+  // What was stored is what is printed.
+  Ref<IJWRYNDSBDeclareInfos> infos;
+  if (!LoadLatest(session, manager, sdyf, infos)) return Status(session.status());
+  SettleResult r;
+  r.json["month"] = sdyf;
+  Describe(r, infos.get());
+  r.text += Counted(infos->GetCount(), "declaration") + " of month " + sdyf + ".\n";
+  return r;
+}
+
+SettleResult ListDeclarations(ModuleSession& session) {
+  IJWRYNDSBDeclareManager* manager = session.DeclareManager();
+  if (!manager) return Status(session.status());
+  Ref<IJWRYNDSBDeclareInfos> infos;
+  if (!LoadLatest(session, manager, "", infos)) return Status(session.status());
+  SettleResult r;
+  Describe(r, infos.get());
+  r.json = r.json["declarations"];
+  r.text += Counted(infos->GetCount(), "declaration") + ".\n";
+  return r;
+}
+
+SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
+                              const std::vector<std::string>& serials) {
+  IJWRYNDSBDeclareManager* manager = session.DeclareManager();
+  if (!manager) return Status(session.status());
+  Ref<IJWRYNDSBDeclareInfos> latest;
+  if (!LoadLatest(session, manager, month, latest)) return Status(session.status());
+
+  Ref<IJWRYNDSBDeclareInfos> selected = manager->NewDeclareInfos();
+  if (serials.empty()) {
+    for (int32_t i = 0; i < latest->GetCount(); ++i) {
+      Ref<IJWRYNDSBDeclareInfo> info = latest->GetInfo(i);
+      if (info->CanDeclare() && info->GetNSRC() > 0) selected->Add(info.get());
+    }
+    if (selected->GetCount() == 0)
+      return Status(session.HostFailure("nothing to send: month " + month +
+                                        " has no declaration that can be declared and holds data (run kqhost "
+                                        "declare generate first)"));
+  } else {
+    for (const std::string& serial : serials) {
+      Ref<IJWRYNDSBDeclareInfo> info = latest->FindByWYSBH(serial);
+      if (!info) return Status(session.HostFailure("no current declaration has the serial " + SafeText(serial)));
+      selected->Add(info.get());
+    }
+  }
+
+  const int32_t result = manager->Declare(selected.get(), session.Progress().get());
+  SettleResult r;
+  if (result != 0) r.status = session.ModuleFailure("the declarations were not all sent", manager->LastError().get());
+  // Each as it is stored now: sent ones are locked, a failed one is back
+  // to "未申报", the ones after it were not attempted.
+  Ref<IJWRYNDSBDeclareInfos> after;
+  if (!LoadLatest(session, manager, month, after)) return Status(session.status());
+  Ref<IJWRYNDSBDeclareInfos> shown = manager->NewDeclareInfos();
+  for (int32_t i = 0; i < selected->GetCount(); ++i)
+    if (Ref<IJWRYNDSBDeclareInfo> now = after->FindByWYSBH(selected->GetInfo(i)->GetWYSBH())) shown->Add(now.get());
+  Describe(r, shown.get());
+  int32_t sent = 0;
+  for (int32_t i = 0; i < shown->GetCount(); ++i) sent += shown->GetInfo(i)->GetSBBZ() == 2 ? 1 : 0;
+  r.json["sent"] = sent;
+  r.text += Counted(sent, "declaration") + " sent to the bureau.\n";
+  return r;
+}
+
+}  // namespace kq::app

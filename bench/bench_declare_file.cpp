@@ -1,0 +1,196 @@
+// The declaration's withholding report (file 1) at N taxpayers (13 rows
+// each), beside its floor in the same run: the sqlite3 command line
+// exporting the same detail query to a file. Then a whole Declare of that
+// month, bureau included, step by step.
+//
+//   file 1     GenerateRptKJBGB in process; its peak memory is the resident
+//              high-water mark above the resident size before it
+//   floor      sqlite3 -list "<detail query>" > file on the same database
+//   declare    each step of Declare timed alone (files 1-4, the envelope,
+//              the send to the in-process bureau, which reads and checks
+//              everything), then Declare itself
+//
+//   make bench && build-bench/bench_declare_file [--sizes 1000,10000] [--no-send]
+// KQ_BENCH_KEEP=1 keeps the database and the working folder.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "bench/tax_year_data.h"
+#include "bureau/bureau.h"
+#include "host/net_service.h"
+#include "kq/base/format_sql.h"
+#include "src/declare/declare_manager.h"
+
+namespace kq::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* kDetailSql =
+    "SELECT n.xm, n.ZZLX, n.ZZHM, SDXM, QSRQ, ZZRQ, SRE, MSSD, 0 AS YLBX, 0 AS YLOBX, 0 AS SYBX, 0 AS ZFGJJ, 0 AS "
+    "CCYZ, 0 AS YXKCSF, 0 AS QT, SQKCXMHJ, FYKCBZ, (ZYKCJZE + WDKJZE) AS ZYKCJZE, YNSSDE,  SL, SSKCS, YNSE, 0 AS "
+    "JMSE, 0 AS YSBSE, YBTSE AS SJYNSE, n.nsrsbh, t2.nsrid, n.GJ, '' AS BZ FROM JWRYNDSBMXB AS t1 JOIN JWRYNDSBHZB "
+    "t2  JOIN nsrjcxxzb as n on t1.HZID = t2.WYID AND t2.nsrid = n.nsrid WHERE t1.kjywrid=1 and t2.sdyf='201403' "
+    "and t1.bblb='1' ORDER BY t2.sdyf DESC";
+
+template <class F>
+double Seconds(F&& f) {
+  const auto start = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long StatusKB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  return 0;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// N taxpayers with their annual settlements of 2013 stored (13 rows each),
+// written straight into the tables in one transaction.
+void WriteSettledMonth(int n) {
+  WriteTaxYear(n);
+  host::SqliteDB& db = *host::Parts()->db;
+  db.Exec("BEGIN");
+  for (int i = 0; i < n; ++i) {
+    const std::string nsrid = Format("B%06d", i), wyid = Format("W%08d", i);
+    db.Exec("INSERT INTO JWRYNDSBHZB (KJYWRID, WYID, BBLB, SDYF, QSRQ, ZZRQ, NSRID, ZHNS) VALUES (1, ?, '1', "
+            "'201403', '2013-01-01', '2013-12-31', ?, 3)",
+            {wyid, nsrid});
+    const double income = 20000 + (i % 50) * 1000;
+    for (int m = 1; m <= 13; ++m) {
+      const bool bonus = m == 13;
+      const double sre = bonus ? 60000 : income, taxable = bonus ? 60000 : income - 4800;
+      db.Exec("INSERT INTO JWRYNDSBMXB (KJYWRID, HZID, MXSDYF, SDXM, BBLB, SRE, SRE_CJ, JNJZTS, FYKCBZ, YNSSDE, SL, "
+              "SSKCS, YNSE, YBTSE, JSGS, SDYF) VALUES (1, ?, ?, ?, '1', ?, ?, 20, ?, ?, 25, 1005, ?, ?, 0, '201403')",
+              {wyid, bonus ? std::string("201312") : Format("2013%02d", m), bonus ? "0103" : "0101", sre, sre,
+               bonus ? 0.0 : 4800.0, taxable, taxable * 0.25 - 1005, taxable * 0.25 - 1005});
+    }
+  }
+  db.Exec("COMMIT");
+}
+
+struct Figures {
+  int n = 0;
+  double file1 = 0, floor = 0;
+  long peakKB = 0;
+  long fileBytes = 0;
+};
+
+Figures MeasureFile1(int n, const fs::path& dir) {
+  Figures f;
+  f.n = n;
+  const std::string db = (dir / "kq.db").string(), work = (dir / "work").string();
+  StartBenchHost(db, work);
+  WriteSettledMonth(n);
+  RegisterServiceClass(IJWRYNDSBTaxManager::IID, &kJWRYNDSBTaxManagerClass);
+  RegisterServiceClass(IJWRYNDSBDeclareManager::IID, &kJWRYNDSBDeclareManagerClass);
+  Ref<TJWRYNDSBDeclareManager> manager = MakeRef<TJWRYNDSBDeclareManager>();
+  if (manager->GenerateDeclareInfo(kBenchMonth, nullptr) != 0)
+    throw std::runtime_error(manager->LastError()->GetErrorMessage());
+  Ref<IJWRYNDSBDeclareInfo> info = manager->GetDeclareInfos()->FindBySDYFBBLB(kBenchMonth, "1");
+
+  const long before = StatusKB("VmRSS:");
+  ResetPeak();
+  bool ok = false;
+  f.file1 = Seconds([&] { ok = manager->GenerateRptKJBGB(info.get(), nullptr); });
+  f.peakKB = StatusKB("VmHWM:") - before;
+  if (!ok) throw std::runtime_error(manager->LastError()->GetErrorMessage());
+  f.fileBytes = static_cast<long>(fs::file_size(work + "/TaxMLBd_BDA0610135.xml"));
+
+  const std::string floorOut = (dir / "floor.txt").string();
+  const std::string command = "sqlite3 -list " + db + " \"" + kDetailSql + "\" > " + floorOut;
+  f.floor = Seconds([&] {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("sqlite3 failed");
+  });
+  host::StopHost();
+  return f;
+}
+
+void MeasureDeclare(int n, const fs::path& dir) {
+  const std::string db = (dir / "kq.db").string(), work = (dir / "work").string();
+  StartBenchHost(db, work);
+  RegisterServiceClass(IJWRYNDSBTaxManager::IID, &kJWRYNDSBTaxManagerClass);
+  RegisterServiceClass(IJWRYNDSBDeclareManager::IID, &kJWRYNDSBDeclareManagerClass);
+  bureau::BureauConfig config;
+  config.dbPath = (dir / "bureau.db").string();
+  std::string error;
+  std::unique_ptr<bureau::Bureau> bureau = bureau::Bureau::Start(config, &error);
+  if (!bureau) throw std::runtime_error(error);
+  host::Parts()->net = MakeRef<host::NetService>(bureau->Url(), work, 600000);
+
+  Ref<TJWRYNDSBDeclareManager> m = MakeRef<TJWRYNDSBDeclareManager>();
+  Ref<IJWRYNDSBDeclareInfo> info = m->GetDeclareInfos()->FindBySDYFBBLB(kBenchMonth, "1");
+  auto step = [&](const char* name, auto&& f) {
+    bool ok = false;
+    const double s = Seconds([&] { ok = f(); });
+    if (!ok) throw std::runtime_error(std::string(name) + ": " + m->LastError()->GetErrorMessage());
+    std::printf("    %-34s %8.2f s\n", name, s);
+  };
+  std::printf("  Declare of %d taxpayers, step by step:\n", n);
+  step("file 1 (withholding report)", [&] { return m->GenerateRptKJBGB(info.get(), nullptr); });
+  step("file 2 (personnel basic data)", [&] { return m->GenerateRptJSWJRFJXX(info.get()); });
+  step("file 3 (settlement details)", [&] { return m->GenerateRptJSWJRNDSBXX(info.get()); });
+  step("file 4 (certificate)", [&] { return m->GenerateCertificateFile(info.get()); });
+  std::string technic;
+  step("envelope (zip, Base64)", [&] { return m->GenerateTechnicFile(0, info.get(), technic); });
+  const double total = Seconds([&] {
+    Ref<IJWRYNDSBDeclareInfos> infos = m->NewDeclareInfos();
+    infos->Add(info.get());
+    if (m->Declare(infos.get(), nullptr) != 0) throw std::runtime_error(m->LastError()->GetErrorMessage());
+  });
+  std::printf("    %-34s %8.2f s\n", "Declare (all of it, bureau included)", total);
+  std::printf("    envelope %ld bytes\n", static_cast<long>(fs::file_size(technic)));
+  bureau.reset();
+  host::StopHost();
+}
+
+}  // namespace
+}  // namespace kq::bench
+
+int main(int argc, char** argv) {
+  using namespace kq::bench;
+  std::vector<int> sizes = {1000, 10000};
+  bool send = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--sizes" && i + 1 < argc) {
+      sizes.clear();
+      std::stringstream list(argv[++i]);
+      for (std::string s; std::getline(list, s, ',');) sizes.push_back(std::atoi(s.c_str()));
+    } else if (a == "--no-send") {
+      send = false;
+    }
+  }
+  const fs::path root = fs::temp_directory_path() / ("kq-bench-declare-" + std::to_string(getpid()));
+  try {
+    std::printf("%10s %8s %10s %10s %8s %12s %12s\n", "taxpayers", "rows", "file 1 s", "floor s", "ratio",
+                "peak MB", "file MB");
+    for (int n : sizes) {
+      const fs::path dir = root / std::to_string(n);
+      fs::create_directories(dir);
+      Figures f = MeasureFile1(n, dir);
+      std::printf("%10d %8d %10.2f %10.2f %8.2f %12.1f %12.1f\n", n, 13 * n, f.file1, f.floor, f.file1 / f.floor,
+                  f.peakKB / 1024.0, f.fileBytes / 1048576.0);
+      std::fflush(stdout);
+    }
+    if (send) MeasureDeclare(sizes.back(), root / std::to_string(sizes.back()));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_declare_file: %s\n", e.what());
+    return 1;
+  }
+  if (!std::getenv("KQ_BENCH_KEEP")) fs::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,146 @@
+// Declare against the real network client and the bureau simulator on
+// loopback: what the bureau receives and checks, the month check that sends
+// nothing, and failed sends that return the declaration to "未申报".
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "bureau/bureau.h"
+#include "bureau/bureau_control.h"
+#include "host/net_service.h"
+#include "tests/declare/declare_fixture.h"
+
+namespace kq::test {
+namespace {
+
+class Send : public DeclareTest {
+ protected:
+  void SetUp() override {
+    DeclareTest::SetUp();
+    bureau::BureauConfig config;
+    config.dbPath = dir_ / "bureau.db";
+    config.silentHoldMs = 3000;
+    std::string error;
+    bureau_ = bureau::Bureau::Start(config, &error);
+    ASSERT_TRUE(bureau_) << error;
+    PointNetAt(bureau_->Url());
+    SettleStandardMonth();
+    ASSERT_EQ(declare().GenerateDeclareInfo("201403", nullptr), 0) << DeclareMessage();
+  }
+  void TearDown() override {
+    DeclareTest::TearDown();
+    bureau_.reset();
+  }
+  void PointNetAt(const std::string& url, long timeoutMs = 10000) {
+    parts().net = MakeRef<host::NetService>(url, dir_ / "work", timeoutMs);
+  }
+  std::vector<bureau::HeldDeclaration> Held() {
+    std::vector<bureau::HeldDeclaration> list;
+    std::string error;
+    EXPECT_TRUE(bureau::FetchDeclarations(bureau_->Url(), list, nullptr, &error)) << error;
+    return list;
+  }
+  void Answer(int32_t result, const std::string& message, bool silent = false) {
+    std::string error;
+    ASSERT_TRUE(bureau::SetNextAnswer(bureau_->Url(), "6012", {result, message, silent}, &error)) << error;
+  }
+  // The given declarations of 201403 ("1", "2") in that order.
+  Ref<IJWRYNDSBDeclareInfos> Selected(const std::vector<std::string>& categories) {
+    Ref<IJWRYNDSBDeclareInfos> infos = declare().NewDeclareInfos();
+    for (const std::string& bblb : categories) infos->Add(Stored("201403", bblb).get());
+    return infos;
+  }
+
+  std::unique_ptr<bureau::Bureau> bureau_;
+};
+
+TEST_F(Send, TheBureauReceivesTheMonthAndEveryCheckPasses) {
+  ASSERT_EQ(declare().Declare(Selected({"1"}).get(), nullptr), 0) << DeclareMessage();
+  Ref<IJWRYNDSBDeclareInfo> sent = Stored("201403", "1");
+  EXPECT_EQ(sent->GetSBBZ(), 2);
+  EXPECT_EQ(sent->GetSBFKBZ(), 5);
+  EXPECT_EQ(sent->GetSBFS(), 0);
+  EXPECT_EQ(sent->SBStatusName(), "申报处理中");
+  EXPECT_GT(sent->GetSBSJ(), 0);
+  EXPECT_EQ(parts().caManager->GetCounter(), 1);
+
+  std::vector<bureau::HeldDeclaration> held = Held();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].WYSBH, sent->GetWYSBH());
+  EXPECT_EQ(held[0].SDYF, "201403");
+  EXPECT_EQ(held[0].BBLB, "1");
+  EXPECT_EQ(held[0].SBLX, 0);
+  EXPECT_EQ(held[0].taxpayers, 2);
+  EXPECT_EQ(held[0].rows, 26);
+  EXPECT_EQ(held[0].tax, sent->GetSJYNSE().raw);
+  for (const bureau::CheckOutcome& check : held[0].checks) EXPECT_TRUE(check.ok) << check.name << ": " << check.message;
+  EXPECT_TRUE(held[0].accepted);
+  // The cached list was dropped at the end.
+  EXPECT_EQ(declare().GetDeclareInfos()->FindBySDYFBBLB("201403", "1")->GetSBBZ(), 2);
+}
+
+TEST_F(Send, AMonthAtTheLimitFailsTheWholeBatchAndSendsNothing) {
+  Ref<IJWRYNDSBDeclareInfos> infos = Selected({"1"});
+  Ref<IJWRYNDSBDeclareInfo> later = declare().NewDeclareInfo();
+  later->SetSDYF("201404");  // the host's limit month
+  infos->Add(later.get());
+  EXPECT_EQ(declare().Declare(infos.get(), nullptr), -1);
+  EXPECT_EQ(DeclareCode(), 2003021);
+  const std::string rule(51, '=');
+  EXPECT_EQ(DeclareMessage(), "\r\n" + rule + "\r\n[年度清算]生成失败，，详细信息如下：\r\n" + rule +
+                                  "\r\n生成申报数据的所得月份：2014年03月\r\n" + rule +
+                                  "\r\n所得月份[201404]大于系统当前最大可申报月份[201403]，不能生成申报数据。\r\n");
+  EXPECT_TRUE(Held().empty());
+  EXPECT_EQ(Stored("201403", "1")->GetSBBZ(), 0);
+  EXPECT_TRUE(declare().BusinessFiles().empty());
+
+  Ref<IJWRYNDSBDeclareInfos> none = declare().NewDeclareInfos();
+  EXPECT_EQ(declare().Declare(none.get(), nullptr), -1);
+  EXPECT_EQ(DeclareCode(), kErrBusiness);
+  EXPECT_EQ(DeclareMessage(), "申报失败。请选择待申报的申报表。");
+}
+
+TEST_F(Send, AFailedSendReturnsTheDeclarationToUndeclaredAndStopsTheBatch) {
+  for (int32_t code : {9001, 8001, 9002, 9999, -1}) {
+    SCOPED_TRACE(code);
+    Answer(code, "局端繁忙");
+    EXPECT_EQ(declare().Declare(Selected({"1", "2"}).get(), nullptr), -1);
+    EXPECT_EQ(DeclareCode(), code);
+    EXPECT_EQ(DeclareMessage(), "局端繁忙");
+    Ref<IJWRYNDSBDeclareInfo> first = Stored("201403", "1");
+    EXPECT_EQ(first->GetSBBZ(), 1);
+    EXPECT_EQ(first->GetSBFKBZ(), 0);
+    EXPECT_EQ(first->SBStatusName(), "未申报");
+    EXPECT_EQ(Stored("201403", "2")->GetSBBZ(), 0);  // never attempted
+    EXPECT_TRUE(Held().empty());
+  }
+  // Any other code counts as sent.
+  Answer(1234, "noted");
+  ASSERT_EQ(declare().Declare(Selected({"1"}).get(), nullptr), 0) << DeclareMessage();
+  EXPECT_EQ(Stored("201403", "1")->GetSBBZ(), 2);
+}
+
+TEST_F(Send, ABureauThatCannotBeReachedOrDoesNotAnswerLeavesItUndeclared) {
+  Answer(0, "", true);  // holds the request without an answer
+  PointNetAt(bureau_->Url(), 500);
+  EXPECT_EQ(declare().Declare(Selected({"1"}).get(), nullptr), -1);
+  EXPECT_EQ(DeclareCode(), 9002);
+  EXPECT_EQ(Stored("201403", "1")->GetSBBZ(), 1);
+
+  const std::string url = bureau_->Url();
+  bureau_.reset();
+  PointNetAt(url);
+  EXPECT_EQ(declare().Declare(Selected({"1"}).get(), nullptr), -1);
+  EXPECT_EQ(DeclareCode(), 8001);
+  EXPECT_EQ(Stored("201403", "1")->SBStatusName(), "未申报");
+}
+
+TEST_F(Send, AnUnsentMonthWithoutRowsIsReturnedAndNothingReachesTheBureau) {
+  EXPECT_EQ(declare().Declare(Selected({"2"}).get(), nullptr), -1);
+  EXPECT_EQ(DeclareMessage(), "未查询到申报数据！");
+  EXPECT_EQ(Stored("201403", "2")->GetSBBZ(), 1);
+  EXPECT_TRUE(Held().empty());
+}
+
+}  // namespace
+}  // namespace kq::test

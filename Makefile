@@ -9,7 +9,7 @@ SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 DEMO_OUT ?= demo-out
 
-PACKAGES = cmake ninja-build g++ binutils pkg-config libsqlite3-dev sqlite3 libzip-dev \
+PACKAGES = cmake ninja-build g++ clang binutils pkg-config libsqlite3-dev sqlite3 libzip-dev \
            nlohmann-json3-dev libcli11-dev libgtest-dev googletest libbenchmark-dev zip unzip \
            libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libxml2-dev
 

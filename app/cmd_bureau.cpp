@@ -58,6 +58,7 @@ int Declarations(ModuleSession& session) {
                    {"SBLX", TextTable::Align::Right},
                    {"taxpayers", TextTable::Align::Right},
                    {"rows", TextTable::Align::Right},
+                   {"ynse", TextTable::Align::Right},
                    {"tax", TextTable::Align::Right},
                    {"outcome"}});
   std::ostringstream reasons;
@@ -69,7 +70,8 @@ int Declarations(ModuleSession& session) {
       break;
     }
     table.AddRow({SafeText(h.WYSBH), SafeText(h.SDYF), SafeText(h.BBLB), std::to_string(h.SBLX),
-                  std::to_string(h.taxpayers), std::to_string(h.rows), bureau::AmountText(h.tax), outcome});
+                  std::to_string(h.taxpayers), std::to_string(h.rows), bureau::AmountText(h.ynse),
+                  bureau::AmountText(h.tax), outcome});
   }
   std::string text = held.empty() ? "The bureau holds no declaration.\n"
                                   : "The bureau holds " + Counted(static_cast<long long>(held.size()), "declaration") +

@@ -138,8 +138,8 @@ int RunDemo(const GlobalOptions& global, const std::string& out) {
 
   std::ostringstream text;
   text << "Demo in " << dir.string() << "\n"
-       << "  database  " << options.db << " (" << Counted(host::TableNames().size(), "table") << ", "
-       << Counted(host::IndexNames().size(), "index", "indexes") << ")\n"
+       << "  database  " << options.db << " (" << Counted(host::TableNames(session.Host()).size(), "table") << ", "
+       << Counted(host::IndexNames(session.Host()).size(), "index", "indexes") << ")\n"
        << "  working   " << options.work << "\n"
        << "  module    " << session.ModulePath() << "\n"
        << "  services registered by the module:\n";

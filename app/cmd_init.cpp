@@ -32,12 +32,12 @@ CommandSetup AddInitCommand(CLI::App& root, const GlobalOptions& global) {
             nlohmann::json summary = {
                 {"db", global.db},
                 {"work", global.work},
-                {"tables", host::TableNames()},
-                {"indexes", host::IndexNames()},
+                {"tables", host::TableNames(session.Host())},
+                {"indexes", host::IndexNames(session.Host())},
             };
             std::ostringstream text;
-            text << "Database " << global.db << ": " << Counted(host::TableNames().size(), "table") << ", "
-                 << Counted(host::IndexNames().size(), "index", "indexes") << ".\n"
+            text << "Database " << global.db << ": " << Counted(host::TableNames(session.Host()).size(), "table") << ", "
+                 << Counted(host::IndexNames(session.Host()).size(), "index", "indexes") << ".\n"
                  << "Working folder " << global.work << ".\n";
             if (*sample) {
               nlohmann::json loaded;

@@ -1,6 +1,6 @@
 #include "app/commands.h"
 
-#include "host/calendar.h"
+#include "kq/base/month.h"
 
 namespace kq::app {
 
@@ -20,8 +20,7 @@ CLI::App* ChosenSubcommand(const CLI::App& app) {
 const CLI::Validator& MonthText() {
   static const CLI::Validator validator(
       [](std::string& text) -> std::string {
-        int y = 0, m = 0;
-        if (text.size() == 6 && host::ParseMonth(text, y, m)) return "";
+        if (Month::Parse(text)) return "";
         return "takes a month yyyymm, not '" + text + "'";
       },
       "yyyymm");

@@ -7,8 +7,8 @@
 #include "app/output.h"
 #include "app/progress_bar.h"
 #include "host/host.h"
-#include "host/host_runtime.h"
 #include "host/schema.h"
+#include "kq/base/month.h"
 #include "platform/codepage.h"
 
 #ifndef KQ_MODULE_PATH
@@ -40,7 +40,7 @@ ModuleSession::~ModuleSession() {
   taxManager_ = {};
   declareManager_ = {};
   module_.Unload();
-  if (started_) host::StopHost();
+  host_.reset();
 }
 
 int ModuleSession::Start() {
@@ -49,35 +49,35 @@ int ModuleSession::Start() {
     if (!std::filesystem::exists(options_.db, ec))
       return status_ = Failure(options_, "no database at " + options_.db + "; run kqhost init");
   }
-  host::StartHost(HostConfigFor(options_));
-  started_ = true;
-  if (!host::Parts()->db) return HostFailure("cannot open the database " + options_.db, host::Parts()->dbError);
-  host::Parts()->net->SetTimeoutMs(options_.netTimeout * 1000L);
-  host::Parts()->net->SetBureauStarter(
+  host_.emplace(HostConfigFor(options_));
+  const host::HostServices& services = host_->services();
+  if (!services.db) return HostFailure("cannot open the database " + options_.db, services.dbError);
+  services.net->SetTimeoutMs(options_.netTimeout * 1000L);
+  services.net->SetBureauStarter(
       [this](std::string& url, std::string& error) { return bureau_.Url(url, error); });
   if (use_ != DatabaseUse::Existing) {
     std::string error;
-    if (!host::ApplySchema(&error)) return HostFailure("cannot create the tables of " + options_.db, error);
+    if (!host::ApplySchema(*host_, &error)) return HostFailure("cannot create the tables of " + options_.db, error);
   }
   return kExitOk;
 }
 
-host::SqliteDB& ModuleSession::Database() { return *host::Parts()->db; }
+host::SqliteDB& ModuleSession::Database() { return *host_->services().db; }
 
-std::string ModuleSession::CurrentMonth() { return host::Parts()->period->CurrentTaxMonth(); }
+std::string ModuleSession::CurrentMonth() { return host_->services().period->CurrentTaxMonth(); }
 
-int32_t ModuleSession::AgentId() { return host::Parts()->agent->KJYWRID(); }
+int32_t ModuleSession::AgentId() { return host_->services().agent->KJYWRID(); }
 
-std::string ModuleSession::AgentName() { return host::Parts()->agent->Name(); }
+std::string ModuleSession::AgentName() { return host_->services().agent->Name(); }
 
-std::string ModuleSession::StoredMonth() { return host::Parts()->agent->Attribute("DQSSYF"); }
+std::string ModuleSession::StoredMonth() { return host_->services().agent->Attribute("DQSSYF"); }
 
 bool ModuleSession::StoreCurrentMonth(const std::string& month, std::string& error) {
-  return host::Parts()->agent->SetCurrentMonth(month, &error);
+  return host_->services().agent->SetCurrentMonth(month, &error);
 }
 
 Ref<IUnknown> ModuleSession::CreateService(const Guid& iid, std::string& error) {
-  Ref<host::ServiceFactory> factory = host::Parts()->factory;
+  Ref<host::ServiceFactory> factory = host_->services().factory;
   void* out = nullptr;
   if (!factory->CreateService(GuidToString(iid), iid, &out) || !out) {
     error = "the host's factory made no service " + GuidToString(iid);
@@ -88,7 +88,7 @@ Ref<IUnknown> ModuleSession::CreateService(const Guid& iid, std::string& error) 
 
 Ref<ITaxNsrManager> ModuleSession::TaxpayerRegister() {
   std::string error;
-  if (Ref<IUnknown> running = host::Parts()->factory->FindService(ITaxNsrManager::IID))
+  if (Ref<IUnknown> running = host_->services().factory->FindService(ITaxNsrManager::IID))
     return QueryRef<ITaxNsrManager>(running);
   return QueryRef<ITaxNsrManager>(CreateService(ITaxNsrManager::IID, error));
 }
@@ -99,7 +99,7 @@ bool ModuleSession::LoadModule() {
   if (module_.Loaded()) return true;
   modulePath_ = host::ModulePath(options_.module, KQ_MODULE_PATH);
   std::string error;
-  if (module_.Load(modulePath_, error)) return true;
+  if (module_.Load(*host_, modulePath_, error)) return true;
   status_ = HostFailure("cannot load the service module " + modulePath_, error);
   return false;
 }
@@ -125,7 +125,7 @@ IJWRYNDSBDeclareManager* ModuleSession::DeclareManager() {
 int ModuleSession::ModuleFailure(const std::string& sentence, IErrorInfo* error) {
   const int code = error ? error->GetErrorCode() : 0;
   const std::string message = error ? error->GetErrorMessage() : "";
-  const std::string cause = code == kErrDatabase && host::Parts()->db ? Database().LastErrorText() : "";
+  const std::string cause = code == kErrDatabase && host_ && host_->services().db ? Database().LastErrorText() : "";
   return Failed(sentence, code, message, cause);
 }
 
@@ -135,9 +135,9 @@ int ModuleSession::HostFailure(const std::string& sentence, const std::string& r
 
 int ModuleSession::Failed(const std::string& sentence, int code, const std::string& message,
                           const std::string& cause) {
-  if (host::HostParts* parts = host::Parts())
-    parts->debugger->ErrorA("kqhost " + command_ + ": " + sentence,
-                            message + (cause.empty() ? "" : " | " + cause), 0);
+  if (host_)
+    host_->services().debugger->ErrorA("kqhost " + command_ + ": " + sentence,
+                                       message + (cause.empty() ? "" : " | " + cause), 0);
   return status_ = Failure(options_, sentence, code, message, cause);
 }
 
@@ -163,12 +163,14 @@ std::string ModuleSession::TakeReportFile(const std::string& file) {
 
 std::string ModuleSession::MonthNote() {
   const std::string month = CurrentMonth();
-  const std::string year = std::to_string(std::stoi(month.substr(0, 4)) - 1);
+  const int taxYear = Month::Of(month).year() - 1;
+  const std::string year = std::to_string(taxYear);
   // The host's own return tables; one row of either is enough.
   host::DBResult found;
   if (!Database().Select("SELECT 1 FROM GZXJSBB WHERE KJYWRID = ?1 AND SDYF BETWEEN ?2 AND ?3 UNION ALL "
                          "SELECT 1 FROM QNYCXJJSBB WHERE KJYWRID = ?1 AND SDYF BETWEEN ?2 AND ?3 LIMIT 1",
-                         {static_cast<int64_t>(AgentId()), year + "01", year + "12"}, found) ||
+                         {static_cast<int64_t>(AgentId()), Month(taxYear, 1).Text(), Month(taxYear, 12).Text()},
+                         found) ||
       !found.rows.empty())
     return "";
   return "Note: there are no wage or bonus returns for " + year + ", the tax year of the current month " + month +

@@ -6,10 +6,12 @@
 // the results by their codes and LastError.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/bureau_link.h"
 #include "app/cli.h"
+#include "host/host.h"
 #include "host/module_loader.h"
 #include "host/sqlite_db.h"
 #include "kq/host/report_manager.h"
@@ -40,7 +42,8 @@ class ModuleSession {
   const GlobalOptions& options() const { return options_; }
   const std::string& command() const { return command_; }
 
-  // The host's services.
+  // The running host (after Start), owned by the session; its services.
+  host::RunningHost& Host() { return *host_; }
   host::SqliteDB& Database();
   std::string CurrentMonth();
   int32_t AgentId();
@@ -95,7 +98,7 @@ class ModuleSession {
   GlobalOptions options_;
   std::string command_;
   DatabaseUse use_;
-  bool started_ = false;
+  std::optional<host::RunningHost> host_;
   std::string modulePath_;
   host::ModuleLoader module_;
   Ref<IJWRYNDSBTaxManager> taxManager_;

@@ -35,7 +35,7 @@ bool LoadSampleYear(ModuleSession& session, nlohmann::json& summary, std::string
     summary["note"] = note;
     return true;
   }
-  const std::filesystem::path dir = std::filesystem::path(host::Config().dataDir) / "sample";
+  const std::filesystem::path dir = std::filesystem::path(session.Host().config().dataDir) / "sample";
   for (const auto& f : kSampleFiles) {
     const std::string path = (dir / f.file).string();
     const host::ImportResult r = host::ImportCsvFile(f.kind, path);

@@ -3,24 +3,11 @@
 #include "kq/base/date_parse.h"
 #include "kq/base/format.h"
 #include "kq/base/prop_value.h"
+#include "kq/base/text.h"
 #include "kq/errors.h"
 
 namespace kq {
 namespace {
-
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string Upper(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 bool CanRead(const PropDescriptor& p) { return p.readable && p.get; }
 bool CanWrite(const PropDescriptor& p) { return p.writable && p.set; }
@@ -86,13 +73,13 @@ std::string CleanAmountText(const std::string& text) {
 PropValue TextToValue(const PropDescriptor& prop, const std::string& text) {
   switch (prop.kind) {
     case PropKind::Boolean: {
-      const std::string u = Upper(text);
+      const std::string u = AsciiUpper(text);
       if (u == "1" || u == "TRUE") return int64_t{1};
       if (u == "0" || u == "FALSE") return int64_t{0};
       return OrdinalFromName(prop, text);
     }
     case PropKind::Tristate: {
-      const std::string u = Upper(text);
+      const std::string u = AsciiUpper(text);
       if (u == "ALL") return int64_t{-1};
       if (u == "NO") return int64_t{0};
       if (u == "YES") return int64_t{1};
@@ -123,12 +110,12 @@ PropList::PropList(const PropList* ancestor) {
 }
 
 void PropList::Add(PropDescriptor d) {
-  index_.emplace(Lower(d.name), Count());  // keeps the first of equal names
+  index_.emplace(AsciiUpper(d.name), Count());  // keeps the first of equal names
   props_.push_back(std::move(d));
 }
 
 int32_t PropList::IndexOf(const std::string& name) const {
-  auto it = index_.find(Lower(name));
+  auto it = index_.find(AsciiUpper(name));
   return it == index_.end() ? -1 : it->second;
 }
 

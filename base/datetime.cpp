@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kq/base/format.h"
+#include "kq/base/text.h"
 #include "kq/errors.h"
 
 namespace kq {
@@ -108,9 +109,9 @@ std::string FormatDateTime(const std::string& pattern, DateTime d) {
   char lastToken = 0;  // the last letter token, so "m" after "h" means minutes
   size_t i = 0;
   while (i < pattern.size()) {
-    const char token = static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[i])));
+    const char token = AsciiUpper(pattern[i]);
     size_t count = 1;
-    while (i + count < pattern.size() && std::toupper(static_cast<unsigned char>(pattern[i + count])) == token) ++count;
+    while (i + count < pattern.size() && AsciiUpper(pattern[i + count]) == token) ++count;
     switch (token) {
       case 'Y': out += count <= 2 ? Pad(year % 100, 2) : Pad(year, 4); break;
       case 'M':

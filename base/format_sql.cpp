@@ -3,19 +3,11 @@
 #include <charconv>
 
 #include "kq/base/format.h"
+#include "kq/base/text.h"
 #include "kq/errors.h"
 
 namespace kq {
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool MatchesAt(std::string_view text, size_t pos, std::string_view word) {
-  if (word.empty() || pos + word.size() > text.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (Lower(text[pos + i]) != Lower(word[i])) return false;
-  return true;
-}
 
 [[noreturn]] void BadSlot(std::string_view tmpl, const char* why) {
   throw ConvertError(Format("Format '%.*s' invalid or incompatible with argument: %s", static_cast<int>(tmpl.size()),
@@ -59,9 +51,9 @@ std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args,
     return a;
   };
 
-  const char placeholderStart = placeholder.empty() ? '\0' : Lower(placeholder[0]);
+  const char placeholderStart = placeholder.empty() ? '\0' : AsciiUpper(placeholder[0]);
   for (size_t i = 0; i < tmpl.size();) {
-    if (MatchesAt(tmpl, i, placeholder)) {
+    if (!placeholder.empty() && SameTextAt(tmpl, i, placeholder)) {
       AppendQuoted(out, take(SqlArg::Kind::Text, "%q needs a text").s());
       i += placeholder.size();
       continue;
@@ -69,23 +61,23 @@ std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args,
     if (tmpl[i] != '%') {
       // The plain run up to the next character that may start a slot.
       size_t end = i + 1;
-      while (end < tmpl.size() && tmpl[end] != '%' && !(placeholderStart && Lower(tmpl[end]) == placeholderStart))
+      while (end < tmpl.size() && tmpl[end] != '%' && !(placeholderStart && AsciiUpper(tmpl[end]) == placeholderStart))
         ++end;
       out.append(tmpl, i, end - i);
       i = end;
       continue;
     }
     if (i + 1 >= tmpl.size()) BadSlot(tmpl, "lone %");
-    switch (Lower(tmpl[i + 1])) {
+    switch (AsciiUpper(tmpl[i + 1])) {
       case '%': out += '%'; break;
-      case 'd': {
+      case 'D': {
         char digits[24];
         const auto r = std::to_chars(digits, digits + sizeof digits, take(SqlArg::Kind::Int, "%d needs an integer").i());
         out.append(digits, r.ptr);
         break;
       }
-      case 's': out += take(SqlArg::Kind::Text, "%s needs a text").s(); break;
-      case 'f': {
+      case 'S': out += take(SqlArg::Kind::Text, "%s needs a text").s(); break;
+      case 'F': {
         const SqlArg& a = take(SqlArg::Kind::Amount, "%f needs an amount");
         out += FormatAmount(a.kind() == SqlArg::Kind::Amount ? a.c() : Currency::FromDouble(a.f()));
         break;

@@ -8,21 +8,11 @@
 #include "kq/base/date_parse.h"
 #include "kq/base/decimal_text.h"
 #include "kq/base/format.h"
+#include "kq/base/text.h"
 #include "kq/errors.h"
 
 namespace kq {
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 const std::vector<std::string>& OrdinalNames(const PropDescriptor& prop) {
   static const std::vector<std::string> kBoolean = {"False", "True"};
@@ -133,7 +123,7 @@ std::string OrdinalName(const PropDescriptor& prop, int64_t ordinal) {
 int64_t OrdinalFromName(const PropDescriptor& prop, const std::string& name) {
   const std::vector<std::string>& names = OrdinalNames(prop);
   for (size_t i = 0; i < names.size(); ++i)
-    if (SameName(names[i], name)) return static_cast<int64_t>(i) + OrdinalBase(prop);
+    if (SameText(names[i], name)) return static_cast<int64_t>(i) + OrdinalBase(prop);
   throw PropConvertError(Format("Invalid property element: %s", name.c_str()));
 }
 

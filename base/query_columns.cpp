@@ -1,6 +1,6 @@
 #include "kq/base/query_columns.h"
 
-#include <strings.h>
+#include "kq/base/text.h"
 
 namespace kq {
 
@@ -16,7 +16,7 @@ QueryColumns::QueryColumns(IDBQuery& query, const PropList& props)
 
 int32_t QueryColumns::ColumnNamed(const std::string& name) const {
   for (size_t c = 0; c < names_.size(); ++c)
-    if (strcasecmp(names_[c].c_str(), name.c_str()) == 0) return static_cast<int32_t>(c);
+    if (SameText(names_[c], name)) return static_cast<int32_t>(c);
   return -1;
 }
 

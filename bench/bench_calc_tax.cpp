@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct BenchRow {
   Ref<ITaxItem> wage;  // bonus rows only
 };
 
+// The benchmark program's running host.
+std::optional<host::RunningHost> g_host;
+
 void StartBenchHost() {
   const auto work = std::filesystem::temp_directory_path() / ("kq-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(work);
@@ -36,7 +40,7 @@ void StartBenchHost() {
   config.workDir = work.string();
   config.dataDir = KQ_SOURCE_DATA_DIR;
   config.currentMonth = "201912";
-  host::StartHost(config);
+  g_host.emplace(config);
   RebindHost();
 }
 
@@ -145,6 +149,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
   }
-  host::StopHost();
+  g_host.reset();
   return status;
 }

@@ -62,7 +62,7 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // written straight into the tables in one transaction.
 void WriteSettledMonth(int n) {
   WriteTaxYear(n);
-  host::SqliteDB& db = *host::Parts()->db;
+  host::SqliteDB& db = *BenchHost()->services().db;
   db.Exec("BEGIN");
   for (int i = 0; i < n; ++i) {
     const std::string nsrid = Format("B%06d", i), wyid = Format("W%08d", i);
@@ -115,7 +115,7 @@ Figures MeasureFile1(int n, const fs::path& dir) {
   f.floor = Seconds([&] {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("sqlite3 failed");
   });
-  host::StopHost();
+  StopBenchHost();
   return f;
 }
 
@@ -129,7 +129,7 @@ void MeasureDeclare(int n, const fs::path& dir) {
   std::string error;
   std::unique_ptr<bureau::Bureau> bureau = bureau::Bureau::Start(config, &error);
   if (!bureau) throw std::runtime_error(error);
-  host::Parts()->net = MakeRef<host::NetService>(bureau->Url(), work, 600000);
+  BenchHost()->services().net = MakeRef<host::NetService>(bureau->Url(), work, 600000);
 
   Ref<TJWRYNDSBDeclareManager> m = MakeRef<TJWRYNDSBDeclareManager>();
   Ref<IJWRYNDSBDeclareInfo> info = m->GetDeclareInfos()->FindBySDYFBBLB(kBenchMonth, "1");
@@ -146,6 +146,21 @@ void MeasureDeclare(int n, const fs::path& dir) {
   step("file 4 (certificate)", [&] { return m->GenerateCertificateFile(info.get()); });
   std::string technic;
   step("envelope (zip, Base64)", [&] { return m->GenerateTechnicFile(0, info.get(), technic); });
+  // The send alone: the client posts the envelope, the bureau decodes it,
+  // validates the five documents against its schemas, runs its checks and
+  // stores the declaration with its rows.
+  step("send (client and bureau)", [&] {
+    Ref<INetService> net = NetService();
+    Ref<INetRequest> request = net->NewRequest("6012");
+    request->Head()->SetSerial(info->GetWYSBH());
+    request->Head()->SetFileName(info->GetWYSBH() + ".zip");
+    request->Head()->SetParams(m->RequestParams(info.get()));
+    Ref<INetAttachItem> item = request->Attachments()->NewItem();
+    item->SetName("technic_file_KJSDSBGB.xml");
+    item->SetPath(technic);
+    request->Attachments()->Add(item.get());
+    return net->Send(request.get()) == 0;
+  });
   const double total = Seconds([&] {
     Ref<IJWRYNDSBDeclareInfos> infos = m->NewDeclareInfos();
     infos->Add(info.get());
@@ -154,7 +169,7 @@ void MeasureDeclare(int n, const fs::path& dir) {
   std::printf("    %-34s %8.2f s\n", "Declare (all of it, bureau included)", total);
   std::printf("    envelope %ld bytes\n", static_cast<long>(fs::file_size(technic)));
   bureau.reset();
-  host::StopHost();
+  StopBenchHost();
 }
 
 }  // namespace

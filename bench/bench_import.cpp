@@ -20,7 +20,6 @@
 
 #include "bench/tax_year_data.h"
 #include "host/csv_import.h"
-#include "host/host_runtime.h"
 
 namespace kq::bench {
 namespace {
@@ -83,7 +82,7 @@ void ResetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-sqlite3* Handle() { return host::Parts()->db->Handle(); }
+sqlite3* Handle() { return BenchHost()->services().db->Handle(); }
 
 // The rows of a table as SQLite holds them: one 8-byte cell per value
 // (an integer, a double's bits, or a text's place in `texts`).
@@ -174,8 +173,8 @@ void StartOn(const fs::path& from) {
   StartBenchHost((dir / "kq.db").string(), (dir / "work").string());
 }
 void Stop() {
-  const std::string db = host::Parts()->db->path();
-  host::StopHost();
+  const std::string db = BenchHost()->services().db->path();
+  StopBenchHost();
   fs::remove_all(fs::path(db).parent_path());
 }
 
@@ -196,13 +195,13 @@ void Measure(int n, int runs, const std::string& only) {
   const fs::path empty = dir / "empty.db", registered = dir / "registered.db";
   StartBenchHost(empty.string(), (dir / "work").string());
   std::string error;
-  if (!host::ApplySchema(&error)) throw std::runtime_error(error);
-  host::StopHost();
+  if (!host::ApplySchema(*BenchHost(), &error)) throw std::runtime_error(error);
+  StopBenchHost();
   fs::copy_file(empty, registered);
   StartBenchHost(registered.string(), (dir / "work").string());
   if (!host::ImportCsvFile(host::ImportKind::Taxpayers, (dir / "taxpayers.csv").string()).ok())
     throw std::runtime_error("the register did not import");
-  host::StopHost();
+  StopBenchHost();
 
   for (const Step& step : kSteps) {
     if (!only.empty() && only != step.name) continue;

@@ -161,7 +161,7 @@ Data Prepare(int n) {
 
   StartBenchHost(d.returns.string(), (dir / "work").string());
   WriteTaxYear(n);
-  host::StopHost();
+  StopBenchHost();
 
   // Generation's statements, from the module generating on a copy.
   const fs::path gen = CopyOf(d.returns);
@@ -180,7 +180,7 @@ Data Prepare(int n) {
                   "SELECT * FROM QNYCXJJSBB WHERE KJYWRID = 1;\n" +
                   StatementsOf(generated.get()) + "COMMIT;\n");
   }
-  host::StopHost();
+  StopBenchHost();
   fs::copy_file(gen / "kq.db", d.settled);
 
   const fs::path save = CopyOf(d.returns);
@@ -190,7 +190,7 @@ Data Prepare(int n) {
     Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
     WriteFile(d.saveFloor, std::string(kFloorPragmas) + "BEGIN;\n" + StatementsOf(summaries.get()) + "COMMIT;\n");
   }
-  host::StopHost();
+  StopBenchHost();
   return d;
 }
 
@@ -259,7 +259,7 @@ Run SaveInProcess(const Data& d) {
     Require(manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) == 0, *manager, "save");
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   }
-  host::StopHost();
+  StopBenchHost();
   fs::remove_all(dir);
   return r;
 }

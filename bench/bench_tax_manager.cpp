@@ -49,7 +49,7 @@ const std::string& Template(int n, bool settled) {
     StartBenchHost(db.string(), (Root() / "work-template").string());
     WriteTaxYear(n);
   }
-  host::StopHost();
+  StopBenchHost();
   return made[key] = db.string();
 }
 
@@ -65,7 +65,7 @@ std::string FreshCopy(int n, bool settled) {
 }
 
 void Cleanup() {
-  host::StopHost();
+  StopBenchHost();
   for (const auto& entry : fs::directory_iterator(Root()))
     if (entry.path().filename().string().rfind("run", 0) == 0) fs::remove_all(entry.path());
 }
@@ -97,7 +97,7 @@ void BM_GenerateTaxItemsByNsr(benchmark::State& state) {
     FreshCopy(n, false);
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
     Ref<IJWRYNDSBTaxSummaryItems> summaries;
-    manager->LoadSummaryObjects(summaries, nullptr, nullptr);
+    Must(manager->LoadSummaryObjects(summaries, nullptr, nullptr) == 0, "LoadSummaryObjects");
     Ref<INsrItems> taxpayers = TaxNsrManager()->AgentTaxpayers();
     state.ResumeTiming();
     if (manager->GenerateTaxItemsByNsr(taxpayers.get(), summaries, nullptr) != 0 || summaries->GetCount() != n) {
@@ -142,7 +142,7 @@ void BM_DeleteSummaryItems(benchmark::State& state) {
     FreshCopy(n, true);
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
     Ref<IJWRYNDSBTaxSummaryItems> loaded;
-    manager->LoadSummaryObjects(loaded, nullptr, nullptr);
+    Must(manager->LoadSummaryObjects(loaded, nullptr, nullptr) == 0, "LoadSummaryObjects");
     Ref<IJWRYNDSBTaxSummaryItems> doomed = manager->NewSummaryItems();
     for (int32_t i = loaded->GetCount() - 1; i >= 0; --i) doomed->Add(loaded->GetSummary(i).get());
     state.ResumeTiming();
@@ -216,9 +216,9 @@ void BM_HostFloor(benchmark::State& state) {
     FreshCopy(n, false);
     Ref<IDBMechanism> db = DB();
     state.ResumeTiming();
-    db->BeginTrans();
-    for (const std::string& sql : statements) db->NewCommand(false)->ExecuteSQL(sql);
-    db->Commit();
+    Must(db->BeginTrans(), "BEGIN");
+    for (const std::string& sql : statements) Must(db->NewCommand(false)->ExecuteSQL(sql), sql);
+    Must(db->Commit(), "COMMIT");
     state.PauseTiming();
     db.reset();
     Cleanup();

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
-#include "host/host_runtime.h"
 #include "host/schema.h"
 #include "kq/base/format.h"
 #include "src/frame/services.h"
@@ -18,6 +20,14 @@ namespace kq::bench {
 inline constexpr const char* kBenchMonth = "201403";
 
 // Starts the host on the database file with its own working folder.
+// The benchmark program's running host.
+inline std::optional<host::RunningHost>& BenchHost() {
+  static std::optional<host::RunningHost> running;
+  return running;
+}
+
+inline void StopBenchHost() { BenchHost().reset(); }
+
 inline void StartBenchHost(const std::string& db, const std::string& work) {
   std::filesystem::create_directories(work);
   host::HostConfig config;
@@ -25,31 +35,40 @@ inline void StartBenchHost(const std::string& db, const std::string& work) {
   config.workDir = work;
   config.dataDir = KQ_SOURCE_DATA_DIR;
   config.currentMonth = kBenchMonth;
-  host::StartHost(config);
+  StopBenchHost();
+  BenchHost().emplace(config);
   RebindHost();
+}
+
+// A step of the set-up that must succeed.
+inline void Must(bool ok, const std::string& what) {
+  if (!ok) throw std::runtime_error(what);
 }
 
 // Writes the schema, N taxpayers and their returns into the running host's
 // database, in one transaction.
 inline void WriteTaxYear(int n) {
   std::string error;
-  if (!host::ApplySchema(&error)) throw std::runtime_error(error);
-  host::SqliteDB& db = *host::Parts()->db;
-  db.Exec("BEGIN");
+  if (!host::ApplySchema(*BenchHost(), &error)) throw std::runtime_error(error);
+  host::SqliteDB& db = *BenchHost()->services().db;
+  auto exec = [&](const std::string& sql, const std::vector<DBValue>& args) {
+    Must(db.Exec(sql, args, &error), error);
+  };
+  exec("BEGIN", {});
   for (int i = 0; i < n; ++i) {
     const std::string nsrid = Format("B%06d", i);
-    db.Exec("INSERT INTO NSRJCXXZB (NSRID, KJYWRID, XM, ZZLX, ZZHM, GJ) VALUES (?, 1, ?, '2', ?, '840')",
+    exec("INSERT INTO NSRJCXXZB (NSRID, KJYWRID, XM, ZZLX, ZZHM, GJ) VALUES (?, 1, ?, '2', ?, '840')",
             {nsrid, Format("Employee %06d", n - i), Format("P%08d", i)});
     const int64_t income = 20000 + (i % 50) * 1000;
     for (int m = 1; m <= 12; ++m)
-      db.Exec("INSERT INTO GZXJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE, JNJZTS, JNSDJNZF, ZFBT, SKFDFS, FYKCBZ, YNSE, "
+      exec("INSERT INTO GZXJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE, JNJZTS, JNSDJNZF, ZFBT, SKFDFS, FYKCBZ, YNSE, "
               "SJYNSE) VALUES (1, ?, ?, '0101', ?, 20, ?, 1000, ?, 4800, 0, 0)",
               {nsrid, Format("2013%02d", m), income, income, static_cast<int64_t>(i % 4)});
-    db.Exec("INSERT INTO QNYCXJJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE, JNSDJNZF, SKFDFS) "
+    exec("INSERT INTO QNYCXJJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE, JNSDJNZF, SKFDFS) "
             "VALUES (1, ?, '201312', '0103', 60000, 60000, ?)",
             {nsrid, static_cast<int64_t>(i % 2)});
   }
-  db.Exec("COMMIT");
+  exec("COMMIT", {});
 }
 
 // N new annual settlements of 2013 with their rows, one per taxpayer of the

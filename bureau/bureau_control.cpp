@@ -42,6 +42,7 @@ std::string DeclarationsToJson(const std::vector<HeldDeclaration>& list) {
                    {"taxpayers", h.taxpayers},
                    {"rows", h.rows},
                    {"tax", json::parse(AmountText(h.tax))},
+                   {"ynse", json::parse(AmountText(h.ynse))},
                    {"accepted", h.accepted},
                    {"checks", checks},
                    {"sender", h.sender},
@@ -62,6 +63,7 @@ bool DeclarationsFromJson(const std::string& text, std::vector<HeldDeclaration>&
       h.taxpayers = j.at("taxpayers").get<int64_t>();
       h.rows = j.at("rows").get<int64_t>();
       h.tax = Amount("tax", j.at("tax").dump());
+      h.ynse = Amount("ynse", j.at("ynse").dump());
       h.accepted = j.at("accepted").get<bool>();
       h.sender = j.at("sender").get<std::string>();
       h.receivedAt = j.at("received").get<std::string>();

@@ -2,8 +2,9 @@
 //   PUT /bureau/answers/CODE  {"result": N, "message": TEXT, "silent": BOOL}
 //       sets the next answer to that business code;
 //   GET /bureau/declarations  lists what the bureau holds, each with WYSBH,
-//       SDYF, BBLB, SBLX, taxpayers, rows, tax, accepted, checks (name, ok,
-//       message), sender and received.
+//       SDYF, BBLB, SBLX, taxpayers, rows, tax (the rows' ybtse, still to
+//       pay), ynse (their tax payable), accepted, checks (name, ok, message),
+//       sender and received.
 // The client side answers false with the reason when the bureau cannot be
 // reached or answers something else.
 #pragma once

@@ -67,8 +67,9 @@ std::vector<HeldDeclaration> BureauStore::Declarations() {
   std::vector<HeldDeclaration> list;
   std::vector<int64_t> ids;
   Statement q(db_,
-              "SELECT id, WYSBH, sender, SDYF, BBLB, SBLX, taxpayers, row_count, tax, accepted, received_at "
-              "FROM declarations ORDER BY id");
+              "SELECT id, WYSBH, sender, SDYF, BBLB, SBLX, taxpayers, row_count, tax, accepted, received_at, "
+              "(SELECT COALESCE(SUM(ynse), 0) FROM declaration_rows r WHERE r.declaration_id = d.id) "
+              "FROM declarations d ORDER BY id");
   while (q.Step()) {
     ids.push_back(q.Int(0));
     HeldDeclaration h;
@@ -82,6 +83,7 @@ std::vector<HeldDeclaration> BureauStore::Declarations() {
     h.tax = q.Int(8);
     h.accepted = q.Int(9) != 0;
     h.receivedAt = q.Text(10);
+    h.ynse = q.Int(11);
     list.push_back(std::move(h));
   }
   Statement checks(db_, "SELECT name, ok, message FROM declaration_checks WHERE declaration_id = ? ORDER BY seq");

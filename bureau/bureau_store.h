@@ -25,7 +25,8 @@ struct NextAnswer {
 struct HeldDeclaration {
   std::string WYSBH, sender, SDYF, BBLB;
   int64_t SBLX = -1;
-  int64_t taxpayers = 0, rows = 0, tax = 0;  // tax in ten-thousandths
+  int64_t taxpayers = 0, rows = 0;
+  int64_t tax = 0, ynse = 0;  // ten-thousandths: the rows' ybtse (to pay) and ynse (payable)
   bool accepted = false;
   std::string receivedAt;
   std::vector<CheckOutcome> checks;

@@ -45,7 +45,7 @@ struct ReceivedDeclaration {
   const CheckOutcome* FailedCheck() const;
   // Distinct taxpayers (document type and number) among the rows.
   int64_t Taxpayers() const;
-  // The rows' tax to pay.
+  // The rows' tax still to pay (ybtse, the declaration's SJYNSE).
   int64_t Tax() const;
 };
 

@@ -12,7 +12,7 @@
 #include "app/calc_rows.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/targets.h"
-#include "host/host_runtime.h"
+#include "host/host.h"
 
 namespace kq::fuzz {
 namespace {
@@ -42,7 +42,7 @@ std::string RowOfLines(std::string_view input) {
 template <class I>
 Ref<I> HostService() {
   void* out = nullptr;
-  if (!host::Parts()->factory->CreateService(GuidToString(I::IID), I::IID, &out) || !out)
+  if (!FuzzHost::Get().Host().services().factory->CreateService(GuidToString(I::IID), I::IID, &out) || !out)
     throw std::runtime_error("the fuzz host made no service");
   return Ref<I>::Adopt(static_cast<I*>(out));
 }

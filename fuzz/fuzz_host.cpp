@@ -9,7 +9,6 @@
 
 #include "host/csv_import.h"
 #include "host/host.h"
-#include "host/host_runtime.h"
 #include "host/module_loader.h"
 #include "host/schema.h"
 #include "kq/base/format_sql.h"
@@ -22,18 +21,17 @@ namespace kq::fuzz {
 namespace fs = std::filesystem;
 
 struct FuzzHost::Module {
-  host::ModuleLoader loader;
+  explicit Module(const host::HostConfig& config) : host(config) {}
+  host::RunningHost host;
+  host::ModuleLoader loader;  // unloads before the host stops
+  host::SqliteDB& Db() { return *host.services().db; }
 };
 
-namespace {
+host::RunningHost& FuzzHost::Host() { return module_->host; }
 
-host::SqliteDB& Db() { return *host::Parts()->db; }
-
-void Exec(const std::string& sql) {
-  if (!Db().Exec(sql)) throw std::runtime_error("the fuzz host's database refused: " + sql);
+void FuzzHost::Exec(const std::string& sql) {
+  if (!module_->Db().Exec(sql)) throw std::runtime_error("the fuzz host's database refused: " + sql);
 }
-
-}  // namespace
 
 FuzzHost& FuzzHost::Get() {
   static FuzzHost host;
@@ -47,14 +45,13 @@ FuzzHost::FuzzHost() {
   host::HostConfig config;
   config.dbPath = ":memory:";
   config.workDir = workDir_ + "/work";
-  host::StartHost(config);
+  module_ = new Module(config);
   std::string error;
-  if (!host::ApplySchema(&error)) throw std::runtime_error("cannot make the tables: " + error);
+  if (!host::ApplySchema(module_->host, &error)) throw std::runtime_error("cannot make the tables: " + error);
   const host::ImportResult taxpayers =
       host::ImportCsvFile(host::ImportKind::Taxpayers, std::string(KQ_SOURCE_DATA_DIR) + "/sample/taxpayers.csv");
   if (!taxpayers.ok()) throw std::runtime_error("cannot import the sample taxpayers");
-  module_ = new Module;
-  if (!module_->loader.Load(host::ModulePath("", KQ_MODULE_PATH), error))
+  if (!module_->loader.Load(module_->host, host::ModulePath("", KQ_MODULE_PATH), error))
     throw std::runtime_error("cannot load the module: " + error);
   // The starting contents, kept beside the live database for Restore.
   const std::string copy = workDir_ + "/start.db";
@@ -65,14 +62,13 @@ FuzzHost::FuzzHost() {
 
 FuzzHost::~FuzzHost() {
   delete module_;
-  host::StopHost();
   std::error_code ec;
   fs::remove_all(workDir_, ec);
 }
 
 std::map<std::string, std::string> FuzzHost::Contents() {
   host::DBResult tables;
-  if (!Db().Select("SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY name", {}, tables))
+  if (!module_->Db().Select("SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY name", {}, tables))
     throw std::runtime_error("cannot list the tables");
   std::map<std::string, std::string> out;
   for (const auto& row : tables.rows) {
@@ -80,7 +76,7 @@ std::map<std::string, std::string> FuzzHost::Contents() {
     if (table.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
       throw std::runtime_error("a table name that is no plain word: " + table);
     host::DBResult rows;
-    if (!Db().Select(FormatSQL("SELECT * FROM main.%s", {table}), {}, rows))
+    if (!module_->Db().Select(FormatSQL("SELECT * FROM main.%s", {table}), {}, rows))
       throw std::runtime_error("cannot read " + table);
     std::vector<std::string> lines;
     for (const auto& r : rows.rows) {

@@ -8,12 +8,19 @@
 #include <map>
 #include <string>
 
+namespace kq::host {
+class RunningHost;
+}
+
 namespace kq::fuzz {
 
 class FuzzHost {
  public:
-  // The running host; raises std::runtime_error when it cannot start.
+  // The fuzz host; raises std::runtime_error when it cannot start.
   static FuzzHost& Get();
+
+  // Its running host, which it owns.
+  host::RunningHost& Host();
 
   // Every table's rows as text, by table.
   std::map<std::string, std::string> Contents();
@@ -28,6 +35,7 @@ class FuzzHost {
   FuzzHost();
   std::string workDir_;
   std::map<std::string, std::string> start_;
+  void Exec(const std::string& sql);
   struct Module;
   Module* module_ = nullptr;
 };

@@ -14,6 +14,8 @@
 #include "host/calendar.h"
 #include "host/zip_files.h"
 #include "kq/base/format.h"
+#include "kq/base/month.h"
+#include "kq/base/text.h"
 #include "kq/errors.h"
 
 namespace kq::host {
@@ -27,16 +29,6 @@ std::mt19937_64& Random() {
     return std::mt19937_64(seq);
   }();
   return rng;
-}
-
-bool StartsWithNoCase(const std::string& s, size_t pos, const char* token) {
-  for (size_t k = 0; token[k]; ++k) {
-    if (pos + k >= s.size()) return false;
-    char c = s[pos + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != token[k]) return false;
-  }
-  return true;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -60,12 +52,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     out += l;
   }
   return out;
-}
-
-int MonthOrThrow(const std::string& text, int& year) {
-  int month = 0;
-  if (!ParseMonth(text, year, month)) throw ConvertError("'" + text + "' is not a month (yyyymm)");
-  return month;
 }
 
 }  // namespace
@@ -122,20 +108,21 @@ std::string BaseFuncs::NewTempFileName(const std::string& extension) {
 }
 
 std::string BaseFuncs::FormatMonthText(const std::string& month, const std::string& pattern) {
-  int y = 0, m = 0;
-  if (!ParseMonth(month, y, m)) return month;
+  const std::optional<Month> parsed = Month::ParsePrefix(month);
+  if (!parsed) return month;
+  const int y = parsed->year(), m = parsed->month();
   std::string out;
   for (size_t i = 0; i < pattern.size();) {
-    if (StartsWithNoCase(pattern, i, "yyyy")) {
+    if (SameTextAt(pattern, i, "yyyy")) {
       out += Format("%04d", y);
       i += 4;
-    } else if (StartsWithNoCase(pattern, i, "yy")) {
+    } else if (SameTextAt(pattern, i, "yy")) {
       out += Format("%02d", y % 100);
       i += 2;
-    } else if (StartsWithNoCase(pattern, i, "mm")) {
+    } else if (SameTextAt(pattern, i, "mm")) {
       out += Format("%02d", m);
       i += 2;
-    } else if (StartsWithNoCase(pattern, i, "m")) {
+    } else if (SameTextAt(pattern, i, "m")) {
       out += Format("%d", m);
       i += 1;
     } else {
@@ -145,17 +132,9 @@ std::string BaseFuncs::FormatMonthText(const std::string& month, const std::stri
   return out;
 }
 
-DateTime BaseFuncs::MonthStart(const std::string& month) {
-  int y = 0;
-  int m = MonthOrThrow(month, y);
-  return EncodeDate(y, m, 1);
-}
+DateTime BaseFuncs::MonthStart(const std::string& month) { return Month::Of(month).FirstDay(); }
 
-DateTime BaseFuncs::MonthEnd(const std::string& month) {
-  int y = 0;
-  int m = MonthOrThrow(month, y);
-  return EncodeDate(y, m, DaysInMonth(y, m));
-}
+DateTime BaseFuncs::MonthEnd(const std::string& month) { return Month::Of(month).LastDay(); }
 
 int32_t BaseFuncs::YearOf(DateTime date) { return YearOfDate(date); }
 
@@ -191,7 +170,7 @@ std::string BaseFuncs::NormalizeIdNumber(const std::string& text) {
                     (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
       if (cp >= 0xFF01 && cp <= 0xFF5E) {
         char a = static_cast<char>(cp - 0xFF01 + 0x21);
-        out += (a >= 'a' && a <= 'z') ? static_cast<char>(a - 'a' + 'A') : a;
+        out += AsciiUpper(a);
         i += 3;
         continue;
       }
@@ -204,7 +183,7 @@ std::string BaseFuncs::NormalizeIdNumber(const std::string& text) {
       ++i;
       continue;
     }
-    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+    out += AsciiUpper(static_cast<char>(c));
     ++i;
   }
   return out;

@@ -31,8 +31,8 @@ class BaseFuncs : public RefCounted<IBaseFuncs> {
   std::string NormalizeIdNumber(const std::string& text) override;
   std::string DateText(DateTime date) override;
   std::string NewTimeStamp() override;
-  bool Zip(const std::string& archive, const std::string& files) override;
-  bool Unzip(const std::string& archive, const std::string& folder, std::string& files) override;
+  [[nodiscard]] bool Zip(const std::string& archive, const std::string& files) override;
+  [[nodiscard]] bool Unzip(const std::string& archive, const std::string& folder, std::string& files) override;
   std::string FieldOf(const std::string& text, const std::string& delimiter, int32_t n) override;
 
   // The reason of the last failed Zip or Unzip.

@@ -17,7 +17,7 @@ namespace kq::host {
 enum class ImportKind { Taxpayers, Wages, Bonus };
 
 // "taxpayers", "wages" or "bonus"; false for any other word.
-bool ParseImportKind(const std::string& word, ImportKind& kind);
+[[nodiscard]] bool ParseImportKind(const std::string& word, ImportKind& kind);
 
 struct ImportOptions {
   TextEncoding encoding = TextEncoding::Auto;  // how the file's text is encoded

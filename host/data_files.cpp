@@ -8,7 +8,8 @@
 namespace kq::host {
 
 std::string DataDir() {
-  std::string dir = HostStarted() ? Config().dataDir : std::string();
+  const RunningHost* host = RunningHost::Current();
+  std::string dir = host ? host->config().dataDir : std::string();
 #ifdef KQ_SOURCE_DATA_DIR
   if (dir.empty()) dir = KQ_SOURCE_DATA_DIR;
 #endif

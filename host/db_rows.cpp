@@ -2,7 +2,6 @@
 
 #include "host/sqlite_query.h"
 #include "kq/base/format.h"
-#include "kq/base/format_sql.h"
 #include "kq/base/prop_value.h"
 #include "kq/errors.h"
 
@@ -56,29 +55,6 @@ std::string StoredText(const TBusinessObject& obj, int32_t i) {
     default:
       return PropValueText(v);  // integers and flags in decimal, amounts with four decimals
   }
-}
-
-std::string UpsertSQL(const std::string& table, const TBusinessObject& obj, const std::string& key,
-                      const std::vector<int32_t>& update) {
-  const PropList& props = obj.Props();
-  std::string columns, values;
-  for (int32_t i = 0; i < props.Count(); ++i) {
-    if (i) {
-      columns += ", ";
-      values += ", ";
-    }
-    columns += props[i].name;
-    values += FormatSQL("%q", {StoredText(obj, i)});
-  }
-  std::string action = "NOTHING";
-  if (!update.empty()) {
-    action = "UPDATE SET ";
-    for (size_t k = 0; k < update.size(); ++k)
-      action += FormatSQL(k ? ", %s = excluded.%s" : "%s = excluded.%s",
-                          {props[update[k]].name, props[update[k]].name});
-  }
-  return FormatSQL("INSERT INTO %s (%s) VALUES (%s) ON CONFLICT(%s) DO %s",
-                   {table, columns, values, key, action});
 }
 
 }  // namespace kq::host

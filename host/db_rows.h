@@ -38,11 +38,4 @@ class RowReader {
 // booleans 1 or 0, dates "yyyy-mm-dd" (empty for none: 0 or before).
 std::string StoredText(const TBusinessObject& obj, int32_t i);
 
-// "INSERT INTO table (every column) VALUES (...) ON CONFLICT(key) DO UPDATE
-// SET" the columns of `update`; the columns are obj's properties (none, when
-// `update` is empty: DO NOTHING). Property names come from the property table,
-// values go through FormatSQL.
-std::string UpsertSQL(const std::string& table, const TBusinessObject& obj, const std::string& key,
-                      const std::vector<int32_t>& update);
-
 }  // namespace kq::host

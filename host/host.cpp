@@ -2,11 +2,10 @@
 #include "host/host.h"
 
 #include <filesystem>
-#include <memory>
 
-#include "host/host_runtime.h"
 #include "host/host_services.h"
 #include "host/list_service.h"
+#include "kq/errors.h"
 #include "kq/host/code_dict.h"
 #include "kq/host/global_access.h"
 #include "kq/host/report_manager.h"
@@ -21,18 +20,14 @@
 namespace kq::host {
 namespace {
 
-struct Runtime {
-  HostConfig config;
-  HostParts parts;
-};
-
-std::unique_ptr<Runtime> g_runtime;
+// The running host; it enters and removes itself.
+RunningHost* g_current = nullptr;
 std::function<void()> g_pump;
 
 // Entry 0 of the host's table: the factory with one reference for the caller.
 void EntryGetServiceFactory(IServiceFactory** out) {
   if (!out) return;
-  *out = g_runtime ? Ref<IServiceFactory>(g_runtime->parts.factory.get()).Detach() : nullptr;
+  *out = g_current ? Ref<IServiceFactory>(g_current->services().factory.get()).Detach() : nullptr;
 }
 
 // Entry 1: the host keeps the service library loaded for the whole run.
@@ -65,14 +60,14 @@ HostConfig Effective(HostConfig config) {
   return config;
 }
 
-void MakeParts(const HostConfig& config, HostParts& p) {
+void MakeServices(const HostConfig& config, HostServices& p) {
   std::error_code ec;
   std::filesystem::create_directories(config.workDir, ec);
   std::string workDir = FolderWithSlash(config.workDir);
 
   p.debugger = MakeRef<Debugger>(workDir + "kq.log", config.logEnabled);
   p.factory = MakeRef<ServiceFactory>(Ref<IDebugger>(p.debugger.get()));
-  p.db = SqliteDB::Open(config.dbPath, &p.dbError);
+  p.db = SqliteDB::Open(config.dbPath, &p.dbError, config.busyTimeoutMs);
   if (!p.db) p.debugger->ErrorA("cannot open the database " + config.dbPath + ": " + p.dbError, "", 0);
   p.ui = MakeRef<UIService>(p.db);
   p.agent = MakeRef<Agent>(p.db);
@@ -88,37 +83,30 @@ void MakeParts(const HostConfig& config, HostParts& p) {
 
 }  // namespace
 
-void StartHost(const HostConfig& config) {
-  if (g_runtime) StopHost();
-  g_runtime = std::make_unique<Runtime>();
-  g_runtime->config = Effective(config);
-  MakeParts(g_runtime->config, g_runtime->parts);
+RunningHost::RunningHost(const HostConfig& config) : config_(Effective(config)) {
+  if (g_current) throw Error("主机已在运行。");
+  MakeServices(config_, services_);
+  g_current = this;
   // Every class is entered; CreateService fails for one whose Create makes
   // no instance.
   for (const HostClass& hc : kHostClasses) RegisterClass(GuidToString(hc.iid), &hc.cls);
   platform::SetProcessMessagesHook(&PumpMessages);
-  platform::RegisterWindowClass(kHostWindowClass, &g_entryTable);
+  // Without the class the module cannot find the host's entry table.
+  if (!platform::RegisterWindowClass(kHostWindowClass, &g_entryTable))
+    services_.debugger->ErrorA(std::string("cannot register the window class ") + kHostWindowClass, "", 0);
 }
 
-void StopHost() {
-  if (!g_runtime) return;
+RunningHost::~RunningHost() {
   // Services end while the factory is still reachable: one that calls back
   // into the host on its way out still finds it.
-  g_runtime->parts.factory->EndServices();
+  services_.factory->EndServices();
   platform::UnregisterWindowClass(kHostWindowClass);
   platform::SetProcessMessagesHook(nullptr);
   for (const HostClass& hc : kHostClasses) UnregisterClass(GuidToString(hc.iid));
-  g_runtime.reset();
+  g_current = nullptr;
 }
 
-bool HostStarted() { return g_runtime != nullptr; }
-
-const HostConfig& Config() {
-  static const HostConfig kNotStarted;
-  return g_runtime ? g_runtime->config : kNotStarted;
-}
-
-HostParts* Parts() { return g_runtime ? &g_runtime->parts : nullptr; }
+RunningHost* RunningHost::Current() { return g_current; }
 
 void SetMessagePump(std::function<void()> pump) { g_pump = std::move(pump); }
 

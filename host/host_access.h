@@ -8,8 +8,9 @@
 
 namespace kq::host {
 
-// Each raises kq::Error when the host is not started (or its database did
-// not open).
+// The host's service classes are made by the registry without context, so
+// these reach the running host (RunningHost::Current). Each raises kq::Error
+// when no host runs (or its database did not open).
 Ref<IDBMechanism> HostDB();
 int32_t CurrentAgentId();  // KJYWRID of the current agent
 Ref<ISysConfig> HostSettings();

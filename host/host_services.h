@@ -1,4 +1,4 @@
-// The host's own service classes. StartHost enters each in the registry under
+// The host's own service classes. The running host enters each in the registry under
 // the text form of its interface identifier; CreateService makes instances.
 #pragma once
 

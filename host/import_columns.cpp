@@ -2,8 +2,8 @@
 
 #include "host/nsr_item.h"
 #include "host/report_service.h"
-#include "host/tax_tables.h"
 #include "kq/base/format.h"
+#include "kq/base/month.h"
 #include "kq/base/prop_value.h"
 
 namespace kq::host {
@@ -88,7 +88,7 @@ std::string ImportColumns::Problem(const std::string& name, const std::string& v
   if (name == "SKFDFS") return check(dicts_.burdenModes, "税款负担方式");
   if (name == "YXLZJZBL") return check(dicts_.donationKinds, "捐赠扣除方式");
   if (name == "SYGS") return check(dicts_.formulaKinds, "计算公式");
-  if (name == "SDYF" && (value.size() != 6 || MonthNumber(value) < 0))
+  if (name == "SDYF" && !Month::Parse(value))
     return Format("%s不是yyyymm格式的月份。", value.c_str());
   return {};
 }

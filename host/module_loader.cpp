@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "host/host.h"
-#include "host/host_runtime.h"
 
 namespace kq::host {
 namespace {
@@ -25,12 +24,8 @@ std::string ModulePath(const std::string& option, const std::string& builtIn) {
   return builtIn;
 }
 
-bool ModuleLoader::Load(const std::string& path, std::string& error, const std::string& params) {
+bool ModuleLoader::Load(RunningHost& host, const std::string& path, std::string& error, const std::string& params) {
   Unload();
-  if (!HostStarted()) {
-    error = "the host must be started before the module is loaded";
-    return false;
-  }
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char* why = dlerror();
@@ -47,6 +42,7 @@ bool ModuleLoader::Load(const std::string& path, std::string& error, const std::
     return false;
   }
   path_ = path;
+  host_ = &host;
   setAppHandle_(kHostWindowHandle);
   servicesInit_(params.empty() ? "SERVICEDLL=" + path + ";" : params);
   return true;
@@ -68,10 +64,11 @@ void ModuleLoader::Unload() {
   if (!handle_) return;
   // The module's instances and the cache variables inside it must be gone
   // before its code is.
-  if (HostParts* parts = Parts()) parts->factory->EndServices();
+  host_->services().factory->EndServices();
   servicesFinal_();
   dlclose(handle_);
   handle_ = nullptr;
+  host_ = nullptr;
   path_.clear();
 }
 

@@ -1,5 +1,5 @@
-// Loads the service module the way the host application does: the host is
-// started first (the module looks for the host's window class while it
+// Loads the service module the way the host application does: the host runs
+// first (the module looks for the host's window class while it
 // loads), then dlopen, the five entry points, SetAppHandle, ServicesInit,
 // GetServiceClass as often as needed, and at the end ServicesFinal and
 // dlclose.
@@ -8,6 +8,10 @@
 #include <string>
 
 #include "kq/module_exports.h"
+
+namespace kq::host {
+class RunningHost;
+}
 
 namespace kq::host {
 
@@ -25,9 +29,10 @@ class ModuleLoader {
   ModuleLoader(const ModuleLoader&) = delete;
   ModuleLoader& operator=(const ModuleLoader&) = delete;
 
-  // Loads and initialises the module; false with the reason in error. The
-  // parameter text is "SERVICEDLL=<path>;" unless params is given.
-  bool Load(const std::string& path, std::string& error, const std::string& params = "");
+  // Loads and initialises the module into host, which must outlive the
+  // loaded module; false with the reason in error. The parameter text is
+  // "SERVICEDLL=<path>;" unless params is given.
+  [[nodiscard]] bool Load(RunningHost& host, const std::string& path, std::string& error, const std::string& params = "");
   bool Loaded() const { return handle_ != nullptr; }
   const std::string& path() const { return path_; }
 
@@ -41,6 +46,7 @@ class ModuleLoader {
   void Unload();
 
  private:
+  RunningHost* host_ = nullptr;
   void* handle_ = nullptr;
   std::string path_;
   SetAppHandleFn setAppHandle_ = nullptr;

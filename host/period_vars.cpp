@@ -1,14 +1,12 @@
 #include "host/period_vars.h"
 
 #include "host/calendar.h"
+#include "kq/base/month.h"
 
 namespace kq::host {
 namespace {
 
-bool IsMonth(const std::string& text) {
-  int y = 0, m = 0;
-  return text.size() == 6 && ParseMonth(text, y, m);
-}
+bool IsMonth(const std::string& text) { return Month::Parse(text).has_value(); }
 
 }  // namespace
 
@@ -18,9 +16,9 @@ std::string PeriodVars::CurrentTaxMonth() {
     std::string month = agent_->Attribute("DQSSYF");
     if (IsMonth(month)) return month;
   }
-  return CurrentMonth();
+  return Month::OfDate(Now()).Text();
 }
 
-std::string PeriodVars::LimitMonth() { return NextMonth(CurrentTaxMonth()); }
+std::string PeriodVars::LimitMonth() { return Month::Of(CurrentTaxMonth()).Next().Text(); }
 
 }  // namespace kq::host

@@ -31,6 +31,12 @@ class QueryRows {
 
   // Appends the statement's current row.
   void Append(sqlite3_stmt* stmt);
+  // Drops the rows (the columns stay), keeping the storage for the next.
+  void ClearRows() {
+    slots_.clear();
+    texts_.clear();
+    rows_ = 0;
+  }
 
   size_t Count() const { return rows_; }
   size_t Columns() const { return names.size(); }

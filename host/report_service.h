@@ -44,7 +44,7 @@ class ReportService : public RefCounted<IReportService> {
   // last included), ordered by taxpayer, item and month. False when the
   // statement failed; flag, mode and reserved select nothing here. The
   // progress view, when given, is stepped through the rows.
-  bool LoadItems(Ref<ITaxItems>& items, bool flag, int32_t mode, ITaxQueryCondition* condition,
+  [[nodiscard]] bool LoadItems(Ref<ITaxItems>& items, bool flag, int32_t mode, ITaxQueryCondition* condition,
                  IProgressView* progress, int32_t reserved) override;
 
   ReturnKind Kind() const { return kind_; }

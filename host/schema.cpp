@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "host/host.h"
-#include "host/host_runtime.h"
 
 namespace kq::host {
 namespace {
@@ -21,12 +20,12 @@ bool ReadFile(const std::string& path, std::string& text, std::string* error) {
   return true;
 }
 
-std::vector<std::string> MasterNames(const char* type) {
+std::vector<std::string> MasterNames(const RunningHost& host, const char* type) {
   std::vector<std::string> names;
-  HostParts* parts = Parts();
+  SqliteDB* db = host.services().db.get();
   DBResult result;
-  if (!parts || !parts->db ||
-      !parts->db->Select("SELECT name FROM sqlite_master WHERE type = ? AND sql IS NOT NULL "
+  if (!db ||
+      !db->Select("SELECT name FROM sqlite_master WHERE type = ? AND sql IS NOT NULL "
                          "AND name NOT LIKE 'sqlite_%' ORDER BY name",
                          {std::string(type)}, result))
     return names;
@@ -36,36 +35,36 @@ std::vector<std::string> MasterNames(const char* type) {
 
 }  // namespace
 
-bool ApplySchema(std::string* error) {
-  HostParts* parts = Parts();
-  if (!parts || !parts->db) {
-    if (error) *error = parts ? "the database is not open: " + parts->dbError : "the host is not started";
+bool ApplySchema(const RunningHost& host, std::string* error) {
+  const HostServices& parts = host.services();
+  if (!parts.db) {
+    if (error) *error = "the database is not open: " + parts.dbError;
     return false;
   }
-  std::string dir = FolderWithSlash(Config().dataDir);
+  std::string dir = FolderWithSlash(host.config().dataDir);
   std::string schema, defaults;
   if (!ReadFile(dir + "schema.sql", schema, error) || !ReadFile(dir + "host_defaults.sql", defaults, error))
     return false;
-  SqliteDB& db = *parts->db;
+  SqliteDB& db = *parts.db;
   std::string err;
   if (!db.BeginTrans()) {
-    if (error) *error = "cannot begin a transaction";
+    if (error) *error = "cannot begin a transaction: " + db.LastErrorText();
     return false;
   }
   if (!db.Exec(schema, {}, &err) || !db.Exec(defaults, {}, &err)) {
-    db.Rollback();
     if (error) *error = err;
+    if (!db.Rollback() && error) *error += "; the rollback failed too: " + db.LastErrorText();
     return false;
   }
   if (!db.Commit()) {
-    if (error) *error = "cannot commit the schema";
+    if (error) *error = "cannot commit the schema: " + db.LastErrorText();
     return false;
   }
-  parts->agent->Reload();
+  parts.agent->Reload();
   return true;
 }
 
-std::vector<std::string> TableNames() { return MasterNames("table"); }
-std::vector<std::string> IndexNames() { return MasterNames("index"); }
+std::vector<std::string> TableNames(const RunningHost& host) { return MasterNames(host, "table"); }
+std::vector<std::string> IndexNames(const RunningHost& host) { return MasterNames(host, "index"); }
 
 }  // namespace kq::host

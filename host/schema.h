@@ -7,14 +7,16 @@
 
 namespace kq::host {
 
-// Applies both files of the running host's data folder to its database in one
+class RunningHost;
+
+// Applies both files of the host's data folder to its database in one
 // transaction; existing tables and rows are kept. False with the reason in
 // *error.
-bool ApplySchema(std::string* error);
+[[nodiscard]] bool ApplySchema(const RunningHost& host, std::string* error);
 
 // The names of the tables and of the indexes made by CREATE INDEX (those
 // behind keys and UNIQUE rules are not listed), sorted.
-std::vector<std::string> TableNames();
-std::vector<std::string> IndexNames();
+std::vector<std::string> TableNames(const RunningHost& host);
+std::vector<std::string> IndexNames(const RunningHost& host);
 
 }  // namespace kq::host

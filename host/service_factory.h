@@ -22,7 +22,7 @@ class ServiceFactory : public RefCounted<IServiceFactory> {
   void RegisterService(const Guid& iid, IUnknown* service) override;
   void RegisterServiceRef(const Guid& iid, void** slot) override;
   bool IsServiceRefRegistered(void** slot) override;
-  bool CreateService(const std::string& className, const Guid& iid, void** out) override;
+  [[nodiscard]] bool CreateService(const std::string& className, const Guid& iid, void** out) override;
   void* GetSharedProc(const std::string& name) override;
 
   // Ends the service running under iid: every variable registered for it is

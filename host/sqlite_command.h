@@ -38,8 +38,8 @@ class SqliteCommand : public RefCounted<IDBCommand> {
   std::string LastErrorText() override { return error_; }
   void SetSQL(const std::string& sql) override { sql_ = sql; }
   void Reset() override;
-  bool Execute() override;
-  bool ExecuteSQL(const std::string& sql) override;
+  [[nodiscard]] bool Execute() override;
+  [[nodiscard]] bool ExecuteSQL(const std::string& sql) override;
 
  private:
   Ref<SqliteDB> db_;

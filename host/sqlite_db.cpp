@@ -9,8 +9,6 @@
 namespace kq::host {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 bool Bind(sqlite3_stmt* stmt, int index, const DBBinding& b) {
   int rc = SQLITE_OK;
   if (std::holds_alternative<std::monostate>(b.value)) {
@@ -58,7 +56,7 @@ std::vector<DBBinding> Positional(const std::vector<DBValue>& args) {
 
 }  // namespace
 
-Ref<SqliteDB> SqliteDB::Open(const std::string& path, std::string* error) {
+Ref<SqliteDB> SqliteDB::Open(const std::string& path, std::string* error, int busyTimeoutMs) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
@@ -66,13 +64,24 @@ Ref<SqliteDB> SqliteDB::Open(const std::string& path, std::string* error) {
     sqlite3_close(db);
     return {};
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db, 0);
+  sqlite3_busy_timeout(db, busyTimeoutMs > 0 ? busyTimeoutMs : 0);
   // Write-ahead log, synced at checkpoints (docs/ARCHITECTURE.md); a memory
   // database keeps its own journal.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   return MakeRef<SqliteDB>(db, path);
 }
+
+HResult SqliteDB::QueryInterface(const Guid& iid, void** out) {
+  if (out && iid == IDBErrorText::IID) {
+    *out = static_cast<IDBErrorText*>(this);
+    AddRef();
+    return kOk;
+  }
+  return RefCounted::QueryInterface(iid, out);
+}
+
+void SqliteDB::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms > 0 ? ms : 0); }
 
 SqliteDB::~SqliteDB() { sqlite3_close_v2(db_); }
 
@@ -177,7 +186,7 @@ bool SqliteDB::Select(const std::string& sql, const std::vector<DBValue>& args, 
 
 bool SqliteDB::Control(const std::string& sql) {
   std::string error;
-  return Run(sql, {}, nullptr, error, false);
+  return Run(sql, {}, nullptr, error, true);
 }
 
 void SqliteDB::SyncDepth() {
@@ -186,7 +195,7 @@ void SqliteDB::SyncDepth() {
 
 bool SqliteDB::BeginTrans() {
   SyncDepth();
-  bool ok = depth_ == 0 ? Control("BEGIN") : Control(Format("SAVEPOINT kq_sp%d", depth_ + 1));
+  const bool ok = depth_ == 0 ? Control("BEGIN IMMEDIATE") : Control(Format("SAVEPOINT kq_sp%d", depth_ + 1));
   if (ok) ++depth_;
   return ok;
 }
@@ -194,21 +203,34 @@ bool SqliteDB::BeginTrans() {
 bool SqliteDB::Commit() {
   SyncDepth();
   if (depth_ == 0) return false;
-  bool ok = depth_ == 1 ? Control("COMMIT") : Control(Format("RELEASE kq_sp%d", depth_));
-  if (ok) --depth_;
+  if (depth_ == 1 ? Control("COMMIT") : Control(Format("RELEASE kq_sp%d", depth_))) {
+    --depth_;
+    return true;
+  }
+  // A COMMIT refused (a reader holds the file) leaves SQLite's transaction
+  // open; what it holds must not ride along with a later commit. The cause
+  // stays the commit's.
+  const std::string cause = lastErrorText_;
   SyncDepth();
-  return ok;
+  // When even the rollback fails the level stays open (InTransaction tells).
+  if (depth_ > 0) static_cast<void>(Rollback());
+  lastErrorText_ = cause;
+  return false;
 }
 
 bool SqliteDB::Rollback() {
   SyncDepth();
   if (depth_ == 0) return false;
-  bool ok = depth_ == 1
-                ? Control("ROLLBACK")
-                : Control(Format("ROLLBACK TO kq_sp%d", depth_)) && Control(Format("RELEASE kq_sp%d", depth_));
-  if (ok || depth_ == 1) --depth_;
-  SyncDepth();
-  return ok;
+  if (depth_ == 1) {
+    if (!Control("ROLLBACK") && !sqlite3_get_autocommit(db_) && !Control("ROLLBACK")) return false;
+    depth_ = 0;
+    return true;
+  }
+  // Released only once rolled back: a savepoint released with its changes
+  // would hand them to the outer transaction.
+  if (!Control(Format("ROLLBACK TO kq_sp%d", depth_)) || !Control(Format("RELEASE kq_sp%d", depth_))) return false;
+  --depth_;
+  return true;
 }
 
 bool SqliteDB::InTransaction() {

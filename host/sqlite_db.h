@@ -1,9 +1,12 @@
 // IDBMechanism over SQLite: one connection to a file or ":memory:".
 //
 // Statements of queries and commands answer false with SQLite's own error
-// text when they fail; nothing throws. Transactions nest: a begin inside an
-// open transaction opens a savepoint, and its commit or rollback releases or
-// rolls back just that savepoint.
+// text when they fail; nothing throws. Transactions nest: the outermost begin
+// is BEGIN IMMEDIATE (the write lock at once, so a read, change and save stay
+// one); a begin inside an open transaction opens a savepoint, and its commit
+// or rollback releases or rolls back just that savepoint. A commit that fails
+// rolls its level back. A lock held by another connection is waited for up to
+// the busy timeout; then the step fails with "database is locked".
 #pragma once
 
 #include <memory>
@@ -41,38 +44,58 @@ struct DBBinding {
   bool blob = false;
 };
 
-class SqliteDB : public RefCounted<IDBMechanism> {
+class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
  public:
+  static constexpr int kDefaultBusyTimeoutMs = 5000;
+
   // Opens (creating) the database; null with the reason in *error on failure.
-  static Ref<SqliteDB> Open(const std::string& path, std::string* error);
+  // busyTimeoutMs: how long a step waits for a lock held by another connection.
+  [[nodiscard]] static Ref<SqliteDB> Open(const std::string& path, std::string* error,
+                                          int busyTimeoutMs = kDefaultBusyTimeoutMs);
+
+  HResult QueryInterface(const Guid& iid, void** out) override;
+  int32_t AddRef() override { return RefCounted::AddRef(); }
+  int32_t Release() override { return RefCounted::Release(); }
 
   Ref<IDBQuery> NewQuery() override;
   Ref<IDBCommand> NewCommand(bool flag) override;
-  bool BeginTrans() override;
-  bool Commit() override;
-  bool Rollback() override;
+  [[nodiscard]] bool BeginTrans() override;
+  // False: the level was rolled back (when even that failed, it stays open
+  // and InTransaction says so).
+  [[nodiscard]] bool Commit() override;
+  // The outermost ROLLBACK is tried a second time when the first one fails,
+  // so that a transaction is not left open behind a failure.
+  [[nodiscard]] bool Rollback() override;
   bool InTransaction() override;
 
-  // Test switch: the k-th query or command statement from now (k >= 1) fails
-  // with kInjectedFailureText instead of running; 0 switches it off.
-  // Transaction control and the host's own statements are not counted.
+  // SQLite's own text of the last statement or transaction step that failed
+  // on this connection (empty before any; kept until the next failure): the
+  // database's own cause behind a module's 1000002.
+  std::string LastErrorText() override { return lastErrorText_; }
+
+  void SetBusyTimeout(int ms);
+
+  // Test switch: the k-th statement from now (k >= 1) of a query, a command
+  // or transaction control (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE)
+  // fails with kInjectedFailureText instead of running; 0 switches it off.
+  // The host's own statements (Exec, Select) are not counted.
   void FailStatementAt(int k) { failCountdown_ = k > 0 ? k : 0; }
+  // Whether the switch is set and has not fired yet.
+  bool FailurePending() const { return failCountdown_ > 0; }
   static constexpr const char* kInjectedFailureText = "statement failed on purpose (test switch)";
 
   // Runs every statement of sql with the bindings; the rows of the last
   // statement that returns columns go to *out. counted: a statement of a
   // query or command (subject to the test switch).
-  bool Run(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
-           std::string& error, bool counted);
+  [[nodiscard]] bool Run(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
+                         std::string& error, bool counted);
 
   // The host's own statements (positional "?" arguments).
-  bool Exec(const std::string& sql, const std::vector<DBValue>& args = {}, std::string* error = nullptr);
-  bool Select(const std::string& sql, const std::vector<DBValue>& args, DBResult& out,
-              std::string* error = nullptr);
+  [[nodiscard]] bool Exec(const std::string& sql, const std::vector<DBValue>& args = {},
+                          std::string* error = nullptr);
+  [[nodiscard]] bool Select(const std::string& sql, const std::vector<DBValue>& args, DBResult& out,
+                            std::string* error = nullptr);
 
-  // The text of the last statement that failed on this connection (empty
-  // before any): the database's own cause behind a module's 1000002.
-  std::string LastErrorText() const { return lastErrorText_; }
   // A failure of a statement stepped outside Run (a query of its own).
   void NoteError(const std::string& text) { lastErrorText_ = text; }
 
@@ -94,9 +117,10 @@ class SqliteDB : public RefCounted<IDBMechanism> {
 
  private:
 
-  bool RunStatements(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
-                     std::string& error, bool counted);
-  bool Control(const std::string& sql);
+  [[nodiscard]] bool RunStatements(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
+                                   std::string& error, bool counted);
+  // Transaction control: counted by the test switch.
+  [[nodiscard]] bool Control(const std::string& sql);
   // Brings the depth back to 0 when SQLite ended the transaction itself
   // (it rolls back on some errors, such as a full disk).
   void SyncDepth();

@@ -1,13 +1,13 @@
 #include "host/sqlite_field.h"
 
 #include <sqlite3.h>
-#include <strings.h>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "kq/base/decimal_text.h"
+#include "kq/base/text.h"
 #include "kq/errors.h"
 
 namespace kq::host {
@@ -181,7 +181,7 @@ Ref<IDBFieldDef> SqliteFieldDefs::Item(int32_t index) {
 
 int32_t ColumnIndex(const std::vector<std::string>& names, const std::string& name) {
   for (size_t i = 0; i < names.size(); ++i)
-    if (strcasecmp(names[i].c_str(), name.c_str()) == 0) return static_cast<int32_t>(i);
+    if (SameText(names[i], name)) return static_cast<int32_t>(i);
   return -1;
 }
 

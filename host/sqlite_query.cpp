@@ -28,9 +28,16 @@ bool StepAll(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<QueryRows>& rows, 
 
 SqliteQuery::SqliteQuery(Ref<SqliteDB> db) : db_(std::move(db)), rows_(NoRows()) {}
 
+SqliteQuery::~SqliteQuery() { EndForward(); }
+
 HResult SqliteQuery::QueryInterface(const Guid& iid, void** out) {
   if (out && iid == IDBRowCells::IID) {
     *out = static_cast<IDBRowCells*>(this);
+    AddRef();
+    return kOk;
+  }
+  if (out && iid == IDBForwardQuery::IID) {
+    *out = static_cast<IDBForwardQuery*>(this);
     AddRef();
     return kOk;
   }
@@ -44,6 +51,8 @@ Ref<IDBFields> SqliteQuery::Fields() { return MakeRef<SqliteFields>(rows_, row_)
 // Every statement of the text runs; the rows of the last one with columns
 // are the query's.
 bool SqliteQuery::Start() {
+  EndForward();
+  readFailed_ = false;
   rows_ = NoRows();
   row_ = 0;
   error_.clear();
@@ -120,7 +129,57 @@ bool SqliteQuery::RunBound(const std::vector<DBValue>& args) {
 }
 
 void SqliteQuery::Next() {
-  if (row_ < rows_->Count()) ++row_;
+  if (forward_) StepForward();
+  else if (row_ < rows_->Count()) ++row_;
+}
+
+bool SqliteQuery::OpenForward(const std::string& sql) {
+  SetSQL(sql);
+  if (!Start()) return Noted(false);
+  sqlite3* db = db_->Handle();
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db, sql_.c_str(), static_cast<int>(sql_.size()), &forward_, &tail) != SQLITE_OK) {
+    error_ = sqlite3_errmsg(db);
+    forward_ = nullptr;
+    return Noted(false);
+  }
+  if (!forward_ || sqlite3_column_count(forward_) == 0) {
+    EndForward();
+    error_ = "no query to read forward";
+    return Noted(false);
+  }
+  StepForward();
+  if (readFailed_) return false;  // the first step failed: the statement did not start
+  return true;
+}
+
+void SqliteQuery::StepForward() {
+  row_ = 0;
+  const int rc = sqlite3_step(forward_);
+  if (rc == SQLITE_ROW) {
+    // The buffer is reused unless fields taken from the last row hold it.
+    std::shared_ptr<QueryRows> rows = rows_.use_count() == 1 && rows_ != NoRows()
+                                          ? std::const_pointer_cast<QueryRows>(rows_)
+                                          : std::make_shared<QueryRows>(forward_);
+    rows->ClearRows();
+    rows->Append(forward_);
+    rows_ = std::move(rows);
+    return;
+  }
+  rows_ = std::make_shared<QueryRows>(forward_);  // the columns, no row: the end
+  if (rc != SQLITE_DONE) {
+    error_ = sqlite3_errmsg(db_->Handle());
+    readFailed_ = true;
+    (void)Noted(false);
+    db_->InTransaction();  // brings the depth in step when SQLite ended the transaction
+  }
+  EndForward();
+}
+
+void SqliteQuery::EndForward() {
+  if (!forward_) return;
+  sqlite3_finalize(forward_);
+  forward_ = nullptr;
 }
 
 QueryCell SqliteQuery::Cell(int32_t index) const {

@@ -11,22 +11,23 @@
 
 namespace kq::host {
 
-class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells {
+class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBForwardQuery {
  public:
   explicit SqliteQuery(Ref<SqliteDB> db);
+  ~SqliteQuery() override;
 
   HResult QueryInterface(const Guid& iid, void** out) override;
   int32_t AddRef() override { return RefCounted::AddRef(); }
   int32_t Release() override { return RefCounted::Release(); }
 
   std::string LastErrorText() override { return error_; }
-  int32_t RecordCount() override { return static_cast<int32_t>(rows_->Count()); }
+  int32_t RecordCount() override { return forward_ ? -1 : static_cast<int32_t>(rows_->Count()); }
   int32_t FieldCount() override { return static_cast<int32_t>(rows_->Columns()); }
   Ref<IDBFieldDefs> FieldDefs() override;
   Ref<IDBFields> Fields() override;
   void SetSQL(const std::string& sql) override { sql_ = sql; }
-  bool Open() override;
-  bool OpenSQL(const std::string& sql) override;
+  [[nodiscard]] bool Open() override;
+  [[nodiscard]] bool OpenSQL(const std::string& sql) override;
   bool IsEmpty() override { return rows_->Count() == 0; }
   bool Eof() override { return row_ >= rows_->Count(); }
   void Next() override;
@@ -35,6 +36,11 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells {
   Currency CellCurrency(int32_t index) override;
   int32_t CellInteger(int32_t index) override;
   std::string CellText(int32_t index) override;
+
+  // Reading forward: the statement stays prepared and only its current row
+  // is buffered (a fresh one per row, so fields taken earlier keep theirs).
+  bool OpenForward(const std::string& sql) override;
+  bool ReadFailed() override { return readFailed_; }
 
   // Opens sql with positional "?" values (the host's own queries).
   bool OpenWith(const std::string& sql, const std::vector<DBValue>& args);
@@ -53,7 +59,13 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells {
   }
   QueryCell Cell(int32_t index) const;
 
+  // The next row of the forward statement, or its end.
+  void StepForward();
+  void EndForward();
+
   Ref<SqliteDB> db_;
+  sqlite3_stmt* forward_ = nullptr;
+  bool readFailed_ = false;
   std::string sql_;
   std::string error_;
   std::shared_ptr<const QueryRows> rows_;

@@ -20,7 +20,7 @@ class SysConfig : public RefCounted<ISysConfig> {
   std::string Setting(const std::string& name, const std::string& fallback) override;
 
   // Stores a setting (replacing its value); false when the database refuses.
-  bool SetSetting(const std::string& name, const std::string& value);
+  [[nodiscard]] bool SetSetting(const std::string& name, const std::string& value);
 
  private:
   Ref<SqliteDB> db_;

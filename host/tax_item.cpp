@@ -1,18 +1,16 @@
 #include "host/tax_item.h"
 
-#include "host/tax_tables.h"
 #include "kq/base/format.h"
-#include "kq/datetime.h"
+#include "kq/base/month.h"
 
 namespace kq::host {
 
 std::string TaxItemKey(const std::string& nsrid, const std::string& sdxm, const std::string& month, bool yearly) {
-  const int m = MonthNumber(month);
-  if (m < 0) return nsrid + "_" + sdxm + "__";
-  const int year = m / 100, mon = m % 100;
-  if (yearly) return Format("%s_%s_%04d0101_%04d1231", nsrid.c_str(), sdxm.c_str(), year, year);
-  return Format("%s_%s_%04d%02d01_%04d%02d%02d", nsrid.c_str(), sdxm.c_str(), year, mon, year, mon,
-                DaysInMonth(year, mon));
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  if (!m) return nsrid + "_" + sdxm + "__";
+  const std::string year = m->YearText();
+  if (yearly) return Format("%s_%s_%s0101_%s1231", nsrid.c_str(), sdxm.c_str(), year.c_str(), year.c_str());
+  return Format("%s_%s_%s01_%s%02d", nsrid.c_str(), sdxm.c_str(), m->Text().c_str(), m->Text().c_str(), m->Days());
 }
 
 TTaxItem::TTaxItem(bool yearly) : BusinessObjectImpl(ClassProps()), yearly_(yearly) {}

@@ -8,8 +8,8 @@ bool TaxTableDict::LookupBracket(int32_t kind, const std::string& month, double 
                                  double& quickDeduction) {
   ratePercent = 0;
   quickDeduction = 0;
-  const int m = MonthNumber(month);
-  const TaxTable* table = m < 0 ? nullptr : dicts_->taxTables.TableOf(kind, m);
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  const TaxTable* table = m ? dicts_->taxTables.TableOf(kind, *m) : nullptr;
   if (!table) return false;
   const TaxBracket& b = table->BracketOf(amount);
   ratePercent = b.ratePercent;
@@ -23,8 +23,8 @@ int32_t TaxTableDict::CalcItemTax(const std::string& sdxm, Currency amount, cons
   tax = Currency{};
   quickDeduction = Currency{};
   const IncomeItem* item = dicts_->IncomeItemOf(sdxm);
-  const int m = MonthNumber(month);
-  const TaxTable* table = item && item->taxTable && m >= 0 ? dicts_->taxTables.TableOf(3, m) : nullptr;
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  const TaxTable* table = item && item->taxTable && m ? dicts_->taxTables.TableOf(3, *m) : nullptr;
   if (!table) {
     rate = FlatRate(sdxm);
     return 1;

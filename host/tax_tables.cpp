@@ -12,8 +12,8 @@
 namespace kq::host {
 namespace {
 
-constexpr int kOpenFirst = 0;
-constexpr int kOpenLast = 999912;
+const Month kOpenFirst(1, 1);
+const Month kOpenLast(9999, 12);
 
 double Number(const DataTable& t, size_t row, size_t col) {
   const std::string& s = t.Field(row, col);
@@ -23,27 +23,15 @@ double Number(const DataTable& t, size_t row, size_t col) {
   return v;
 }
 
-int MonthField(const DataTable& t, size_t row, size_t col, int open) {
+Month MonthField(const DataTable& t, size_t row, size_t col, Month open) {
   const std::string& s = t.Field(row, col);
   if (s.empty()) return open;
-  const int m = s.size() == 6 ? MonthNumber(s) : -1;
-  if (m < 0) t.Fail(row, Format("%s不是yyyymm格式的月份。", s.c_str()));
-  return m;
+  const std::optional<Month> m = Month::Parse(s);
+  if (!m) t.Fail(row, Format("%s不是yyyymm格式的月份。", s.c_str()));
+  return *m;
 }
 
 }  // namespace
-
-int MonthNumber(std::string_view text) {
-  if (text.size() < 6) return -1;
-  int v = 0;
-  for (size_t i = 0; i < 6; ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return -1;
-    v = v * 10 + (c - '0');
-  }
-  const int month = v % 100;
-  return month >= 1 && month <= 12 ? v : -1;
-}
 
 const TaxBracket& TaxTable::BracketOf(double amount) const {
   for (const TaxBracket& b : brackets_)
@@ -51,7 +39,7 @@ const TaxBracket& TaxTable::BracketOf(double amount) const {
   return brackets_.back();
 }
 
-const TaxTable* TaxTableSet::TableOf(int kind, int month) const {
+const TaxTable* TaxTableSet::TableOf(int kind, Month month) const {
   if ((kind != 2 && kind != 3) || periods_.empty()) return nullptr;
   // The last period starting at or before the month; months before the first
   // period take the first.
@@ -67,11 +55,11 @@ TaxTableSet TaxTableSet::Load(const std::string& dir) {
   enum { kFirst, kLast, kKind, kBound, kRate, kQuick };
   DataTable t(dir, "tax_tables.csv",
               {"first_month", "last_month", "kind", "not_exceeding", "rate_percent", "quick_deduction"});
-  std::map<std::pair<int, int>, TaxPeriod> byRange;
-  std::map<std::pair<int, int>, size_t> lastRowOf;
+  std::map<std::pair<Month, Month>, TaxPeriod> byRange;
+  std::map<std::pair<Month, Month>, size_t> lastRowOf;
   for (size_t r = 0; r < t.RowCount(); ++r) {
-    const int first = MonthField(t, r, kFirst, kOpenFirst);
-    const int last = MonthField(t, r, kLast, kOpenLast);
+    const Month first = MonthField(t, r, kFirst, kOpenFirst);
+    const Month last = MonthField(t, r, kLast, kOpenLast);
     if (first > last) t.Fail(r, "起始月份晚于终止月份。");
     const std::string& kind = t.Field(r, kKind);
     if (kind != "2" && kind != "3") t.Fail(r, Format("税率表种类%s无效，只能是2或3。", kind.c_str()));

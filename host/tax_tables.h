@@ -1,11 +1,12 @@
 // The monthly tax tables of wages and salaries by period (data/tax_tables.csv).
-// Lookups take no allocation: the month is read as a number and the period
-// picked by comparison.
+// Lookups take no allocation: the month is read once and the period picked
+// by comparison.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "kq/base/month.h"
 
 namespace kq::host {
 
@@ -29,8 +30,8 @@ class TaxTable {
 };
 
 struct TaxPeriod {
-  int firstMonth;  // yyyymm as a number; 0 when open
-  int lastMonth;   // 999912 when open
+  Month firstMonth;  // 000101 when open
+  Month lastMonth;   // 999912 when open
   TaxTable beforeTax;  // kind 3
   TaxTable afterTax;   // kind 2
 };
@@ -42,17 +43,13 @@ class TaxTableSet {
   // periods, a period without both kinds).
   static TaxTableSet Load(const std::string& dir);
 
-  // The table of kind 2 or 3 for the month yyyymm (a number); null for any
-  // other kind or when there are no tables.
-  const TaxTable* TableOf(int kind, int month) const;
+  // The table of kind 2 or 3 for the month; null for any other kind or when
+  // there are no tables.
+  const TaxTable* TableOf(int kind, Month month) const;
   const std::vector<TaxPeriod>& Periods() const { return periods_; }
 
  private:
   std::vector<TaxPeriod> periods_;  // by ascending first month
 };
-
-// The month of the first six characters "yyyymm" as the number yyyymm; -1
-// when they are no month.
-int MonthNumber(std::string_view text);
 
 }  // namespace kq::host

@@ -16,7 +16,7 @@ class TaxNsrManager : public RefCounted<ITaxNsrManager> {
   // Sets NSRSBH of every taxpayer with that document type and number: 0
   // when one was set, 1 when there is no such taxpayer, -1 when the
   // statement failed.
-  int32_t SetIdentificationNumber(const std::string& zzlx, const std::string& zzhm,
+  [[nodiscard]] int32_t SetIdentificationNumber(const std::string& zzlx, const std::string& zzhm,
                                   const std::string& nsrsbh) override;
 };
 

@@ -1,7 +1,7 @@
 #include "host/ui_service.h"
 
 #include "host/calendar.h"
-#include "host/host_runtime.h"
+#include "host/host.h"
 
 namespace kq::host {
 
@@ -9,19 +9,14 @@ void UIService::NotifyDataChanged(const std::string& table, const std::string& r
                                   const std::string& month, const std::string& keyName,
                                   const std::string& taxRegistrationNo, int32_t kjywrid) {
   notifications_.push_back({table, registrationSeq, month, keyName, taxRegistrationNo, kjywrid});
-  // The table is a record for the user; a database without it loses nothing.
-  if (db_)
-    db_->Exec("INSERT INTO SJBGTZ (BM, DJXH, YF, JZM, SWDJZH, KJYWRID, SJ) VALUES (?, ?, ?, ?, ?, ?, ?)",
-              {table, registrationSeq, month, keyName, taxRegistrationNo, int64_t{kjywrid}, DateTimeText(Now())});
-}
-
-std::vector<Notification> Notifications() {
-  HostParts* parts = Parts();
-  return parts ? parts->ui->notifications() : std::vector<Notification>{};
-}
-
-void ClearNotifications() {
-  if (HostParts* parts = Parts()) parts->ui->ClearNotifications();
+  // The table is a record for the user; a database without it loses nothing,
+  // so a failure is only logged.
+  std::string error;
+  if (db_ &&
+      !db_->Exec("INSERT INTO SJBGTZ (BM, DJXH, YF, JZM, SWDJZH, KJYWRID, SJ) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                 {table, registrationSeq, month, keyName, taxRegistrationNo, int64_t{kjywrid}, DateTimeText(Now())},
+                 &error))
+    if (RunningHost* host = RunningHost::Current()) host->services().debugger->ErrorA("SJBGTZ: " + error, "", 0);
 }
 
 }  // namespace kq::host

@@ -36,9 +36,4 @@ class UIService : public RefCounted<IUIService> {
   std::vector<Notification> notifications_;
 };
 
-// The notifications the running host received since it started (or since
-// ClearNotifications); empty when the host is not started.
-std::vector<Notification> Notifications();
-void ClearNotifications();
-
 }  // namespace kq::host

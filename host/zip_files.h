@@ -17,7 +17,7 @@ inline constexpr uint64_t kDefaultUnzipLimit = 100ull * 1024 * 1024;
 // Creates (or replaces) the archive with the files, each stored under its
 // file name. False, leaving no new archive, when a file is missing, two files
 // share a name or the archive cannot be written.
-bool ZipFiles(const std::string& archive, const std::vector<std::string>& files, std::string* error);
+[[nodiscard]] bool ZipFiles(const std::string& archive, const std::vector<std::string>& files, std::string* error);
 
 // Extracts every member into folder (created when missing) and lists the
 // files written. All or nothing: the result is false, and nothing of the
@@ -26,12 +26,12 @@ bool ZipFiles(const std::string& archive, const std::vector<std::string>& files,
 // (or anything but a folder or a plain file) already stands where a member
 // goes, the members unpack to more than limit bytes, or a member cannot be
 // read or written. A file already at a member's place is replaced.
-bool UnzipFiles(const std::string& archive, const std::string& folder, std::vector<std::string>& extracted,
+[[nodiscard]] bool UnzipFiles(const std::string& archive, const std::string& folder, std::vector<std::string>& extracted,
                 std::string* error, uint64_t limit = kDefaultUnzipLimit);
 
 // The extraction limit the settings name (the default when they name none);
 // false with error when the setting is no positive whole number of bytes.
-bool UnzipLimit(ISysConfig* settings, uint64_t& limit, std::string* error);
+[[nodiscard]] bool UnzipLimit(ISysConfig* settings, uint64_t& limit, std::string* error);
 
 // Whether a member name stays inside the folder it is extracted to: relative,
 // no drive letter, no ".." part ("\" counts as a separator too).

@@ -10,7 +10,7 @@
 namespace kq::platform {
 
 // Registers (or replaces) the class; false for an empty name.
-KQ_PLATFORM_API bool RegisterWindowClass(const std::string& name, void* address);
+[[nodiscard]] KQ_PLATFORM_API bool RegisterWindowClass(const std::string& name, void* address);
 KQ_PLATFORM_API bool UnregisterWindowClass(const std::string& name);
 // The address of a registered class, or null.
 KQ_PLATFORM_API void* FindWindowClass(const std::string& name);

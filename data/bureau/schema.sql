@@ -13,7 +13,7 @@ CREATE TABLE IF NOT EXISTS declarations (
   SBLX        INTEGER NOT NULL,       -- -1 when the files did not say
   taxpayers   INTEGER NOT NULL,
   row_count   INTEGER NOT NULL,
-  tax         INTEGER NOT NULL,       -- the rows' tax to pay (ybtse)
+  tax         INTEGER NOT NULL,       -- the rows' tax still to pay (ybtse)
   accepted    INTEGER NOT NULL,       -- 1 when every check passed
   received_at TEXT NOT NULL,          -- "yyyy-mm-dd hh:mm:ss" UTC
   -- What the feedback has told the agent so far (0: nothing yet).

@@ -32,25 +32,25 @@ struct IJWRYNDSBTaxManager : IBusinessObject {
   virtual Ref<IJWRYNDSBTaxSummaryItem> NewSummaryItem() = 0;
   virtual Ref<IJWRYNDSBTaxSummaryItems> NewSummaryItems() = 0;
   virtual Ref<IJWRYNDSBQueryCondition> NewQueryCondition() = 0;
-  virtual bool Init() = 0;
+  [[nodiscard]] virtual bool Init() = 0;
   // The stored detail rows of every tax year that the condition's
   // declaration months cover.
-  virtual int32_t LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details, IJWRYNDSBQueryCondition* condition,
+  [[nodiscard]] virtual int32_t LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details, IJWRYNDSBQueryCondition* condition,
                                     IProgressView* progress) = 0;
   // Saves detail rows alone with "SAVETYPE=INSERT;", "SAVETYPE=UPDATE;" or
   // "SAVETYPE=DELETE;"; LastError then holds code 2 and the report file.
-  virtual int32_t SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
+  [[nodiscard]] virtual int32_t SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
                                    IProgressView* progress) = 0;
-  virtual int32_t LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
+  [[nodiscard]] virtual int32_t LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
                                      IProgressView* progress) = 0;
   // Saves summaries with their rows; 0 also when single summaries failed.
-  virtual int32_t SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summaries, const std::string& saveType,
+  [[nodiscard]] virtual int32_t SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summaries, const std::string& saveType,
                                    IProgressView* progress) = 0;
   // Appends the qualifying taxpayers without an annual summary for the tax
   // year before the declaration month sdyf.
-  virtual int32_t LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, const std::string& sdyf,
+  [[nodiscard]] virtual int32_t LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, const std::string& sdyf,
                                        IProgressView* progress) = 0;
-  virtual int32_t GenerateTaxItemsByNsr(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+  [[nodiscard]] virtual int32_t GenerateTaxItemsByNsr(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                         IProgressView* progress) = 0;
   // The cached summary (a copy) or one built from stored and prior data; null
   // when the taxpayer does not qualify.
@@ -59,26 +59,26 @@ struct IJWRYNDSBTaxManager : IBusinessObject {
                                                                const std::string& sbnd) = 0;
   // The months with settlement data, newest first, each "yyyy年MM月" CR LF.
   virtual std::string ValidSDYF() = 0;
-  virtual int32_t PrintObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, IProgressView* progress) = 0;
-  virtual int32_t ExportSummaryObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, const std::string& fileName) = 0;
-  virtual int32_t ExportSingleSummaryObject(IJWRYNDSBTaxSummaryItem* summary, const std::string& fileName,
+  [[nodiscard]] virtual int32_t PrintObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t ExportSummaryObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, const std::string& fileName) = 0;
+  [[nodiscard]] virtual int32_t ExportSingleSummaryObject(IJWRYNDSBTaxSummaryItem* summary, const std::string& fileName,
                                             uint8_t kind, IProgressView* progress) = 0;
-  virtual int32_t PrintObjects_JNGZ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+  [[nodiscard]] virtual int32_t PrintObjects_JNGZ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
                                     IProgressView* progress) = 0;
-  virtual int32_t PrintSummaryObjects_GZXJ(IJWRYNDSBTaxSummaryItem* summary,
+  [[nodiscard]] virtual int32_t PrintSummaryObjects_GZXJ(IJWRYNDSBTaxSummaryItem* summary,
                                            const std::vector<int32_t>& daysPerMonth, IProgressView* progress) = 0;
   // The prior wage item of the row's month for the taxpayer, or a fresh one.
   virtual Ref<ITaxItem> FindPriorWageItem(INsrItem* taxpayer, IJWRYNDSBTaxDetailItem* detail) = 0;
-  virtual int32_t PrintSummaryObjects_MSSD(IJWRYNDSBTaxSummaryItem* summary,
+  [[nodiscard]] virtual int32_t PrintSummaryObjects_MSSD(IJWRYNDSBTaxSummaryItem* summary,
                                            const std::vector<int32_t>& daysPerMonth, IProgressView* progress) = 0;
-  virtual int32_t PrintSummaryObjects_GRSD(IJWRYNDSBTaxSummaryItem* summary,
+  [[nodiscard]] virtual int32_t PrintSummaryObjects_GRSD(IJWRYNDSBTaxSummaryItem* summary,
                                            const std::vector<int32_t>& daysPerMonth, IProgressView* progress) = 0;
   // The stored rows of one summary (HZID).
-  virtual int32_t LoadDetailObjectsNew(Ref<IJWRYNDSBTaxDetailItems>& details, const std::string& hzid,
+  [[nodiscard]] virtual int32_t LoadDetailObjectsNew(Ref<IJWRYNDSBTaxDetailItems>& details, const std::string& hzid,
                                        IProgressView* progress) = 0;
-  virtual int32_t LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+  [[nodiscard]] virtual int32_t LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                         IJWRYNDSBQueryCondition* condition, IProgressView* progress) = 0;
-  virtual int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+  [[nodiscard]] virtual int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                            IProgressView* progress) = 0;
 };
 

@@ -130,7 +130,7 @@ struct IJWRYNDSBTaxDetailItem : IBusinessObject {
   virtual void SetIsChanged(bool value) = 0;  // 128
   virtual void SetPropDisplayText(const std::string& name, const std::string& text) = 0;  // 129
   // 130: 0 when the tax was computed, -1 when not. The first argument is not used.
-  virtual int32_t CalcTax(int32_t unused, ITaxItem* wage) = 0;
+  [[nodiscard]] virtual int32_t CalcTax(int32_t unused, ITaxItem* wage) = 0;
   virtual void AssignedOtherTax(IBusinessObject* source) = 0;  // 131
   virtual std::string GetTag() = 0;                             // 132
   virtual void SetTag(const std::string& value) = 0;            // 133
@@ -199,7 +199,7 @@ struct IJWRYNDSBTaxSummaryItem : IBusinessObject {
   virtual Ref<IJWRYNDSBTaxDetailItem> GetRow(int32_t index) = 0;    // 64: 0-11 months, 12 the bonus
   virtual int32_t IndexOfRow(IJWRYNDSBTaxDetailItem* row) = 0;      // 65: its XHBS
   // 66: the row check; on failure field and message say what failed.
-  virtual bool CheckRow(IJWRYNDSBTaxDetailItem* row, std::string& field, std::string& message) = 0;
+  [[nodiscard]] virtual bool CheckRow(IJWRYNDSBTaxDetailItem* row, std::string& field, std::string& message) = 0;
   // 67: code to name (toName true) or name to code of SKFDFS, ZZLX, JZBL.
   virtual std::string TranslateCode(const std::string& field, const std::string& value, bool toName) = 0;
   virtual Ref<ITaxItem> GetWageItemByMonth(const std::string& month) = 0;  // 68

@@ -1,7 +1,5 @@
 // File 4, the collection certificate "TaxML_I_GS_SB_010_Request.xml", and
 // the statistics behind it: one entry per taxable item and rate.
-#include <strings.h>
-
 #include <algorithm>
 
 #include "src/declare/certificate.h"
@@ -10,6 +8,7 @@
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"
 #include "kq/base/format_sql.h"
+#include "kq/base/text.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
 #include "src/frame/sql_exec.h"
@@ -84,7 +83,7 @@ bool TJWRYNDSBDeclareManager::StatCertificate(IJWRYNDSBDeclareInfo* info, TArray
       row.YNSSDE = AmountOf(f.get(), "YNSSDE");
       row.SJYNSE = AmountOf(f.get(), "SJYNSE");
       row.MSXMHJ = AmountOf(f.get(), "MSXMHJ");
-      auto same = [&](const THZInfo& e) { return strcasecmp(e.ZSPM.c_str(), row.ZSPM.c_str()) == 0 && e.SL == row.SL; };
+      auto same = [&](const THZInfo& e) { return SameText(e.ZSPM, row.ZSPM) && e.SL == row.SL; };
       auto it = std::find_if(entries.begin(), entries.end(), same);
       if (it != entries.end()) AddSums(*it, row);
       else entries.push_back(row);

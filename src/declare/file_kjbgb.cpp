@@ -184,10 +184,13 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
     header += std::string("  </head>") + kCrLf + "  <body>" + kCrLf + "   <kjgrsdsbgbs>";
     writer.Add(ThroughAnsi(header, NameTable()));
 
+    // The rows are read forward when the host can, so that only the current
+    // one is held whatever the month's size.
     const std::string detailSql = FormatSQL(kDetailSql, {kjywrid, info->GetSDYF(), info->GetBBLB()});
-    Ref<IDBQuery> rows = OpenQuery(detailSql, error);
-    if (!rows) {
-      StatementFailed(method, detailSql, error, kErrDatabase, kMsgDatabase);
+    Ref<IDBQuery> rows = DB()->NewQuery();
+    Ref<IDBForwardQuery> forward = QueryRef<IDBForwardQuery>(rows);
+    if (!(forward ? forward->OpenForward(detailSql) : rows->OpenSQL(detailSql))) {
+      StatementFailed(method, detailSql, rows->LastErrorText(), kErrDatabase, kMsgDatabase);
       writer.Close();
       return false;
     }
@@ -257,6 +260,11 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
       row += "</kjgrsdsbgbMx>";
       writer.Add(names_.RestoreNames(row));
       ProcessMessages();
+    }
+    if (forward && forward->ReadFailed()) {
+      StatementFailed(method, detailSql, rows->LastErrorText(), kErrDatabase, kMsgDatabase);
+      writer.Close();
+      return false;
     }
     rows.reset();
 

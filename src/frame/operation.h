@@ -42,7 +42,7 @@ void RunProcedure(IErrorInfo* lastError, const std::string& method, F&& body) {
 
 // A guard that only logs: "[name]" + the error's text; returns false on error.
 template <class F>
-bool LogGuard(const std::string& bracketName, F&& body) {
+[[nodiscard]] bool LogGuard(const std::string& bracketName, F&& body) {
   try {
     std::forward<F>(body)();
     return true;
@@ -50,6 +50,12 @@ bool LogGuard(const std::string& bracketName, F&& body) {
     LogError(bracketName + e.what());
     return false;
   }
+}
+
+// The same for a step whose failure the caller lets pass: it is logged only.
+template <class F>
+void LogCaught(const std::string& bracketName, F&& body) {
+  static_cast<void>(LogGuard(bracketName, std::forward<F>(body)));
 }
 
 }  // namespace kq

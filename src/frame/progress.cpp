@@ -11,6 +11,12 @@ Ref<IProgressView> ProgressOrDefault(IProgressView* view) {
 
 void ProcessMessages() { platform::ProcessMessages(); }
 
+void StartSteps(IProgressView* view, int32_t n) {
+  view->PrepareSteps();
+  view->SetMax(n);
+  view->StartSteps();
+}
+
 void ProgressStep(IProgressView* view, const std::string& text, int32_t position) {
   if (view) {
     view->SetText(text);

@@ -30,6 +30,10 @@ Ref<IProgressView> ProgressOrDefault(IProgressView* view);
 // object's hook; nothing when none is installed).
 void ProcessMessages();
 
+// The counted steps of a loop over n records: PrepareSteps, SetMax(n),
+// StartSteps.
+void StartSteps(IProgressView* view, int32_t n);
+
 // One counted step of a loop: SetText(text), SetPosition(i), ProcessMessages().
 void ProgressStep(IProgressView* view, const std::string& text, int32_t position);
 

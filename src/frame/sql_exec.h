@@ -10,9 +10,9 @@ namespace kq {
 
 // A query opened on sql, or null when it does not open (errorText then holds
 // the database's text).
-Ref<IDBQuery> OpenQuery(const std::string& sql, std::string& errorText);
+[[nodiscard]] Ref<IDBQuery> OpenQuery(const std::string& sql, std::string& errorText);
 // Executes one statement; false with the database's text when it fails.
-bool ExecuteSQL(const std::string& sql, std::string& errorText);
+[[nodiscard]] bool ExecuteSQL(const std::string& sql, std::string& errorText);
 // The log line of a failed statement: method " Execute Error：SQL = " sql
 // "，Error = " errorText.
 void LogExecuteError(const std::string& method, const std::string& sql, const std::string& errorText);

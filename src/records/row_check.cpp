@@ -4,9 +4,8 @@
 // share.
 #include "src/records/row_check.h"
 
-#include <charconv>
-
 #include "kq/base/format.h"
+#include "kq/base/month.h"
 #include "kq/base/prop_value.h"
 #include "src/frame/services.h"
 #include "src/records/tax_keys.h"
@@ -18,13 +17,10 @@ namespace {
 constexpr const char* kSettlementForm = "个人所得税清算表";
 constexpr const char* kExemptForm = "免税所得确认书";
 
-// The month number of a row: characters 5 and 6 of MXSDYF, 0 when no number.
+// The month number of a row's MXSDYF, 0 when it is no month.
 int32_t MonthNumber(const std::string& month) {
-  if (month.size() < 6) return 0;
-  int32_t value = 0;
-  const char* first = month.data() + 4;
-  auto [end, ec] = std::from_chars(first, first + 2, value);
-  return ec == std::errc() && end == first + 2 ? value : 0;
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  return m ? m->month() : 0;
 }
 
 // A wage item's amount by property name; empty or unconvertible text is 0.

@@ -11,7 +11,7 @@ namespace kq {
 // (empty for the day count) and message the text to show; when the wage
 // report has no item for a row that should have one, both are left as they
 // were. Errors of the host's services pass to the caller.
-bool CheckDetailRow(IJWRYNDSBTaxSummaryItem* summary, IJWRYNDSBTaxDetailItem* row, std::string& field,
+[[nodiscard]] bool CheckDetailRow(IJWRYNDSBTaxSummaryItem* summary, IJWRYNDSBTaxDetailItem* row, std::string& field,
                     std::string& message);
 
 }  // namespace kq

@@ -55,8 +55,7 @@ bool IsCodeText(const std::string& text, int32_t code) {
 template <class F>
 int32_t RunFormula(const std::string& name, F&& formula) {
   int32_t result = -1;
-  LogGuard(name, [&] { result = formula(TaxServices::Reach()); });
-  return result;
+  return LogGuard(name, [&] { result = formula(TaxServices::Reach()); }) ? result : -1;
 }
 
 }  // namespace
@@ -65,7 +64,7 @@ TaxServices TaxServices::Reach() { return TaxServices{TaxTables(), BaseFuncs(), 
 
 int32_t Row::CalcTax(int32_t /*unused*/, ITaxItem* wage) {
   Formula formula = Formula::None;
-  LogGuard(kCalcTaxName, [&] { formula = ChooseFormula(SDXM, SKFDFS); });
+  if (!LogGuard(kCalcTaxName, [&] { formula = ChooseFormula(SDXM, SKFDFS); })) return -1;
   switch (formula) {
     case Formula::WageHS:
       return RunFormula(kWageHSName, [&](const TaxServices& s) { return CalcWageHS(s); });
@@ -154,7 +153,7 @@ void Row::LookupBracket(const TaxServices& s, int32_t kind, double amount) {
 bool Row::ApportionRatio(double& ratio) const {
   ratio = 1;
   bool ok = false;
-  LogGuard(kRatioName, [&] {
+  const bool ran = LogGuard(kRatioName, [&] {
     if (SRE_CJ.raw == 0) {
       ok = true;
       return;
@@ -177,7 +176,7 @@ bool Row::ApportionRatio(double& ratio) const {
     }
     ok = true;
   });
-  return ok;
+  return ran && ok;
 }
 
 }  // namespace kq

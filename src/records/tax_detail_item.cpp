@@ -1,9 +1,9 @@
 #include "src/records/tax_detail_item.h"
 
 #include "kq/base/format.h"
+#include "kq/base/text.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "src/records/same_text.h"
 #include "src/records/tax_keys.h"
 
 namespace kq {
@@ -143,7 +143,7 @@ constexpr Translation kTranslations[] = {
 
 void Row::AssignedOtherTax(IBusinessObject* source) {
   static const std::string kName = "[TJWRYNDSBTaxDetailItem.AssignedOtherTax]";
-  LogGuard(kName, [&] {
+  LogCaught(kName, [&] {
     if (!source) return;
     const int32_t count = source->GetPropCount();
     for (int32_t i = 0; i < count; ++i) {

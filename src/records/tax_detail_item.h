@@ -84,7 +84,7 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   std::string GetUniqueID() override { return UniqueIDValue(); }
   std::string GetPropDisplayText(const std::string& name) override;
   void SetPropDisplayText(const std::string& name, const std::string& text) override;
-  int32_t CalcTax(int32_t unused, ITaxItem* wage) override;
+  [[nodiscard]] int32_t CalcTax(int32_t unused, ITaxItem* wage) override;
   void AssignedOtherTax(IBusinessObject* source) override;
 
   // The key: computed on the first read, then kept for the record's life.
@@ -158,16 +158,16 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   void CommonWageSteps(const TaxServices& s);
   void DeductibleDonation(const TaxServices& s);
   bool ItemTax(const TaxServices& s);
-  bool ApportionRatio(double& ratio) const;
-  bool ApportionYNSE(const TaxServices& s);
+  [[nodiscard]] bool ApportionRatio(double& ratio) const;
+  [[nodiscard]] bool ApportionYNSE(const TaxServices& s);
   void LookupBracket(const TaxServices& s, int32_t kind, double amount);
   void UpdateYBTSE() { YBTSE = YNSE - YKJSE - YZJSE; }
-  int32_t CalcWageHS(const TaxServices& s);
-  int32_t CalcWageBHS(const TaxServices& s);
-  int32_t CalcWageDEFD(const TaxServices& s);
-  int32_t CalcWageBLFD(const TaxServices& s);
-  int32_t CalcBonusHS(const TaxServices& s, ITaxItem* wage);
-  int32_t CalcBonusBHS(const TaxServices& s, ITaxItem* wage);
+  [[nodiscard]] int32_t CalcWageHS(const TaxServices& s);
+  [[nodiscard]] int32_t CalcWageBHS(const TaxServices& s);
+  [[nodiscard]] int32_t CalcWageDEFD(const TaxServices& s);
+  [[nodiscard]] int32_t CalcWageBLFD(const TaxServices& s);
+  [[nodiscard]] int32_t CalcBonusHS(const TaxServices& s, ITaxItem* wage);
+  [[nodiscard]] int32_t CalcBonusBHS(const TaxServices& s, ITaxItem* wage);
 
   int32_t daysOfMonth_ = 0;
   mutable std::string uniqueId_;

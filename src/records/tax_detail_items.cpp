@@ -4,6 +4,7 @@
 
 #include "src/frame/log.h"
 #include "src/frame/services.h"
+#include "src/records/tax_keys.h"
 
 namespace kq {
 
@@ -88,15 +89,6 @@ int32_t Rows::IndexOfUniqueID(const std::string& key) {
 }
 
 void Rows::SetDetail(int32_t index, IJWRYNDSBTaxDetailItem* row) { SetItem(index, row); }
-
-namespace {
-
-// Characters 5 and 6 (the month part) of two month texts are the same.
-bool SameMonthOfYear(const std::string& a, const std::string& b) {
-  return a.size() >= 6 && b.size() >= 6 && a.compare(4, 2, b, 4, 2) == 0;
-}
-
-}  // namespace
 
 Ref<IJWRYNDSBTaxDetailItem> Rows::RetItem(const std::string& month, const std::string& sdxm) {
   LogScope scope("TJWRYNDSBTaxDetailItems.RetItem");

@@ -1,6 +1,7 @@
 #include "src/records/tax_keys.h"
 
 #include "kq/base/format.h"
+#include "kq/base/month.h"
 #include "src/frame/services.h"
 
 namespace kq {
@@ -17,7 +18,7 @@ std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, con
 
 std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int32_t year) {
   Ref<IBaseFuncs> funcs = BaseFuncs();
-  return PriorDataKey(nsrid, sdxm, funcs->MonthStart(MonthOfYear(year, 1)), funcs->MonthEnd(MonthOfYear(year, 12)));
+  return PriorDataKey(nsrid, sdxm, funcs->MonthStart(Month(year, 1).Text()), funcs->MonthEnd(Month(year, 12).Text()));
 }
 
 std::string DetailRowKey(int32_t kjywrid, const std::string& hzid, const std::string& sdxm,
@@ -34,8 +35,10 @@ int32_t YearOfMonth(const std::string& month) {
 
 std::string SqlDate(DateTime d) { return FormatDateTime("yyyy-mm-dd", d); }
 
-std::string MonthOfDate(DateTime d) { return FormatDateTime("yyyymm", d); }
-
-std::string MonthOfYear(int32_t year, int32_t month) { return Format("%d%02d", year, month); }
+bool SameMonthOfYear(const std::string& a, const std::string& b) {
+  const std::optional<Month> x = Month::ParsePrefix(a);
+  const std::optional<Month> y = Month::ParsePrefix(b);
+  return x && y && x->month() == y->month();
+}
 
 }  // namespace kq

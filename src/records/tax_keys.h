@@ -1,4 +1,4 @@
-// The keys by which the manager finds things: the host's prior wage and bonus
+// The keys and months by which records and the manager find things: the host's prior wage and bonus
 // items ("NSRID_SDXM_first_last", the period's days written yyyyMMdd) and the
 // detail rows of a summary.
 #pragma once
@@ -25,9 +25,9 @@ std::string DetailRowKey(int32_t kjywrid, const std::string& hzid, const std::st
 int32_t YearOfMonth(const std::string& month);
 // "yyyy-mm-dd", as dates are written in SQL.
 std::string SqlDate(DateTime d);
-// "yyyymm" of a date.
-std::string MonthOfDate(DateTime d);
-// The two-digit month text Y followed by 01..12.
-std::string MonthOfYear(int32_t year, int32_t month);
+
+// Two month texts name the same month of the year (of any year); false when
+// either is no month.
+bool SameMonthOfYear(const std::string& a, const std::string& b);
 
 }  // namespace kq

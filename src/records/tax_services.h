@@ -30,7 +30,7 @@ struct TaxServices {
 // no amount can hold (a division by zero, an overflow) raises instead.
 inline Currency Stored(double x) {
   constexpr double kLimit = 9.0e14;  // well inside the 64-bit count of ten-thousandths
-  if (!std::isfinite(x) || std::fabs(x) > kLimit) throw RangeError("计算结果超出金额的范围");
+  if (!std::isfinite(x) || std::fabs(x) > kLimit) ThrowAmountRange();
   return Currency::FromDouble(x);
 }
 

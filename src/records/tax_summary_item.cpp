@@ -7,9 +7,10 @@
 
 #include "kq/base/date_parse.h"
 #include "kq/base/format.h"
+#include "kq/base/month.h"
+#include "kq/base/text.h"
 #include "kq/errors.h"
 #include "src/frame/services.h"
-#include "src/records/same_text.h"
 #include "src/records/tax_detail_item.h"
 
 namespace kq {
@@ -99,7 +100,8 @@ void Summary::SetSBND(const std::string& value) {
   // The other category's period of the current year ends with the current tax month.
   if (other) {
     const std::string month = Period()->CurrentTaxMonth();
-    if (year == LeadingYear(month)) last = BaseFuncs()->MonthEnd(month);
+    const std::optional<Month> current = Month::ParsePrefix(month);
+    if (current && year == current->year()) last = BaseFuncs()->MonthEnd(month);
     else last = DateOrDayOfYear(value + "1231", year, 12, 31);
   } else {
     last = DateOrDayOfYear(value + "1231", year, 12, 31);

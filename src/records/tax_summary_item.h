@@ -66,7 +66,7 @@ class TJWRYNDSBTaxSummaryItem : public BusinessObjectImpl<IJWRYNDSBTaxSummaryIte
   // The row operations (tax_summary_rows.cpp).
   Ref<IJWRYNDSBTaxDetailItem> GetRow(int32_t index) override;
   int32_t IndexOfRow(IJWRYNDSBTaxDetailItem* row) override;
-  bool CheckRow(IJWRYNDSBTaxDetailItem* row, std::string& field, std::string& message) override;
+  [[nodiscard]] bool CheckRow(IJWRYNDSBTaxDetailItem* row, std::string& field, std::string& message) override;
   std::string TranslateCode(const std::string& field, const std::string& value, bool toName) override;
   Ref<ITaxItem> GetWageItemByMonth(const std::string& month) override;
   void ConvertReserved(int32_t first, IJWRYNDSBTaxDetailItem* row, ITaxItem* wage) override;

@@ -1,13 +1,13 @@
 // The summary's operations on its thirteen rows and its wage data: the row
 // by index, the row check, the translation of coded fields, the wage items
 // of a month or a row, and the conversion of a row into the host's wage data.
+#include "kq/base/text.h"
 #include "src/frame/log.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "src/records/same_text.h"
-#include "src/records/tax_summary_item.h"
 #include "src/records/row_check.h"
 #include "src/records/tax_keys.h"
+#include "src/records/tax_summary_item.h"
 
 namespace kq {
 
@@ -24,9 +24,6 @@ constexpr RenamedProp kRenamedProps[] = {
     {"JZBL", "YXLZJZBL"}, {"ZNJYFBT", "ZNJYF"}, {"JNSD", "SRE_JN"},
     {"JWSD", "SRE_JW"},   {"YKJSE", "SJYNSE"},  {"JSGS", "SYGS"},
 };
-
-// Characters 5 and 6 of a month text (the month number); empty when shorter.
-std::string MonthPart(const std::string& month) { return month.size() >= 6 ? month.substr(4, 2) : std::string(); }
 
 }  // namespace
 
@@ -58,12 +55,11 @@ std::string Summary::TranslateCode(const std::string& field, const std::string& 
 
 Ref<ITaxItem> Summary::GetWageItemByMonth(const std::string& month) {
   if (!wageItems_) return {};
-  const std::string part = MonthPart(month);
   for (int32_t i = 0; i < wageItems_->GetCount(); ++i) {
     Ref<ITaxItem> item = wageItems_->GetTaxItem(i);
     if (!item) continue;
     const std::string itemMonth = item->SDYF();
-    if (itemMonth == month || (!part.empty() && MonthPart(itemMonth) == part)) return item;
+    if (itemMonth == month || SameMonthOfYear(itemMonth, month)) return item;
   }
   return {};
 }
@@ -83,7 +79,7 @@ void Summary::ConvertToWageData(int32_t first, IJWRYNDSBTaxDetailItem* row, ITax
     LogError("外籍人员年度申报明细数据转化为外籍人正常工资薪金数据参数错误。");
     return;
   }
-  LogGuard("[TJWRYNDSBTaxSummaryItem.ConvertToWageData]", [&] {
+  LogCaught("[TJWRYNDSBTaxSummaryItem.ConvertToWageData]", [&] {
     wage->SetDataKind(first);
     // Same-named properties by name; a few under the wage data's own names.
     for (int32_t i = 0; i < row->GetPropCount(); ++i) {

@@ -1,6 +1,8 @@
-// Building the rows of a summary (month_rows.cpp).
+// The thirteen rows of a summary (month_rows.cpp): the assembly shared by
+// loading, generation and the summary built for one taxpayer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "kq/records.h"
@@ -9,10 +11,20 @@ namespace kq {
 
 class TJWRYNDSBTaxManager;
 
-// A new row of the summary: the prior item's values when there is one, else
-// the agent, the month and the income item; HZID, BBLB and SDYF from the
-// summary.
-Ref<IJWRYNDSBTaxDetailItem> NewSummaryRow(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* summary,
-                                          ITaxItem* prior, const std::string& month, const std::string& sdxm);
+// Where a summary's rows come from.
+struct RowSources {
+  ITaxItems* wages = nullptr;                // prior wage items, found by their key
+  ITaxItem* bonus = nullptr;                 // the bonus source, or null
+  IJWRYNDSBTaxDetailItems* stored = nullptr; // stored rows, taken as they are
+  bool listWages = false;   // the wage items found become the summary's wage list
+  bool allTemp = false;     // IsTemp true for every row (else: true for a stored row)
+  bool computeTax = false;  // each row's tax computed (the newer form)
+};
+
+// Rows for the months of year (XHBS 0 to 11) and the bonus row (XHBS 12):
+// a stored row of the key as it is, else a new row from the prior item of
+// its period, or empty.
+void AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
+                       const RowSources& from);
 
 }  // namespace kq

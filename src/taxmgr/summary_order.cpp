@@ -3,26 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "kq/base/text.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
 
 namespace {
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Negative, zero or positive like a text comparison that ignores the case of
-// Latin letters.
-int CompareText(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(UpperAscii(a[i]));
-    const unsigned char y = static_cast<unsigned char>(UpperAscii(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 struct Entry {
   Ref<IJWRYNDSBTaxSummaryItem> summary;

@@ -104,11 +104,10 @@ bool TJWRYNDSBTaxManager::SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IP
     Ref<IJWRYNDSBTaxDetailItems> rows = summary->GetDetailItems();
     if (!rows || rows->GetCount() == 0) return false;
     // The rows in their own batch; its report file is what a failure names.
-    // The summary is saved only with every one of its rows.
-    BatchCounts counts;
-    if (SaveDetailBatch(rows.get(), kSaveInsert, progress, counts, true) != 0 || counts.failures > 0) return false;
-    UpdateCurrentData(summary, kSaveInsert);
-    return true;
+    // The summary is saved only with every one of its rows. The batch keeps
+    // the caches once its transaction is committed.
+    const DetailBatchResult rowsSaved = SaveDetailBatch(rows.get(), kSaveInsert, progress, true);
+    return rowsSaved.result == 0 && rowsSaved.failures == 0;
   });
 }
 
@@ -141,7 +140,6 @@ bool TJWRYNDSBTaxManager::SaveObject_Update(IJWRYNDSBTaxSummaryItem* summary) {
         return false;
       }
     }
-    UpdateCurrentData(summary, kSaveUpdate);
     return true;
   });
 }
@@ -168,7 +166,6 @@ bool TJWRYNDSBTaxManager::SaveObject_Delete(IJWRYNDSBTaxSummaryItem* summary) {
       StatementFailed(method, sql, error);
       return false;
     }
-    UpdateCurrentData(summary, kSaveDelete);
     return true;
   });
 }

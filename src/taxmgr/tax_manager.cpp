@@ -15,7 +15,7 @@ TJWRYNDSBTaxManager::TJWRYNDSBTaxManager()
     : BusinessObjectImpl(TJWRYNDSBTaxManager::ClassProps()) {
   // Without the register's list (logged) summaries load without their
   // taxpayer records; the manager itself still serves.
-  LogGuard("[TJWRYNDSBTaxManager.Create]", [&] {
+  LogCaught("[TJWRYNDSBTaxManager.Create]", [&] {
     if (ITaxNsrManager* reg = TaxNsrManager()) taxpayers_ = reg->AgentTaxpayers();
   });
   lastError_ = NewErrorInfo();
@@ -26,11 +26,9 @@ const PropList& TJWRYNDSBTaxManager::ClassProps() {
   return list;
 }
 
-Ref<IJWRYNDSBTaxDetailItem> TJWRYNDSBTaxManager::NewDetailItem() { return MakeRef<TJWRYNDSBTaxDetailItem>(); }
+Ref<IJWRYNDSBTaxDetailItem> TJWRYNDSBTaxManager::MakeDetail() { return MakeRef<TJWRYNDSBTaxDetailItem>(); }
 
-Ref<IJWRYNDSBTaxDetailItems> TJWRYNDSBTaxManager::NewDetailItems() { return MakeRef<TJWRYNDSBTaxDetailItems>(); }
-
-Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::NewSummaryItem() {
+Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::MakeSummary() {
   Ref<TJWRYNDSBTaxSummaryItem> summary = MakeRef<TJWRYNDSBTaxSummaryItem>();
   IReportManager* reports = ReportManager();
   summary->AttachWageItems(reports->WageReport()->NewItems().get());
@@ -39,10 +37,43 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::NewSummaryItem() {
   return summary;
 }
 
-Ref<IJWRYNDSBTaxSummaryItems> TJWRYNDSBTaxManager::NewSummaryItems() { return MakeRef<TJWRYNDSBTaxSummaryItems>(); }
+namespace {
+
+// An interface factory of the manager: nothing raised crosses to the host,
+// the answer is then null.
+template <class I, class F>
+Ref<I> Factory(IErrorInfo* lastError, const char* operation, F&& make) {
+  return RunOperation(lastError, std::string("TJWRYNDSBTaxManager.") + operation, Ref<I>(),
+                      [&] { return Ref<I>(make()); });
+}
+
+}  // namespace
+
+Ref<IJWRYNDSBTaxDetailItem> TJWRYNDSBTaxManager::NewDetailItem() {
+  return Factory<IJWRYNDSBTaxDetailItem>(lastError_.get(), "NewDetailItem", [&] { return MakeDetail(); });
+}
+
+Ref<IJWRYNDSBTaxDetailItems> TJWRYNDSBTaxManager::NewDetailItems() {
+  return Factory<IJWRYNDSBTaxDetailItems>(lastError_.get(), "NewDetailItems",
+                                          [] { return MakeRef<TJWRYNDSBTaxDetailItems>(); });
+}
+
+Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::NewSummaryItem() {
+  return Factory<IJWRYNDSBTaxSummaryItem>(lastError_.get(), "NewSummaryItem", [&] { return MakeSummary(); });
+}
+
+Ref<IJWRYNDSBTaxSummaryItems> TJWRYNDSBTaxManager::NewSummaryItems() {
+  return Factory<IJWRYNDSBTaxSummaryItems>(lastError_.get(), "NewSummaryItems",
+                                           [] { return MakeRef<TJWRYNDSBTaxSummaryItems>(); });
+}
 
 Ref<IJWRYNDSBQueryCondition> TJWRYNDSBTaxManager::NewQueryCondition() {
-  return MakeRef<TJWRYNDSBQueryCondition>();
+  return Factory<IJWRYNDSBQueryCondition>(lastError_.get(), "NewQueryCondition",
+                                          [] { return MakeRef<TJWRYNDSBQueryCondition>(); });
+}
+
+bool TJWRYNDSBTaxManager::Init() {
+  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.Init", false, [] { return true; });
 }
 
 bool TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query) {

@@ -11,25 +11,27 @@
 //   summary_order.cpp          the order of a loaded list
 //   tax_manager_declared.cpp   the declared flag from the declaration list
 //   tax_manager_save.cpp       the two save batches
+//   summary_batch.cpp          the state of one summary batch
 //   summary_save.cpp           insert, update, delete of one summary
 //   detail_save.cpp            insert, update, delete of one row
-//   current_data.cpp           upkeep of the caches after a save
+//   current_data.cpp           the caches and their upkeep after a save
 //   valid_sdyf.cpp             the months with data
 //   tax_manager_generate.cpp   generation of a year's summaries, one summary
 //   tax_manager_print.cpp      print and spreadsheet operations
 #pragma once
 
-#include <memory>
+#include <functional>
 #include <string>
-#include <unordered_map>
 
 #include "kq/base/business_object.h"
 #include "kq/host/database.h"
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
-#include "src/taxmgr/wyid_positions.h"
+#include "src/taxmgr/current_data.h"
 
 namespace kq {
+
+class SummaryBatch;
 
 class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
  public:
@@ -47,46 +49,51 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<IJWRYNDSBTaxSummaryItem> NewSummaryItem() override;
   Ref<IJWRYNDSBTaxSummaryItems> NewSummaryItems() override;
   Ref<IJWRYNDSBQueryCondition> NewQueryCondition() override;
-  bool Init() override { return true; }
-  int32_t LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details, IJWRYNDSBQueryCondition* condition,
+  [[nodiscard]] bool Init() override;
+  [[nodiscard]] int32_t LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details, IJWRYNDSBQueryCondition* condition,
                             IProgressView* progress) override;
-  int32_t SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
+  [[nodiscard]] int32_t SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
                            IProgressView* progress) override;
-  int32_t LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
+  [[nodiscard]] int32_t LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
                              IProgressView* progress) override;
-  int32_t SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summaries, const std::string& saveType,
+  [[nodiscard]] int32_t SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summaries, const std::string& saveType,
                            IProgressView* progress) override;
-  int32_t LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, const std::string& sdyf, IProgressView* progress) override;
-  int32_t GenerateTaxItemsByNsr(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+  [[nodiscard]] int32_t LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, const std::string& sdyf, IProgressView* progress) override;
+  [[nodiscard]] int32_t GenerateTaxItemsByNsr(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                 IProgressView* progress) override;
   Ref<IJWRYNDSBTaxSummaryItem> GetSummaryItemByNsrItem(INsrItem* taxpayer, const std::string& sdyf,
                                                        const std::string& bblb, const std::string& sbnd) override;
   std::string ValidSDYF() override;
-  int32_t PrintObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, IProgressView* progress) override;
-  int32_t ExportSummaryObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, const std::string& fileName) override;
-  int32_t ExportSingleSummaryObject(IJWRYNDSBTaxSummaryItem* summary, const std::string& fileName, uint8_t kind,
+  [[nodiscard]] int32_t PrintObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, IProgressView* progress) override;
+  [[nodiscard]] int32_t ExportSummaryObjects_HZ(IJWRYNDSBTaxSummaryItems* summaries, const std::string& fileName) override;
+  [[nodiscard]] int32_t ExportSingleSummaryObject(IJWRYNDSBTaxSummaryItem* summary, const std::string& fileName, uint8_t kind,
                                     IProgressView* progress) override;
-  int32_t PrintObjects_JNGZ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+  [[nodiscard]] int32_t PrintObjects_JNGZ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
                             IProgressView* progress) override;
-  int32_t PrintSummaryObjects_GZXJ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+  [[nodiscard]] int32_t PrintSummaryObjects_GZXJ(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
                                    IProgressView* progress) override;
   Ref<ITaxItem> FindPriorWageItem(INsrItem* taxpayer, IJWRYNDSBTaxDetailItem* detail) override;
-  int32_t PrintSummaryObjects_MSSD(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+  [[nodiscard]] int32_t PrintSummaryObjects_MSSD(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
                                    IProgressView* progress) override;
-  int32_t PrintSummaryObjects_GRSD(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
+  [[nodiscard]] int32_t PrintSummaryObjects_GRSD(IJWRYNDSBTaxSummaryItem* summary, const std::vector<int32_t>& daysPerMonth,
                                    IProgressView* progress) override;
-  int32_t LoadDetailObjectsNew(Ref<IJWRYNDSBTaxDetailItems>& details, const std::string& hzid,
+  [[nodiscard]] int32_t LoadDetailObjectsNew(Ref<IJWRYNDSBTaxDetailItems>& details, const std::string& hzid,
                                IProgressView* progress) override;
-  int32_t LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
+  [[nodiscard]] int32_t LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>& summaries, IJWRYNDSBQueryCondition* condition,
                                 IProgressView* progress) override;
-  int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+  [[nodiscard]] int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                    IProgressView* progress) override;
+
+  // New records for the manager's own use (raising, where the interface's
+  // factories answer null).
+  Ref<IJWRYNDSBTaxSummaryItem> MakeSummary();
+  Ref<IJWRYNDSBTaxDetailItem> MakeDetail();
 
   // Copies the query's current row into a summary: the NSRID column attaches
   // the taxpayer record of the agent's list, other columns go to the
   // same-named properties. False (and LastError) when a value does not fit.
-  bool GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query);
-  bool GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query);
+  [[nodiscard]] bool GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query);
+  [[nodiscard]] bool GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query);
 
   // The declaration months a condition asks for; the current tax month
   // stands in for an empty end.
@@ -97,12 +104,12 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // Prior data of the host's wage and bonus reports. The older forms load
   // every taxpayer's items from January of the year before from up to to;
   // the newer ones exactly from..to, of one taxpayer when nsrid is given.
-  bool InitPreWJZJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
+  [[nodiscard]] bool InitPreWJZJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
                    IProgressView* progress);
-  bool InitPreWJZJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
+  [[nodiscard]] bool InitPreWJZJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
                       IProgressView* progress, const std::string& nsrid = "");
-  bool LoadPreQNJJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to, IProgressView* progress);
-  bool LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
+  [[nodiscard]] bool LoadPreQNJJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to, IProgressView* progress);
+  [[nodiscard]] bool LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
                       IProgressView* progress, const std::string& nsrid = "");
 
   // The thirteen rows of a summary from stored rows and prior data.
@@ -113,64 +120,55 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
 
   void SortSummaries(IJWRYNDSBTaxSummaryItems* summaries);
 
-  // Whether the summary is among the cached current summaries (same
-  // taxpayer, category, month and period); an insert of it is an update.
-  bool ExistsInCurrentData(IJWRYNDSBTaxSummaryItem* summary);
-  void UpdateCurrentData(IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType);
-
   // The routines of the batches.
-  bool SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
-  bool SaveObject_Update(IJWRYNDSBTaxSummaryItem* summary);
-  bool SaveObject_Delete(IJWRYNDSBTaxSummaryItem* summary);
-  bool SaveObject_Insert(IJWRYNDSBTaxDetailItem* row);
-  bool SaveObject_Update(IJWRYNDSBTaxDetailItem* row);
-  bool SaveObject_Delete(IJWRYNDSBTaxDetailItem* row);
+  [[nodiscard]] bool SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
+  [[nodiscard]] bool SaveObject_Update(IJWRYNDSBTaxSummaryItem* summary);
+  [[nodiscard]] bool SaveObject_Delete(IJWRYNDSBTaxSummaryItem* summary);
+  [[nodiscard]] bool SaveObject_Insert(IJWRYNDSBTaxDetailItem* row);
+  [[nodiscard]] bool SaveObject_Update(IJWRYNDSBTaxDetailItem* row);
+  [[nodiscard]] bool SaveObject_Delete(IJWRYNDSBTaxDetailItem* row);
 
   Ref<IJWRYNDSBTaxSummaryItem> GenerateTempItem(INsrItem* taxpayer, const std::string& sdyf,
                                                 const std::string& bblb, const std::string& sbnd);
 
   // The caches, for the caller that wants to look (tests, the declaration
   // register).
-  Ref<ITaxItems> PriorWageData() const { return priorWage_; }
-  Ref<ITaxItems> PriorBonusData() const { return priorBonus_; }
-  Ref<IJWRYNDSBTaxSummaryItems> CurrentSummaries() const { return currentSummaries_; }
-  Ref<IJWRYNDSBTaxDetailItems> CurrentDetails() const { return currentDetails_; }
+  Ref<ITaxItems> PriorWageData() const { return current_.PriorWage(); }
+  Ref<ITaxItems> PriorBonusData() const { return current_.PriorBonus(); }
+  Ref<IJWRYNDSBTaxSummaryItems> CurrentSummaries() const { return current_.Summaries(); }
+  Ref<IJWRYNDSBTaxDetailItems> CurrentDetails() const { return current_.Details(); }
 
  private:
-  struct BatchCounts {
-    int32_t count = 0;
-    int32_t successes = 0;
+  struct DetailBatchResult {
+    int32_t result = -1;
     int32_t failures = 0;
   };
 
-  // The detail batch; counts tells the caller how every row went. nested:
-  // the rows of a summary being inserted.
-  int32_t SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType, IProgressView* progress,
-                          BatchCounts& counts, bool nested);
-  // One summary of the summary batch inside its own savepoint.
-  bool SaveOneSummary(IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType, IProgressView* progress);
+  // The detail batch and how many of its rows failed. nested: the rows of a
+  // summary being inserted, inside the summary's savepoint.
+  [[nodiscard]] DetailBatchResult SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
+                                    IProgressView* progress, bool nested);
+  // One summary of the summary batch inside its own savepoint; a failed
+  // transaction step raises (and fails the batch).
+  void SaveOneSummary(SummaryBatch& batch, IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
   // The rows of a detail statement into details (created or cleared).
-  int32_t LoadDetailRows(const std::string& method, const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
+  [[nodiscard]] int32_t LoadDetailRows(const std::string& method, const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
                          IProgressView* progress);
   // Records a failed statement: the log line and 1000002.
   void StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText);
   // The summaries of the condition: the collection created or cleared, the
   // query opened; null (1000002 recorded) when it does not open.
-  Ref<IDBQuery> OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
+  [[nodiscard]] Ref<IDBQuery> OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
                                  Ref<IJWRYNDSBTaxSummaryItems>& summaries);
+  // The summaries of an open query, each assembled (false ends the load) and
+  // given its declared flag; false when a row or its assembly failed.
+  [[nodiscard]] bool LoadSummaryRows(IDBQuery* query, IJWRYNDSBTaxSummaryItems* summaries, IProgressView* view,
+                       const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble);
   // Sorts the loaded summaries; a default condition keeps them and the data
   // they were built from as the caches.
   void FinishSummaryLoad(IJWRYNDSBQueryCondition* condition, const Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                          const Ref<ITaxItems>& wage, const Ref<ITaxItems>& bonus,
                          const Ref<IJWRYNDSBTaxDetailItems>& details);
-
-  // While a summary batch runs: the keys (taxpayer, category, month, period)
-  // of the current summaries, so that the insert-or-update decision does not
-  // walk the cache for every summary. Kept in step with the batch's own cache
-  // upkeep; the host changes nothing during a batch.
-  void IndexCurrentSummaries();
-  void DropCurrentSummaryIndex();
-  void CountInIndex(IJWRYNDSBTaxSummaryItem* summary, int32_t delta);
 
   // The declaration list (reloaded by every summary load) and the declared
   // flag it gives a summary.
@@ -178,21 +176,15 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   void ApplyDeclaredFlag(IJWRYNDSBTaxSummaryItem* summary);
 
   // The generation loop shared by both forms.
-  int32_t GenerateSummaries(const std::string& method, bool newer, INsrItems* taxpayers,
+  [[nodiscard]] int32_t GenerateSummaries(const std::string& method, bool newer, INsrItems* taxpayers,
                             Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress);
   // A new summary of the annual category for the taxpayer.
   Ref<IJWRYNDSBTaxSummaryItem> NewAnnualSummary(INsrItem* taxpayer);
 
   Ref<IErrorInfo> lastError_;
   Ref<INsrItems> taxpayers_;  // the agent's taxpayers, taken once at construction
-  Ref<ITaxItems> priorWage_;
-  Ref<ITaxItems> priorBonus_;
-  Ref<IJWRYNDSBTaxSummaryItems> currentSummaries_;
-  Ref<IJWRYNDSBTaxDetailItems> currentDetails_;
+  CurrentData current_;
   Ref<IJWRYNDSBDeclareInfos> declareInfos_;  // absent until a summary load
-  std::unique_ptr<std::unordered_map<std::string, int32_t>> currentIndex_;
-  // While a summary batch deletes: the current summaries' positions by WYID.
-  std::unique_ptr<WyidPositions> wyidPositions_;
 };
 
 // What the host's registry holds for this service.

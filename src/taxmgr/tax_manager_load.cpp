@@ -1,12 +1,17 @@
 // Loading: summaries with their rows by a query condition (in bulk, or per
 // summary in the newer form), the stored detail rows, and the taxpayers who
 // still lack an annual summary.
+#include <functional>
+
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
+#include "kq/base/month.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
 #include "src/frame/sql_exec.h"
+#include "src/records/tax_detail_items.h"
+#include "src/records/tax_summary_items.h"
 #include "src/records/tax_keys.h"
 #include "src/taxmgr/tax_manager.h"
 
@@ -29,13 +34,6 @@ class PhaseRange {
   IProgressView* view_;
 };
 
-// The counted steps of a loop over n rows.
-void StartRowSteps(IProgressView* view, int32_t n) {
-  view->PrepareSteps();
-  view->SetMax(n);
-  view->StartSteps();
-}
-
 const char* kSummarySelect =
     "SELECT A.* FROM JWRYNDSBHZB A, NSRJCXXZB B WHERE A.KJYWRID = %d  AND A.KJYWRID = B.KJYWRID  AND A.NSRID = "
     "B.NSRID %s";
@@ -51,7 +49,7 @@ void TJWRYNDSBTaxManager::StatementFailed(const std::string& method, const std::
 Ref<IDBQuery> TJWRYNDSBTaxManager::OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
                                                     Ref<IJWRYNDSBTaxSummaryItems>& summaries) {
   if (summaries) summaries->Clear();
-  else summaries = NewSummaryItems();
+  else summaries = MakeRef<TJWRYNDSBTaxSummaryItems>();
   const std::string sql = FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)});
   std::string error;
   Ref<IDBQuery> query = OpenQuery(sql, error);
@@ -64,11 +62,21 @@ void TJWRYNDSBTaxManager::FinishSummaryLoad(IJWRYNDSBQueryCondition* condition,
                                             const Ref<ITaxItems>& wage, const Ref<ITaxItems>& bonus,
                                             const Ref<IJWRYNDSBTaxDetailItems>& details) {
   SortSummaries(summaries.get());
-  if (!IsDefaultCondition(condition)) return;
-  priorWage_ = wage;
-  priorBonus_ = bonus;
-  currentDetails_ = details;
-  currentSummaries_ = summaries;
+  if (IsDefaultCondition(condition)) current_.Replace(wage, bonus, details, summaries);
+}
+
+bool TJWRYNDSBTaxManager::LoadSummaryRows(IDBQuery* query, IJWRYNDSBTaxSummaryItems* summaries,
+                                          IProgressView* view, const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble) {
+  const int32_t n = query->RecordCount();
+  StartSteps(view, n);
+  for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
+    ProgressStep(view, Format(kLoadingRowText, i, n), i);
+    Ref<IJWRYNDSBTaxSummaryItem> summary = MakeSummary();
+    if (!GetItemByDBQuery(summary.get(), query) || !assemble(summary.get())) return false;
+    ApplyDeclaredFlag(summary.get());
+    summaries->Add(summary.get());
+  }
+  return true;
 }
 
 int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries,
@@ -81,16 +89,18 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& s
     view->BeginProgress(kLoadingText, 100, "进度");
     ProgressEnd end(view.get());
 
-    // Everything of the period in four bulk reads.
+    // Everything of the period in four bulk reads. Rows assembled without
+    // the prior data they should hold would pass for the taxpayer's, so a
+    // failed read fails the load.
     Ref<ITaxItems> wage, bonus;
     Ref<IJWRYNDSBTaxDetailItems> details;
     {
       PhaseRange phase(view.get(), 0, 20);
-      InitPreWJZJ(wage, from, to, view.get());
+      if (!InitPreWJZJ(wage, from, to, view.get())) return -1;
     }
     {
       PhaseRange phase(view.get(), 20, 40);
-      LoadPreQNJJ(bonus, from, to, view.get());
+      if (!LoadPreQNJJ(bonus, from, to, view.get())) return -1;
     }
     {
       PhaseRange phase(view.get(), 40, 60);
@@ -105,16 +115,11 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& s
     if (!query) return -1;
     {
       PhaseRange phase(view.get(), 80, 100);
-      const int32_t n = query->RecordCount();
-      StartRowSteps(view.get(), n);
-      for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
-        ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
-        Ref<IJWRYNDSBTaxSummaryItem> summary = NewSummaryItem();
-        if (!GetItemByDBQuery(summary.get(), query.get())) return -1;
-        BuildMonthRows(wage.get(), bonus.get(), details.get(), summary.get());
-        ApplyDeclaredFlag(summary.get());
-        summaries->Add(summary.get());
-      }
+      if (!LoadSummaryRows(query.get(), summaries.get(), view.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
+            BuildMonthRows(wage.get(), bonus.get(), details.get(), summary);
+            return true;
+          }))
+        return -1;
     }
     FinishSummaryLoad(condition, summaries, wage, bonus, details);
     return 0;
@@ -140,28 +145,23 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
     Ref<IJWRYNDSBTaxDetailItems> details;
     {
       PhaseRange phase(view.get(), 20, 100);
-      const int32_t n = query->RecordCount();
-      StartRowSteps(view.get(), n);
-      for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
-        ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
-        Ref<IJWRYNDSBTaxSummaryItem> summary = NewSummaryItem();
-        if (!GetItemByDBQuery(summary.get(), query.get())) return -1;
-        const std::string first = MonthOfDate(summary->GetQSRQ());
-        const std::string last = MonthOfDate(summary->GetZZRQ());
-        wage.reset();
-        bonus.reset();
-        details.reset();
-        // The summary's own taxpayer: three keyed reads per summary.
-        Ref<INsrItem> taxpayer = summary->GetTaxpayer();
-        if (taxpayer) {
-          InitPreWJZJNew(wage, first, last, nullptr, taxpayer->NSRID());
-          LoadPreQNJJNew(bonus, first, last, nullptr, taxpayer->NSRID());
-        }
-        LoadDetailObjectsNew(details, summary->GetWYID(), nullptr);
-        BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary.get());
-        ApplyDeclaredFlag(summary.get());
-        summaries->Add(summary.get());
-      }
+      if (!LoadSummaryRows(query.get(), summaries.get(), view.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
+            const std::string first = Month::OfDate(summary->GetQSRQ()).Text();
+            const std::string last = Month::OfDate(summary->GetZZRQ()).Text();
+            wage.reset();
+            bonus.reset();
+            details.reset();
+            // The summary's own taxpayer: three keyed reads per summary.
+            if (Ref<INsrItem> taxpayer = summary->GetTaxpayer()) {
+              if (!InitPreWJZJNew(wage, first, last, nullptr, taxpayer->NSRID()) ||
+                  !LoadPreQNJJNew(bonus, first, last, nullptr, taxpayer->NSRID()))
+                return false;
+            }
+            if (LoadDetailObjectsNew(details, summary->GetWYID(), nullptr) != 0) return false;
+            BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary);
+            return true;
+          }))
+        return -1;
     }
     FinishSummaryLoad(condition, summaries, wage, bonus, details);
     return 0;
@@ -171,7 +171,7 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
 int32_t TJWRYNDSBTaxManager::LoadDetailRows(const std::string& method, const std::string& sql,
                                             Ref<IJWRYNDSBTaxDetailItems>& details, IProgressView* progress) {
   if (details) details->Clear();
-  else details = NewDetailItems();
+  else details = MakeRef<TJWRYNDSBTaxDetailItems>();
   Ref<IProgressView> view = ProgressOrDefault(progress);
   std::string error;
   Ref<IDBQuery> query = OpenQuery(sql, error);
@@ -180,11 +180,11 @@ int32_t TJWRYNDSBTaxManager::LoadDetailRows(const std::string& method, const std
     return -1;
   }
   const int32_t n = query->RecordCount();
-  StartRowSteps(view.get(), n);
+  StartSteps(view.get(), n);
   ProgressEnd end(view.get());
   for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
     ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
-    Ref<IJWRYNDSBTaxDetailItem> row = NewDetailItem();
+    Ref<IJWRYNDSBTaxDetailItem> row = MakeDetail();
     if (!GetItemByDBQueryDetail(row.get(), query.get())) return -1;
     details->AddItem(row.get());
   }
@@ -200,7 +200,7 @@ int32_t TJWRYNDSBTaxManager::LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& det
     // Every detail month of the tax years that the declaration months cover.
     const std::string sql = FormatSQL(
         "SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND ((MXSDYF >= %q) AND (MXSDYF <= %q))",
-        {Agent()->KJYWRID(), MonthOfYear(YearOfMonth(from) - 1, 1), MonthOfYear(YearOfMonth(to), 12)});
+        {Agent()->KJYWRID(), Month(YearOfMonth(from) - 1, 1).Text(), Month(YearOfMonth(to), 12).Text()});
     return LoadDetailRows(method, sql, details, progress);
   });
 }

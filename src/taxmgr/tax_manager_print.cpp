@@ -1,7 +1,7 @@
 // The print and spreadsheet operations of the manager. Their reports and
 // templates come with the print and export work; until then each answers
 // that it is not available.
-#include "src/frame/log.h"
+#include "src/frame/operation.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -9,9 +9,10 @@ namespace kq {
 namespace {
 
 int32_t NotAvailable(IErrorInfo* lastError, const std::string& operation) {
-  LogScope scope(std::string(TJWRYNDSBTaxManager::kClassName) + "." + operation);
-  lastError->SetError(kErrBusiness, operation + "暂不可用。");
-  return -1;
+  return RunOperation(lastError, std::string(TJWRYNDSBTaxManager::kClassName) + "." + operation, -1, [&] {
+    lastError->SetError(kErrBusiness, operation + "暂不可用。");
+    return -1;
+  });
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The two save batches: summaries with their rows, and detail rows alone.
-// One batch is one database transaction, committed also when records failed
-// or an error was raised; each summary runs in its own savepoint, so a
-// summary that fails leaves nothing of itself behind.
+// One batch is one database transaction, committed at its end also when
+// single records failed; each summary runs in a savepoint of its own, so a
+// summary that fails leaves nothing of itself behind. A transaction step
+// that fails (begin, commit, a savepoint's release or rollback) fails the
+// whole batch: everything is rolled back, the caches stay as they were and
+// no report claims what was not stored.
+#include <optional>
 #include <vector>
 
 #include "kq/base/format.h"
+#include "src/frame/db_transaction.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/result_report.h"
+#include "src/taxmgr/summary_batch.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -16,33 +22,6 @@ namespace kq {
 namespace {
 
 constexpr const char* kSaveMethod = "TJWRYNDSBTaxManager.SaveSummaryItems(";
-
-// The batch's transaction: begun on construction; committed when the batch
-// ends, however it ends, and then the progress display is ended. A batch
-// that runs inside a summary's savepoint (db null) has no transaction of its
-// own: the savepoint already decides what stays.
-class BatchTransaction {
- public:
-  BatchTransaction(IDBMechanism* db, IProgressView* view) : db_(db), view_(view) {
-    if (db_) db_->BeginTrans();
-  }
-  ~BatchTransaction() {
-    if (db_) db_->Commit();
-    view_->EndProgress();
-  }
-  BatchTransaction(const BatchTransaction&) = delete;
-  BatchTransaction& operator=(const BatchTransaction&) = delete;
-
- private:
-  IDBMechanism* db_;
-  IProgressView* view_;
-};
-
-void StartSteps(IProgressView* view, int32_t n) {
-  view->PrepareSteps();
-  view->SetMax(n);
-  view->StartSteps();
-}
 
 // Tells the host that a table changed, for the current tax month.
 void NotifyDataChanged(const std::string& table) {
@@ -78,77 +57,61 @@ int32_t TJWRYNDSBTaxManager::SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summarie
     }
     Ref<IProgressView> view = ProgressOrDefault(progress);
     StartSteps(view.get(), n);
-    BatchCounts counts;
-    counts.count = n;
-    std::string errors;
     // The summaries as the batch was given them: the collection may be the
     // current summaries themselves, which a delete takes summaries out of.
-    std::vector<Ref<IJWRYNDSBTaxSummaryItem>> batch;
-    batch.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) batch.push_back(summaries->GetSummary(i));
+    std::vector<Ref<IJWRYNDSBTaxSummaryItem>> given;
+    given.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) given.push_back(summaries->GetSummary(i));
+    SummaryBatch batch(current_, saveType);
     {
-      IndexCurrentSummaries();
-      struct IndexScope {
-        TJWRYNDSBTaxManager& m;
-        ~IndexScope() { m.DropCurrentSummaryIndex(); }
-      } indexScope{*this};
-      Ref<IDBMechanism> db = DB();
-      BatchTransaction transaction(db.get(), view.get());
+      ProgressEnd end(view.get());
+      DbTransaction transaction(DB().get());
       for (int32_t i = 1; i <= n; ++i) {
         ProgressStep(view.get(), Format("正在处理[%d/%d]", i, n), i);
-        if (SaveOneSummary(batch[static_cast<size_t>(i - 1)].get(), saveType, view.get())) {
-          ++counts.successes;
-        } else {
-          ++counts.failures;
-          errors += lastError_->GetErrorMessage() + "\r\n";
-        }
+        SaveOneSummary(batch, given[static_cast<size_t>(i - 1)].get(), view.get());
       }
+      transaction.Commit();
     }
+    batch.ApplyTo(current_);
     NotifyDataChanged("JWRYNDSBHZB");
     NotifyDataChanged("JWRYNDSBMXB");
-    std::string report = ResultReportText(n, counts.successes, counts.failures, "");
-    if (!errors.empty()) report += "\r\n其中：\r\n" + errors;
-    WriteResultReport(report, lastError_.get());
+    WriteResultReport(batch.ReportText(n), lastError_.get());
     return 0;
   });
 }
 
-bool TJWRYNDSBTaxManager::SaveOneSummary(IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType,
+void TJWRYNDSBTaxManager::SaveOneSummary(SummaryBatch& batch, IJWRYNDSBTaxSummaryItem* summary,
                                          IProgressView* progress) {
-  std::string type = saveType;
-  if (type == kSaveInsert && ExistsInCurrentData(summary)) type = kSaveUpdate;
-  if (type != kSaveInsert && type != kSaveUpdate && type != kSaveDelete) return false;
-
-  Ref<IDBMechanism> db = DB();
-  if (!db->BeginTrans()) {
-    lastError_->SetError(kErrDatabase, kMsgDatabase);
-    return false;
+  const std::string type = batch.SaveTypeOf(summary);
+  if (type != kSaveInsert && type != kSaveUpdate && type != kSaveDelete) {
+    batch.Failed(lastError_->GetErrorMessage());
+    return;
   }
+  DbTransaction savepoint(DB().get());
   bool saved = false;
-  try {
-    if (type == kSaveInsert) saved = SaveObject_Insert(summary, progress);
-    else if (type == kSaveUpdate) saved = SaveObject_Update(summary);
-    else saved = SaveObject_Delete(summary);
-  } catch (...) {
-    db->Rollback();
-    throw;
+  if (type == kSaveInsert) saved = SaveObject_Insert(summary, progress);
+  else if (type == kSaveUpdate) saved = SaveObject_Update(summary);
+  else saved = SaveObject_Delete(summary);
+  if (!saved) {
+    const std::string message = lastError_->GetErrorMessage();
+    savepoint.Rollback();
+    batch.Failed(message);
+    return;
   }
-  if (saved && db->Commit()) return true;
-  if (saved) lastError_->SetError(kErrDatabase, kMsgDatabase);
-  db->Rollback();
-  return false;
+  savepoint.Commit();
+  batch.Saved(summary, type);
 }
 
 int32_t TJWRYNDSBTaxManager::SaveSummaryItems(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
                                               IProgressView* progress) {
-  BatchCounts counts;
-  return SaveDetailBatch(details, saveType, progress, counts, false);
+  return SaveDetailBatch(details, saveType, progress, false).result;
 }
 
-int32_t TJWRYNDSBTaxManager::SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
-                                             IProgressView* progress, BatchCounts& counts, bool nested) {
-  counts = BatchCounts{};
-  return RunOperation(lastError_.get(), kSaveMethod, -1, [&]() -> int32_t {
+TJWRYNDSBTaxManager::DetailBatchResult TJWRYNDSBTaxManager::SaveDetailBatch(IJWRYNDSBTaxDetailItems* details,
+                                                                            const std::string& saveType,
+                                                                            IProgressView* progress, bool nested) {
+  DetailBatchResult outcome;
+  outcome.result = RunOperation(lastError_.get(), kSaveMethod, -1, [&]() -> int32_t {
     if (!details) return -1;
     const int32_t n = details->GetCount();
     if (n == 0) {
@@ -157,11 +120,14 @@ int32_t TJWRYNDSBTaxManager::SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, c
     }
     Ref<IProgressView> view = ProgressOrDefault(progress);
     StartSteps(view.get(), n);
-    counts.count = n;
     const DetailAction action = ActionOf(saveType);
+    int32_t successes = 0, failures = 0;
     {
-      Ref<IDBMechanism> db = nested ? Ref<IDBMechanism>() : DB();
-      BatchTransaction transaction(db.get(), view.get());
+      ProgressEnd end(view.get());
+      // The rows of an inserted summary run inside its savepoint, which
+      // decides what of them stays.
+      std::optional<DbTransaction> transaction;
+      if (!nested) transaction.emplace(DB().get());
       for (int32_t i = 1; action.kind != DetailAction::None && i <= n; ++i) {
         ProgressStep(view.get(), Format(action.progressText, i, n), i);
         Ref<IJWRYNDSBTaxDetailItem> row = details->GetDetail(i - 1);
@@ -169,17 +135,20 @@ int32_t TJWRYNDSBTaxManager::SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, c
         if (action.kind == DetailAction::Insert) saved = SaveObject_Insert(row.get());
         else if (action.kind == DetailAction::Update) saved = SaveObject_Update(row.get());
         else saved = SaveObject_Delete(row.get());
-        ++(saved ? counts.successes : counts.failures);
+        ++(saved ? successes : failures);
       }
+      if (transaction) transaction->Commit();
     }
+    outcome.failures = failures;
     NotifyDataChanged("JWRYNDSBMXB");
     // The rows of an inserted summary report only a failure: that report is
     // what the summary batch names for the summary. A success's report could
     // never be read, as the summary batch's own report replaces it.
-    if (!nested || counts.failures > 0)
-      WriteResultReport(ResultReportText(n, counts.successes, counts.failures, action.word), lastError_.get());
-    return counts.failures == n ? -1 : 0;
+    if (!nested || outcome.failures > 0)
+      WriteResultReport(ResultReportText(n, successes, outcome.failures, action.word), lastError_.get());
+    return outcome.failures == n ? -1 : 0;
   });
+  return outcome;
 }
 
 }  // namespace kq

@@ -44,7 +44,8 @@ TEST_F(BureauTest, AWellMadeDeclarationIsReceivedAndPassesEveryCheck) {
   EXPECT_EQ(h.SBLX, 0);
   EXPECT_EQ(h.taxpayers, 2);
   EXPECT_EQ(h.rows, 3);
-  EXPECT_EQ(h.tax, 287400000);  // 5295 + 0 + 23445
+  EXPECT_EQ(h.ynse, 287400000);  // 5295 + 0 + 23445
+  EXPECT_EQ(h.tax, 52950000);    // to pay: the bonus's tax was withheld
   EXPECT_TRUE(h.accepted);
   std::vector<std::string> names;
   for (const auto& c : h.checks) {

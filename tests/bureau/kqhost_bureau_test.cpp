@@ -63,7 +63,8 @@ TEST_F(KqhostBureau, TheSimulatorKeepsItsStateInTheWorkingFolder) {
   EXPECT_EQ(held[0]["SBLX"], 0);
   EXPECT_EQ(held[0]["taxpayers"], 2);
   EXPECT_EQ(held[0]["rows"], 3);
-  EXPECT_EQ(held[0]["tax"], 28740);
+  EXPECT_EQ(held[0]["tax"], 5295);
+  EXPECT_EQ(held[0]["ynse"], 28740);
   EXPECT_EQ(held[0]["accepted"], true);
   ASSERT_EQ(held[0]["checks"].size(), 12u);
   EXPECT_EQ(held[0]["checks"][9], (nlohmann::json{{"name", "totals"}, {"ok", true},
@@ -71,7 +72,7 @@ TEST_F(KqhostBureau, TheSimulatorKeepsItsStateInTheWorkingFolder) {
 
   KqhostRun text = Run("bureau declarations");
   EXPECT_NE(text.out.find("The bureau holds 1 declaration:"), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("28740.00  accepted"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("28740.00  5295.00  accepted"), std::string::npos) << text.out;
 }
 
 TEST_F(KqhostBureau, BureauNamesARunningBureau) {

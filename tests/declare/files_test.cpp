@@ -141,6 +141,20 @@ TEST_F(Files, AMonthWithoutRowsOrWithABlankDocumentStopsTheReport) {
   EXPECT_TRUE(declare().BusinessFiles().empty());
 }
 
+TEST_F(Files, ARowThatFailsWhileTheReportIsReadFailsTheReport) {
+  // The register as a view whose name of one taxpayer cannot be computed:
+  // the rows before it are read, then the step fails.
+  Sql("ALTER TABLE NSRJCXXZB RENAME TO NSR_T");
+  Sql("CREATE VIEW NSRJCXXZB AS SELECT NSRID, KJYWRID, ZZLX, ZZHM, GJ, NSRSBH, CASE WHEN NSRID = 'N007' THEN "
+      "CAST(abs(-9223372036854775807 - 1) AS TEXT) ELSE XM END AS XM FROM NSR_T");
+  EXPECT_FALSE(declare().GenerateRptKJBGB(annual_.get(), nullptr));
+  EXPECT_EQ(DeclareCode(), kErrDatabase);
+  EXPECT_EQ(DeclareMessage(), kMsgDatabase);
+  EXPECT_TRUE(declare().BusinessFiles().empty());
+  // What was read before the failure stays on disk; the file is not listed.
+  EXPECT_NE(WorkFile("TaxMLBd_BDA0610135.xml").find("<kjgrsdsbgbMx>"), std::string::npos);
+}
+
 TEST_F(Files, AgentTextIsEscapedEverywhere) {
   Sql("UPDATE KJYWRXX SET KJYWRMC = 'Smith & Sons <b> \"x\"', ZGSWJGMC = 'A<B', BMSBMS = 1, BMBH = 'D1', "
       "BMMC = 'R&D'");

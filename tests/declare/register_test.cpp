@@ -54,7 +54,7 @@ TEST_F(Register, ANewRecordHasTheStartingValuesAndAFreshSerial) {
 
 TEST_F(Register, GenerationTotalsTheMonthsRowsPerCategory) {
   SettleStandardMonth();
-  host::ClearNotifications();
+  parts().ui->ClearNotifications();
   ASSERT_EQ(declare().GenerateDeclareInfo("201403", nullptr), 0) << DeclareMessage();
 
   Ref<IJWRYNDSBDeclareInfo> annual = Stored("201403", "1");
@@ -76,9 +76,9 @@ TEST_F(Register, GenerationTotalsTheMonthsRowsPerCategory) {
   EXPECT_EQ(other->GetSJYNSE(), Currency{});
   EXPECT_EQ(other->GetWYSBH().substr(0, 6), "SB0605");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBSBB"), 2);
-  ASSERT_FALSE(host::Notifications().empty());
-  EXPECT_EQ(host::Notifications().back().table, "JWRYNDSBSBB");
-  EXPECT_EQ(host::Notifications().back().month, "201403");
+  ASSERT_FALSE(parts().ui->notifications().empty());
+  EXPECT_EQ(parts().ui->notifications().back().table, "JWRYNDSBSBB");
+  EXPECT_EQ(parts().ui->notifications().back().month, "201403");
 
   // Generating again updates the same rows; a declared record stays as it
   // is while the other category is still generated.

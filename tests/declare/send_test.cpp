@@ -7,6 +7,8 @@
 
 #include "bureau/bureau.h"
 #include "bureau/bureau_control.h"
+#include "host/host.h"
+#include "src/frame/services.h"
 #include "host/net_service.h"
 #include "tests/declare/declare_fixture.h"
 
@@ -77,6 +79,30 @@ TEST_F(Send, TheBureauReceivesTheMonthAndEveryCheckPasses) {
   EXPECT_TRUE(held[0].accepted);
   // The cached list was dropped at the end.
   EXPECT_EQ(declare().GetDeclareInfos()->FindBySDYFBBLB("201403", "1")->GetSBBZ(), 2);
+}
+
+TEST_F(Send, TheEnvelopePasswordIsASettingAndNeverReachesTheLog) {
+  host::HostConfig config = host().config();
+  config.logEnabled = true;  // entries, exits and messages too
+  declare_.reset();
+  manager_.reset();
+  host_.reset();
+  host_.emplace(config);
+  RebindHost();
+  RegisterServiceClass(IJWRYNDSBDeclareManager::IID, &kJWRYNDSBDeclareManagerClass);
+  RegisterServiceClass(IJWRYNDSBTaxManager::IID, &kJWRYNDSBTaxManagerClass);
+  PointNetAt(bureau_->Url());
+  ASSERT_TRUE(parts().sysConfig->SetSetting("Password", "p@ss-not-logged"));
+  ASSERT_EQ(declare().Declare(Selected({"1"}).get(), nullptr), 0) << DeclareMessage();
+  const std::string logged = WorkFile("kq.log");
+  EXPECT_NE(logged.find("TJWRYNDSBDeclareManager.Declare"), std::string::npos);
+  EXPECT_EQ(logged.find("p@ss-not-logged"), std::string::npos);
+  // The envelope carries it; the bureau expects its own and says so.
+  EXPECT_NE(WorkFile(Stored("201403", "1")->GetWYSBH() + ".xml").find("<value>p@ss-not-logged</value>"),
+            std::string::npos);
+  std::vector<bureau::HeldDeclaration> held = Held();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_FALSE(held[0].accepted);
 }
 
 TEST_F(Send, AMonthAtTheLimitFailsTheWholeBatchAndSendsNothing) {

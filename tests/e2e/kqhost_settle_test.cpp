@@ -220,11 +220,11 @@ TEST_F(KqhostSettle, TwoSetsAtOnceLoseNoEdit) {
     // An edit reported as saved is stored, whatever the other run did.
     if (s1 == 0) EXPECT_EQ(rows[0]["YZJSE"], std::stod(a)) << attempt;
     if (s2 == 0) EXPECT_EQ(rows[1]["YZJSE"], std::stod(b)) << attempt;
-    EXPECT_TRUE(s1 == 0 || s2 == 0) << attempt;
-    EXPECT_TRUE((s1 == 0 || s1 == 1) && (s2 == 0 || s2 == 1)) << s1 << " " << s2;
     bothStored += s1 == 0 && s2 == 0;
   }
-  RecordProperty("both_stored", bothStored);
+  // The second clerk waits for the first one's write lock, then reads and
+  // keeps the first one's edit: both are stored every time.
+  EXPECT_EQ(bothStored, 5);
 }
 
 TEST_F(KqhostSettle, TheNameFilterMatchesLiterally) {
@@ -290,6 +290,7 @@ TEST_F(KqhostSettle, BatchFailuresNameTheirTaxpayersAndTheCauseOnce) {
 TEST_F(KqhostSettle, ALockedDatabaseFailsWithTheDatabasesCause) {
   Ref<host::SqliteDB> other = OpenDb();
   ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE"));  // another clerk's write in progress
+  // The save cannot begin: generation fails whole, with the database's cause.
   KqhostRun r = Run("settle generate --nsrid N1001 --nsrid N1002");
   EXPECT_EQ(r.status, 1);
   // The save fails whole or summary by summary; either way the database's

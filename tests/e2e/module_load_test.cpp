@@ -2,9 +2,10 @@
 // application drives it.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "../host/temp_dir.h"
 #include "host/host.h"
-#include "host/host_runtime.h"
 #include "host/list_service.h"
 #include "host/module_loader.h"
 #include "kq/managers.h"
@@ -41,18 +42,19 @@ class ModuleLoadTest : public ::testing::Test {
     HostConfig config;
     config.dbPath = dir_ / "kq.db";
     config.workDir = dir_ / "work";
-    StartHost(config);
+    host_.emplace(config);
   }
-  void TearDown() override { StopHost(); }
+  void TearDown() override { host_.reset(); }
 
   test::TempDir dir_;
+  std::optional<RunningHost> host_;
 };
 
 TEST_F(ModuleLoadTest, CallingOrderOfTheHost) {
   platform::SetAppHandle(7);
   ModuleLoader module;
   std::string error;
-  ASSERT_TRUE(module.Load(KQ_MODULE_PATH, error, std::string("FIRST=1;SERVICEDLL=") + KQ_MODULE_PATH + ";LAST=2;"))
+  ASSERT_TRUE(module.Load(*host_, KQ_MODULE_PATH, error, std::string("FIRST=1;SERVICEDLL=") + KQ_MODULE_PATH + ";LAST=2;"))
       << error;
   EXPECT_EQ(platform::GetAppHandle(), ModuleLoader::kHostWindowHandle);
   module.SetServiceFactory(reinterpret_cast<void*>(0x1234));  // changes nothing
@@ -74,7 +76,7 @@ TEST_F(ModuleLoadTest, CallingOrderOfTheHost) {
     EXPECT_EQ(errMsg, key + "服务不存在或尚未注册！");
   }
 
-  IServiceFactory& factory = *Parts()->factory;
+  IServiceFactory& factory = *host_->services().factory;
   ExpectCleanLastError<IJWRYNDSBTaxManager>(factory);
   ExpectCleanLastError<IJWRYNDSBDeclareManager>(factory);
   ExpectCleanLastError<IJWRYNDSBTaxPayManager>(factory);
@@ -90,20 +92,18 @@ TEST_F(ModuleLoadTest, LoadsAgainAfterUnload) {
   for (int round = 0; round < 2; ++round) {
     ModuleLoader module;
     std::string error;
-    ASSERT_TRUE(module.Load(KQ_MODULE_PATH, error)) << error;
+    ASSERT_TRUE(module.Load(*host_, KQ_MODULE_PATH, error)) << error;
     std::string errMsg;
     EXPECT_TRUE(module.GetServiceClass(GuidToString(IJWRYNDSBTaxManager::IID), errMsg)) << errMsg;
   }
 }
 
-TEST_F(ModuleLoadTest, RefusesToLoadBeforeTheHostStartsOrAMissingLibrary) {
+TEST_F(ModuleLoadTest, RefusesAMissingLibrary) {
   ModuleLoader module;
   std::string error;
-  EXPECT_FALSE(module.Load(dir_ / "no-such-module.so", error));
+  EXPECT_FALSE(module.Load(*host_, dir_ / "no-such-module.so", error));
   EXPECT_NE(error, "");
-  StopHost();
-  EXPECT_FALSE(module.Load(KQ_MODULE_PATH, error));
-  EXPECT_NE(error.find("host"), std::string::npos) << error;
+  EXPECT_FALSE(module.Loaded());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// A started host over a database file in a fresh folder, stopped afterwards.
+// A running host over a database file in a fresh folder, owned by the test
+// and stopped afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "host/host.h"
-#include "host/host_runtime.h"
 #include "host/schema.h"
 #include "temp_dir.h"
 
@@ -13,7 +15,7 @@ namespace kq::test {
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(); }
-  void TearDown() override { host::StopHost(); }
+  void TearDown() override { Stop(); }
 
   // (Re)starts the host; with schema, the tables and starting values too.
   void Start(bool schema = true, const std::string& month = "", bool log = false) {
@@ -22,16 +24,23 @@ class HostTest : public ::testing::Test {
     config.workDir = dir_ / "work";
     config.currentMonth = month;
     config.logEnabled = log;
-    host::StartHost(config);
+    Start(config);
     std::string error;
     if (schema) {
-      ASSERT_TRUE(host::ApplySchema(&error)) << error;
+      ASSERT_TRUE(host::ApplySchema(host(), &error)) << error;
     }
   }
+  void Start(const host::HostConfig& config) {
+    host_.reset();
+    host_.emplace(config);
+  }
+  void Stop() { host_.reset(); }
 
-  host::HostParts& parts() { return *host::Parts(); }
+  host::RunningHost& host() { return *host_; }
+  host::HostServices& parts() { return host_->services(); }
 
   TempDir dir_;
+  std::optional<host::RunningHost> host_;
 };
 
 }  // namespace kq::test

@@ -4,6 +4,7 @@
 #include "host/calendar.h"
 #include "host/host_services.h"
 #include "host_fixture.h"
+#include "kq/base/month.h"
 #include "kq/host/global_access.h"
 
 namespace kq::host {
@@ -27,7 +28,7 @@ TEST_F(HostServicesTest, AgentComesFromItsTable) {
 }
 
 TEST_F(HostServicesTest, CurrentMonthFromConfigThenAgentThenToday) {
-  EXPECT_EQ(Access()->PeriodVars()->CurrentTaxMonth(), CurrentMonth());
+  EXPECT_EQ(Access()->PeriodVars()->CurrentTaxMonth(), Month::OfDate(Now()).Text());
 
   ASSERT_TRUE(parts().db->Exec("UPDATE KJYWRXX SET DQSSYF = '201412'"));
   Start(false);
@@ -66,7 +67,7 @@ TEST_F(HostServicesTest, NotificationsAreRecordedAndStored) {
   Ref<IUIService> ui = Access()->UIService();
   ui->NotifyDataChanged("JWRYNDSBHZB", "10111010800000001", "201403", "SDYF", "110108700000001", 1);
   ui->NotifyDataChanged("JWRYNDSBMXB", "10111010800000001", "201403", "SDYF", "110108700000001", 1);
-  std::vector<Notification> seen = Notifications();
+  std::vector<Notification> seen = parts().ui->notifications();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].table, "JWRYNDSBHZB");
   EXPECT_EQ(seen[1].table, "JWRYNDSBMXB");
@@ -77,8 +78,8 @@ TEST_F(HostServicesTest, NotificationsAreRecordedAndStored) {
   ASSERT_TRUE(parts().db->Select("SELECT BM, YF FROM SJBGTZ ORDER BY XH", {}, rows));
   ASSERT_EQ(rows.rows.size(), 2u);
   EXPECT_EQ(rows.rows[1][0].text, "JWRYNDSBMXB");
-  ClearNotifications();
-  EXPECT_TRUE(Notifications().empty());
+  parts().ui->ClearNotifications();
+  EXPECT_TRUE(parts().ui->notifications().empty());
 }
 
 TEST_F(HostServicesTest, TheOtherServicesAreThere) {
@@ -95,9 +96,21 @@ TEST_F(HostServicesTest, TheOtherServicesAreThere) {
   EXPECT_TRUE(parts().caManager->flag());
 }
 
+// The running host belongs to its owner: a second one cannot start beside it,
+// and once the owner stops it the module's side finds none.
+TEST_F(HostServicesTest, OneHostRunsAtATime) {
+  HostConfig config;
+  config.workDir = dir_ / "other";
+  EXPECT_THROW(RunningHost second(config), Error);
+  EXPECT_EQ(RunningHost::Current(), &host());
+  EXPECT_TRUE(Access()->DBMechanism()) << "the first host still serves";
+  Stop();
+  EXPECT_EQ(RunningHost::Current(), nullptr);
+}
+
 TEST_F(HostServicesTest, AccessAfterStopAnswersNothing) {
   Ref<IGlobalAccess> access = Access();
-  StopHost();
+  Stop();
   EXPECT_FALSE(access->DBMechanism());
   EXPECT_FALSE(access->KjywrInfo());
   EXPECT_EQ(CreateGlobalAccess(), nullptr);
@@ -107,14 +120,14 @@ TEST_F(HostServicesTest, ADatabaseThatDoesNotOpenLeavesTheOthers) {
   HostConfig config;
   config.dbPath = "/nonexistent-folder/kq.db";
   config.workDir = dir_ / "work";
-  StartHost(config);
+  Start(config);
   Ref<IGlobalAccess> access = Access();
   EXPECT_FALSE(access->DBMechanism());
   EXPECT_NE(parts().dbError, "");
   EXPECT_EQ(access->KjywrInfo()->KJYWRID(), 0);
   EXPECT_TRUE(access->BaseFuncs());
   std::string error;
-  EXPECT_FALSE(ApplySchema(&error));
+  EXPECT_FALSE(ApplySchema(host(), &error));
   EXPECT_NE(error, "");
 }
 

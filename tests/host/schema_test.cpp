@@ -48,11 +48,11 @@ TEST_F(SchemaTest, EveryTableAndInitRunsAgain) {
                                        "JWRYNDSBJKZB",  "JWRYNDSBMXB", "JWRYNDSBMXBBG", "JWRYNDSBSBB",
                                        "KJYWRXX",       "NSRJCXXZB",   "QNYCXJJSBB",    "SJBGTZ",
                                        "XTSZ"};
-  EXPECT_EQ(TableNames(), expected);
+  EXPECT_EQ(TableNames(host()), expected);
   ASSERT_TRUE(parts().db->Exec("UPDATE KJYWRXX SET KJYWRMC = 'changed'"));
   std::string error;
-  ASSERT_TRUE(ApplySchema(&error)) << error;
-  EXPECT_EQ(TableNames(), expected);
+  ASSERT_TRUE(ApplySchema(host(), &error)) << error;
+  EXPECT_EQ(TableNames(host()), expected);
   DBResult agents;
   ASSERT_TRUE(parts().db->Select("SELECT KJYWRMC FROM KJYWRXX", {}, agents));
   ASSERT_EQ(agents.rows.size(), 1u);

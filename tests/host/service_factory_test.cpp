@@ -92,7 +92,7 @@ TEST_F(ServiceFactoryTest, EntryTableGivesTheFactoryUntilStop) {
   EXPECT_EQ(factory->GetListService()->GetNamedClassList(kServiceRegistryList).get(), registry.get());
   EXPECT_GE(registry->IndexOf(GuidToString(IGlobalAccess::IID)), 0);
   factory.reset();
-  StopHost();
+  Stop();
   EXPECT_FALSE(platform::FindWindowClass(kHostWindowClass));
   EXPECT_LT(ServiceRegistry().IndexOf(GuidToString(IGlobalAccess::IID)), 0);
 }
@@ -152,7 +152,7 @@ TEST_F(ServiceFactoryTest, CachesAreClearedWhenTheServiceEnds) {
   ASSERT_TRUE(SampleAccessor());  // made anew
   EXPECT_EQ(g_alive, 1);
   factory.reset();
-  StopHost();
+  Stop();
   EXPECT_EQ(g_cache, nullptr);
   EXPECT_EQ(g_alive, 0);
 }

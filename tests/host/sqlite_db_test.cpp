@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 namespace kq::host {
@@ -176,8 +177,8 @@ TEST_F(SqliteDBTest, OuterRollbackUndoesReleasedSavepoints) {
 
 TEST_F(SqliteDBTest, TheKthStatementFailsAndNothingElseIsLost) {
   ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (1, 'before')"));
-  db_->FailStatementAt(3);
-  ASSERT_TRUE(db_->BeginTrans());  // transaction control is not counted
+  db_->FailStatementAt(4);
+  ASSERT_TRUE(db_->BeginTrans());  // the first statement
   Ref<IDBCommand> c = db_->NewCommand(false);
   EXPECT_TRUE(c->ExecuteSQL("INSERT INTO T (ID, CODE) VALUES (2, 'first')"));
   Ref<IDBQuery> q = db_->NewQuery();
@@ -199,6 +200,107 @@ TEST_F(SqliteDBTest, QueriesCountForTheSwitchToo) {
   db_->FailStatementAt(0);  // off again
   EXPECT_TRUE(q->OpenSQL("SELECT 1"));
   EXPECT_TRUE(q->OpenSQL("SELECT 1"));
+}
+
+// Each transaction step can be failed by the switch; whichever fails, nothing
+// of the failed level stays open or reaches the file, and the rest does.
+TEST_F(SqliteDBTest, AFailedTransactionStepLeavesNothingOpen) {
+  struct Case {
+    int k;               // the statement that fails, counted from the outer BEGIN
+    bool began, innerCommitted, committed;
+    const char* stored;  // what the file holds afterwards
+  } cases[] = {
+      {1, false, false, false, ""},            // BEGIN IMMEDIATE
+      {3, true, false, true, "outer;"},        // SAVEPOINT: the inner level never opens
+      {5, true, false, true, "outer;"},        // RELEASE: the savepoint is rolled back
+      {6, true, true, false, ""},              // COMMIT: the transaction is rolled back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    ASSERT_TRUE(Exec("DELETE FROM T"));
+    db_->FailStatementAt(c.k);
+    const bool began = db_->BeginTrans();  // 1
+    EXPECT_EQ(began, c.began);
+    if (began) {
+      EXPECT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (1, 'outer')"));  // 2
+      if (db_->BeginTrans()) {                                            // 3
+        EXPECT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (2, 'inner')"));  // 4
+        EXPECT_EQ(db_->Commit(), c.innerCommitted);                          // 5
+      }
+      EXPECT_EQ(db_->TransactionDepth(), 1);
+      EXPECT_EQ(db_->Commit(), c.committed);  // 6
+    }
+    EXPECT_FALSE(db_->InTransaction());
+    EXPECT_EQ(db_->LastErrorText(), SqliteDB::kInjectedFailureText);
+    db_->FailStatementAt(0);
+    EXPECT_EQ(CommittedCodes(), c.stored);
+  }
+}
+
+TEST_F(SqliteDBTest, AFailedOuterRollbackIsTriedOnceMore) {
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (1, 'dropped')"));
+  db_->FailStatementAt(1);
+  EXPECT_TRUE(db_->Rollback());
+  EXPECT_FALSE(db_->InTransaction());
+  EXPECT_EQ(CommittedCodes(), "");
+  // A savepoint is never released with its changes when its rollback fails.
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (2, 'inner')"));
+  db_->FailStatementAt(1);
+  EXPECT_FALSE(db_->Rollback());
+  EXPECT_EQ(db_->TransactionDepth(), 2);
+  ASSERT_TRUE(db_->Rollback());
+  ASSERT_TRUE(db_->Rollback());
+  EXPECT_EQ(CommittedCodes(), "");
+}
+
+// Another connection's write lock is waited for up to the busy timeout;
+// readers do not block a writer (the file is a write-ahead log).
+TEST_F(SqliteDBTest, AWriteLockOfAnotherConnectionFailsTheBeginWithTheDatabasesText) {
+  db_->SetBusyTimeout(50);
+  Ref<SqliteDB> other = Open();
+  ASSERT_TRUE(other->Exec("BEGIN"));
+  DBResult rows;
+  ASSERT_TRUE(other->Select("SELECT COUNT(*) FROM T", {}, rows));
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (1, 'beside a reader')"));
+  ASSERT_TRUE(db_->Commit());
+  ASSERT_TRUE(other->Exec("COMMIT"));
+
+  ASSERT_TRUE(other->BeginTrans());
+  EXPECT_FALSE(db_->BeginTrans());
+  EXPECT_EQ(db_->LastErrorText(), "database is locked");
+  EXPECT_FALSE(db_->InTransaction());
+  ASSERT_TRUE(other->Rollback());
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (2, 'after')"));
+  ASSERT_TRUE(db_->Commit());
+  EXPECT_EQ(CommittedCodes(), "beside a reader;after;");
+  // The module reads the same text through the database object.
+  Ref<IDBErrorText> text = QueryRef<IDBErrorText>(static_cast<IDBMechanism*>(db_.get()));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->LastErrorText(), "database is locked");
+}
+
+// A commit that cannot be written (the file may not grow) fails, rolls back
+// and leaves nothing open; the next one goes through.
+TEST_F(SqliteDBTest, ACommitThatCannotBeWrittenRollsBack) {
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (1, 'kept')"));
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE, NOTE) VALUES (2, 'refused', zeroblob(100000))"));
+  {
+    test::FileSizeLimit limit(1024);
+    EXPECT_FALSE(db_->Commit());
+  }
+  EXPECT_EQ(db_->LastErrorText(), "disk I/O error");  // the log file could not grow
+  EXPECT_FALSE(db_->InTransaction());
+  EXPECT_EQ(CommittedCodes(), "kept;");
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (3, 'stored')"));
+  ASSERT_TRUE(db_->Commit());
+  EXPECT_EQ(CommittedCodes(), "kept;stored;");
 }
 
 TEST(SqliteDBOpen, ReportsAFileThatCannotBeOpened) {

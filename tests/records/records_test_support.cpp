@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <variant>
@@ -17,6 +18,8 @@ namespace kq::test {
 
 namespace {
 
+std::optional<host::RunningHost> g_host;
+
 std::filesystem::path WorkDir() {
   return std::filesystem::temp_directory_path() / ("kq-records-" + std::to_string(getpid()));
 }
@@ -25,7 +28,7 @@ std::filesystem::path WorkDir() {
 class RecordsHostCleanup : public testing::Environment {
  public:
   void TearDown() override {
-    if (host::HostStarted()) host::StopHost();
+    g_host.reset();
     std::error_code ec;
     std::filesystem::remove_all(WorkDir(), ec);
   }
@@ -41,9 +44,12 @@ void StartRecordsHost(const std::string& currentMonth, const std::string& dataDi
   config.workDir = WorkDir().string();
   config.dataDir = dataDir.empty() ? KQ_SOURCE_DATA_DIR : dataDir;
   config.currentMonth = currentMonth;
-  host::StartHost(config);
+  g_host.reset();
+  g_host.emplace(config);
   RebindHost();
 }
+
+void StopRecordsHost() { g_host.reset(); }
 
 std::string HostLogText() {
   std::ifstream in(WorkDir() / "kq.log", std::ios::binary);

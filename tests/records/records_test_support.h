@@ -16,6 +16,8 @@ namespace kq::test {
 // folder) with the given current tax month on the project's data folder, or
 // on dataDir when given.
 void StartRecordsHost(const std::string& currentMonth = "201906", const std::string& dataDir = "");
+// Stops it (the records tests own the one host of their program).
+void StopRecordsHost();
 // What the host's log holds (kq.log in the working folder); ClearHostLog empties it.
 std::string HostLogText();
 void ClearHostLog();

@@ -71,13 +71,58 @@ TEST_F(CalcGuards, AnErrorIsLoggedUnderTheFormulasName) {
   }
 }
 
+// An amount past the range of the count (922337203685477 twice) is the
+// formula's error, logged with the range text; nothing wrapped is stored.
+TEST_F(CalcGuards, AnAmountOutOfRangeIsTheFormulasError) {
+  const std::string big = "922337203685477";
+  const std::string range = "计算结果超出金额的范围";
+  const CalcCase cases[] = {
+      {"[TJWRYNDSBTaxDetailItem.CalcTax_HS]",
+       {{"SDXM", "0101"}, {"SKFDFS", "0"}, {"MXSDYF", "201906"}, {"JNSDJNZF", big}, {"JNSDJWZF", big}},
+       {{"JNSD", "0"}, {"SRE_CJ", "0"}, {"YNSE", "0"}},
+       -1},
+      {"[TTaxItemWJRYGZXJ.CalcTax_BHS]",
+       {{"SDXM", "0101"}, {"SKFDFS", "1"}, {"MXSDYF", "201906"}, {"ZFBT", big}, {"HSBT", big}},
+       {{"MSSD", "0"}, {"YNSE", "0"}},
+       -1},
+      {"[TTaxItemWJRYGZXJ.CalcTax_DEFD]",
+       {{"SDXM", "0101"}, {"SKFDFS", "2"}, {"MXSDYF", "201906"}, {"JSGS", "2"}, {"JNSDJNZF", big},
+        {"JWSDJNZF", big}},
+       {{"JNSD", "0"}, {"YNSE", "0"}},
+       -1},
+      {"[TTaxItemWJRYGZXJ.CalcTax_BLFD]",
+       {{"SDXM", "0101"}, {"SKFDFS", "3"}, {"MXSDYF", "201906"}, {"JSGS", "2"}, {"JNSDJNZF", big},
+        {"JWSDJWZF", big}, {"GZFDBL", "0.5"}},
+       {{"JNSD", big}, {"JWSD", big}, {"SRE_CJ", "0"}, {"YNSE", "0"}},
+       -1},
+      // The companion wage's deductions overflow before the bonus is split.
+      {"[TTaxItemQNYCXJJ.CalcTax_HS]",
+       {{"SDXM", "0103"}, {"SKFDFS", "0"}, {"MXSDYF", "201912"}, {"JNSDJNZF", "36000"}},
+       {{"SRE_CJ", "0"}, {"YNSE", "0"}},
+       -1,
+       true,
+       {{"SDYF", "201912"}, {"SDXM", "0101"}, {"FYKCBZ", big}, {"MSSD", big}}},
+      {"[TTaxItemQNYCXJJ.CalcTax_BHS]",
+       {{"SDXM", "0103"}, {"SKFDFS", "1"}, {"MXSDYF", "201912"}, {"JNSDJNZF", "36000"}, {"SQKCXMHJ", big},
+        {"WDKJZE", big}},
+       {{"SRE_CJ", "36000"}, {"SRE", "0"}, {"YNSE", "0"}},
+       -1},
+  };
+  for (const CalcCase& c : cases) {
+    ClearHostLog();
+    RunCalcCase(c);
+    const std::string log = HostLogText();
+    EXPECT_NE(log.find(c.name + range), std::string::npos) << c.name << "\n" << log;
+  }
+}
+
 // Without the host's dictionaries the row is not computed, and nothing is raised.
 TEST(CalcWithoutHost, AnswersNotComputed) {
   StartRecordsHost();
   Ref<TJWRYNDSBTaxDetailItem> row = MakeRef<TJWRYNDSBTaxDetailItem>();
   SetFields(row.get(), {{"SDXM", "0101"}, {"MXSDYF", "201906"}, {"JNSDJNZF", "20000"}});
   Ref<ITaxItem> wage = NewWageItem({{"SDYF", "201906"}, {"SDXM", "0101"}, {"JNSDJNZF", "20000"}});
-  host::StopHost();
+  StopRecordsHost();
   RebindHost();
   EXPECT_EQ(row->CalcTax(0, nullptr), -1);
   EXPECT_NO_THROW(row->AssignedOtherTax(wage.get()));

@@ -183,6 +183,35 @@ TEST_F(Generation, AStoredSummaryIsBuiltWithItsStoredRows) {
   EXPECT_EQ(s->GetDetailItems()->GetDetail(0)->GetXHBS(), -1);
 }
 
+// A summary that cannot be read whole is no answer: null, with the reason in
+// LastError. The statements of one built summary: the stored summary, the
+// wage returns, the bonus returns, the stored rows.
+TEST_F(Generation, ABuiltSummaryThatCannotBeReadIsNullWithTheReason) {
+  Generate({"N001"});
+  struct Case {
+    const char* nsrid;  // N001 is stored, N002 is not
+    int k;              // the statement that fails; 0: a stored row holds no amount
+    int32_t code;
+    const char* message;
+  } cases[] = {
+      {"N002", 1, kErrDatabase, "执行数据库操作失败，请联系服务商。"},
+      {"N002", 2, kErrDatabase, "执行数据库操作失败，请联系服务商。"},
+      {"N002", 3, kErrDatabase, "执行数据库操作失败，请联系服务商。"},
+      {"N001", 4, kErrBusiness, "未查询到对应的明细数据。"},
+      {"N001", 0, kErrCaught, "[TJWRYNDSBTaxManager.GetItemByDBQueryDetail]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.k) + c.nsrid);
+    Ref<INsrItem> taxpayer = Taxpayer(c.nsrid);
+    if (c.k == 0) Sql("UPDATE JWRYNDSBMXB SET SRE = 'x' WHERE MXSDYF = '201305'");
+    parts().db->FailStatementAt(c.k);
+    EXPECT_FALSE(manager().GenerateTempItem(taxpayer.get(), "201403", "1", "2013"));
+    parts().db->FailStatementAt(0);
+    EXPECT_EQ(ErrorCode(), c.code);
+    EXPECT_EQ(ErrorMessage().rfind(c.message, 0), 0u) << ErrorMessage();
+  }
+}
+
 }  // namespace
 }  // namespace kq::test
 

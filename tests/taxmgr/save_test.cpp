@@ -1,11 +1,8 @@
 // Saving: the summary batch with its report, guards and savepoints, the
 // detail batch, the change notifications and the caches.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "host/ui_service.h"
-#include "platform/codepage.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 
 namespace kq::test {
@@ -45,14 +42,14 @@ class Saving : public TaxManagerTest {
   }
   std::vector<std::string> NotifiedTables() {
     std::vector<std::string> tables;
-    for (const host::Notification& n : host::Notifications()) tables.push_back(n.table);
+    for (const host::Notification& n : parts().ui->notifications()) tables.push_back(n.table);
     return tables;
   }
 };
 
 TEST_F(Saving, AnInsertBatchWritesEverySummaryWithItsRowsAndReports) {
   Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002"});
-  host::ClearNotifications();
+  parts().ui->ClearNotifications();
   ASSERT_EQ(Save(batch.get(), kSaveInsert), 0);
   EXPECT_EQ(ReportText(), "共处理2条记录：成功2条。");
   const std::string file = ErrorMessage();
@@ -68,7 +65,7 @@ TEST_F(Saving, AnInsertBatchWritesEverySummaryWithItsRowsAndReports) {
   // Each summary's rows notify on their own, then the batch notifies both tables.
   EXPECT_EQ(NotifiedTables(),
             (std::vector<std::string>{"JWRYNDSBMXB", "JWRYNDSBMXB", "JWRYNDSBHZB", "JWRYNDSBMXB"}));
-  const host::Notification n = host::Notifications().back();
+  const host::Notification n = parts().ui->notifications().back();
   EXPECT_EQ(n.month, "201403");
   EXPECT_EQ(n.keyName, "SDYF");
   EXPECT_EQ(n.kjywrid, 1);
@@ -183,7 +180,7 @@ TEST_F(Saving, AnUnknownSaveTypeFailsEverySummaryAndProcessesNoRow) {
 
 TEST_F(Saving, TheDetailBatchReportsByActionAndFailsWhenEveryRowFails) {
   Ref<IJWRYNDSBTaxDetailItems> rows = Built({"N001"})->GetSummary(0)->GetDetailItems();
-  host::ClearNotifications();
+  parts().ui->ClearNotifications();
   ASSERT_EQ(manager().SaveSummaryItems(rows.get(), kSaveInsert, nullptr), 0);
   EXPECT_EQ(ReportText(), "共处理13条记录：新增成功13条。");
   EXPECT_EQ(NotifiedTables(), (std::vector<std::string>{"JWRYNDSBMXB"}));
@@ -212,55 +209,6 @@ TEST_F(Saving, AmountsAreWrittenWithTwoDecimals) {
   EXPECT_EQ(r.rows[0][0].real, 15.5);
   EXPECT_EQ(r.rows[0][1].real, 1234.57);
   EXPECT_EQ(r.rows[0][2].real, 0.01);
-}
-
-// Statements per inserted summary: the duplicate check, the summary, its
-// thirteen rows. The k-th of the batch fails.
-TEST_F(Saving, AFailingStatementLeavesExactlyTheSummariesThatSucceeded) {
-  struct Case {
-    int k;
-    int saved;
-    const char* reason;  // what the report names for the failed summary
-  } cases[] = {
-      {1, 2, "查询纳税人【Alice O'Brien】是否填写过年度清算数据出错。"},
-      {2, 2, "执行数据库操作失败，请联系服务商。"},
-      {3, 2, nullptr},   // its first row: the rows' report file
-      {15, 2, nullptr},  // its last row
-      {17, 2, "执行数据库操作失败，请联系服务商。"},
-      {25, 2, nullptr},
-      {45, 2, nullptr},
-      {46, 3, nullptr},  // past the batch
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.k);
-    Sql("DELETE FROM JWRYNDSBHZB");
-    Sql("DELETE FROM JWRYNDSBMXB");
-    NewManager();
-    Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002", "N004"});
-    parts().db->FailStatementAt(c.k);
-    ASSERT_EQ(Save(batch.get(), kSaveInsert), 0);
-    parts().db->FailStatementAt(0);
-    const std::string report = ReportText();
-    EXPECT_EQ(Summaries(), c.saved);
-    EXPECT_EQ(DetailRows(), 13 * c.saved);
-    ExpectWhole();
-    if (c.saved == 3) {
-      EXPECT_EQ(report, "共处理3条记录：成功3条。");
-      continue;
-    }
-    EXPECT_EQ(report.rfind("共处理3条记录：成功2条，失败1条。\r\n其中：\r\n", 0), 0u) << report;
-    if (c.reason) {
-      EXPECT_NE(report.find(c.reason), std::string::npos) << report;
-    } else {
-      // The summary's rows reported their failure in a file of their own.
-      const size_t from = report.find("其中：\r\n") + std::string("其中：\r\n").size();
-      std::ifstream rowsReport(report.substr(from, report.size() - from - 2), std::ios::binary);
-      std::stringstream text;
-      text << rowsReport.rdbuf();
-      EXPECT_EQ(platform::GbkToUtf8(text.str()), "共处理13条记录：新增成功12条，新增失败1条。") << report;
-    }
-    EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 2);
-  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace kq::test {
 
 void TaxManagerTest::TearDown() {
   manager_.reset();
-  host::StopHost();
+  host_.reset();
 }
 
 void TaxManagerTest::StartAt(const std::string& month) {
@@ -22,10 +22,11 @@ void TaxManagerTest::StartAt(const std::string& month) {
   config.workDir = dir_ / "work";
   config.dataDir = KQ_SOURCE_DATA_DIR;
   config.currentMonth = month;
-  host::StartHost(config);
+  host_.reset();
+  host_.emplace(config);
   RebindHost();
   std::string error;
-  ASSERT_TRUE(host::ApplySchema(&error)) << error;
+  ASSERT_TRUE(host::ApplySchema(host(), &error)) << error;
 }
 
 TJWRYNDSBTaxManager& TaxManagerTest::manager() {

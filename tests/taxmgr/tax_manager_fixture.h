@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/csv_import.h"
-#include "host/host_runtime.h"
+#include "host/host.h"
 #include "src/taxmgr/tax_manager.h"
 #include "tests/host/temp_dir.h"
 
@@ -56,9 +57,11 @@ class TaxManagerTest : public ::testing::Test {
   // Generates (newer form) and saves the annual settlements of the taxpayers.
   Ref<IJWRYNDSBTaxSummaryItems> Generate(const std::vector<std::string>& nsrids);
 
-  host::HostParts& parts() { return *host::Parts(); }
+  host::RunningHost& host() { return *host_; }
+  host::HostServices& parts() { return host_->services(); }
 
   TempDir dir_;
+  std::optional<host::RunningHost> host_;
   Ref<TJWRYNDSBTaxManager> manager_;
 };
 

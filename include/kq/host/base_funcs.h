@@ -28,10 +28,10 @@ struct IBaseFuncs : IUnknown {
   virtual std::string DateText(DateTime date) = 0;                                  // 84: "yyyy-mm-dd"
   virtual std::string NewTimeStamp() = 0;                                           // 85: "yyyymmddhhnnss"
   // 93: files separated by CR LF; false on failure.
-  virtual bool Zip(const std::string& archive, const std::string& files) = 0;
+  [[nodiscard]] virtual bool Zip(const std::string& archive, const std::string& files) = 0;
   // 95: out the extracted paths separated by CR LF; false on failure, also
   // when a member's path is absolute or leaves the folder.
-  virtual bool Unzip(const std::string& archive, const std::string& folder, std::string& files) = 0;
+  [[nodiscard]] virtual bool Unzip(const std::string& archive, const std::string& folder, std::string& files) = 0;
   // 107: the n-th (from 1) field of a text delimited by delimiter; empty beyond the last.
   virtual std::string FieldOf(const std::string& text, const std::string& delimiter, int32_t n) = 0;
 };

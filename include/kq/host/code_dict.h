@@ -73,11 +73,11 @@ struct IJSGSCodeDict : IUnknown {
   static constexpr Guid IID = {0x2B8F3C9E, 0xB3A4, 0x45C6, {0x07, 0x18, 0x29, 0x3A, 0x4B, 0x5C, 0x6D, 0x7E}};
   // 8: the bracket of amount in the table of kind 2 (after tax) or 3 (before
   // tax) of the month; rate in percent. False when there is no such table.
-  virtual bool LookupBracket(int32_t kind, const std::string& month, double amount,
+  [[nodiscard]] virtual bool LookupBracket(int32_t kind, const std::string& month, double amount,
                              double& ratePercent, double& quickDeduction) = 0;
   // 9: the item's tax by the before-tax table of the month; rate as a
   // fraction. 0 when the item's table applied.
-  virtual int32_t CalcItemTax(const std::string& sdxm, Currency amount, const std::string& month,
+  [[nodiscard]] virtual int32_t CalcItemTax(const std::string& sdxm, Currency amount, const std::string& month,
                               const std::string& mode, int32_t flag, Currency& tax,
                               double& rate, Currency& quickDeduction) = 0;
   // 14: the flat rate of an item, as a fraction.

@@ -55,6 +55,20 @@ struct IDBRowCells : IUnknown {
   virtual std::string CellText(int32_t index) = 0;   // 6: as IDBField::AsString
 };
 
+// Offered beside IDBQuery (ask the query for it): reading one statement's
+// rows forward once, so that the query holds only the current row however
+// many there are. OpenForward is false when the statement fails to start;
+// Next steps to the next row. A failure while stepping ends the rows (Eof)
+// and ReadFailed then answers true, with the text in LastErrorText; a
+// reader checks it after its last row. RecordCount is -1 while reading
+// forward. The identifier is the host's.
+struct IDBForwardQuery : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2CE, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  [[nodiscard]] virtual bool OpenForward(const std::string& sql) = 0;  // 3
+  virtual bool ReadFailed() = 0;                                        // 4
+};
+
 struct IDBQuery : IUnknown {
   using Base = IUnknown;
   static constexpr Guid IID = {0x9A01B2C7, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
@@ -64,8 +78,8 @@ struct IDBQuery : IUnknown {
   virtual Ref<IDBFieldDefs> FieldDefs() = 0;          // 12
   virtual Ref<IDBFields> Fields() = 0;                // 13: the current row
   virtual void SetSQL(const std::string& sql) = 0;    // 20
-  virtual bool Open() = 0;                            // 24
-  virtual bool OpenSQL(const std::string& sql) = 0;   // 25
+  [[nodiscard]] virtual bool Open() = 0;              // 24
+  [[nodiscard]] virtual bool OpenSQL(const std::string& sql) = 0;  // 25
   virtual bool IsEmpty() = 0;                         // 28: no rows
   virtual bool Eof() = 0;                             // 29: past the last row
   virtual void Next() = 0;                            // 32
@@ -95,8 +109,8 @@ struct IDBCommand : IUnknown {
   virtual std::string LastErrorText() = 0;             // 8
   virtual void SetSQL(const std::string& sql) = 0;     // 14
   virtual void Reset() = 0;                            // 17: between two statements
-  virtual bool Execute() = 0;                          // 18: the text set by SetSQL with its parameters
-  virtual bool ExecuteSQL(const std::string& sql) = 0; // 19
+  [[nodiscard]] virtual bool Execute() = 0;            // 18: the text set by SetSQL with its parameters
+  [[nodiscard]] virtual bool ExecuteSQL(const std::string& sql) = 0;  // 19
 };
 
 struct IDBMechanism : IUnknown {
@@ -104,12 +118,24 @@ struct IDBMechanism : IUnknown {
   static constexpr Guid IID = {0x9A01B2CB, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
   virtual Ref<IDBQuery> NewQuery() = 0;                // 33
   virtual Ref<IDBCommand> NewCommand(bool flag) = 0;   // 34
-  // 46-48: a begin inside an open transaction opens a savepoint; its commit or
-  // rollback releases or rolls back just that savepoint.
-  virtual bool BeginTrans() = 0;                       // 46
-  virtual bool Commit() = 0;                           // 47
-  virtual bool Rollback() = 0;                         // 48
+  // 46-48: the outermost begin takes the write lock at once, so what a caller
+  // reads inside the transaction stays true until it commits; a begin inside
+  // an open transaction opens a savepoint, whose commit or rollback releases
+  // or rolls back just that savepoint. A failed commit rolls its level back:
+  // nothing is left open that a later commit could take along.
+  [[nodiscard]] virtual bool BeginTrans() = 0;         // 46
+  [[nodiscard]] virtual bool Commit() = 0;             // 47
+  [[nodiscard]] virtual bool Rollback() = 0;           // 48
   virtual bool InTransaction() = 0;                    // 49
+};
+
+// Offered beside IDBMechanism (ask the database object for it): the
+// database's own text of its last failure, a statement or a transaction step
+// ("database is locked"). The identifier is the host's.
+struct IDBErrorText : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2CC, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  virtual std::string LastErrorText() = 0;  // 3
 };
 
 }  // namespace kq

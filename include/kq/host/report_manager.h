@@ -56,7 +56,7 @@ struct IReportService : IUnknown {
   virtual Ref<ITaxQueryCondition> NewCondition(int32_t kind) = 0;       // 54
   virtual Ref<ITaxItem> NewItem(const std::string& sdxm) = 0;           // 55
   // 65: fills items (created when null) with the items matching condition.
-  virtual bool LoadItems(Ref<ITaxItems>& items, bool flag, int32_t mode,
+  [[nodiscard]] virtual bool LoadItems(Ref<ITaxItems>& items, bool flag, int32_t mode,
                          ITaxQueryCondition* condition, IProgressView* progress,
                          int32_t reserved) = 0;
 };

@@ -55,7 +55,7 @@ struct IServiceFactory : IUnknown {
   virtual bool IsServiceRefRegistered(void** slot) = 0;                    // 32
   // 37: creates the class registered under className; out holds one reference
   // to interface iid. False on failure.
-  virtual bool CreateService(const std::string& className, const Guid& iid, void** out) = 0;
+  [[nodiscard]] virtual bool CreateService(const std::string& className, const Guid& iid, void** out) = 0;
   virtual void* GetSharedProc(const std::string& name) = 0;                // 41
 };
 

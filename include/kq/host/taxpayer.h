@@ -54,7 +54,7 @@ struct ITaxNsrManager : IUnknown {
   virtual Ref<INsrItems> NewList() = 0;         // 27
   // 33: sets the identification number of the taxpayer with that document
   // type and number; 0 on success.
-  virtual int32_t SetIdentificationNumber(const std::string& zzlx, const std::string& zzhm,
+  [[nodiscard]] virtual int32_t SetIdentificationNumber(const std::string& zzlx, const std::string& zzhm,
                                           const std::string& nsrsbh) = 0;
 };
 

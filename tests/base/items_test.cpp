@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kq/errors.h"
-#include "tests/frame/test_records.h"
+#include "tests/base/test_records.h"
 
 namespace kq {
 namespace {

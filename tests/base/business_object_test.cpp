@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kq/errors.h"
-#include "tests/frame/test_records.h"
+#include "tests/base/test_records.h"
 
 namespace kq {
 namespace {

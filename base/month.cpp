@@ -1,0 +1,52 @@
+#include "kq/base/month.h"
+
+#include "kq/base/format.h"
+#include "kq/errors.h"
+
+namespace kq {
+
+Month::Month(int year, int month) : year_(year), month_(month) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12)
+    throw ConvertError(Format("%d-%d is not a month", year, month));
+}
+
+std::optional<Month> Month::Parse(std::string_view text) {
+  if (text.size() != 6) return std::nullopt;
+  return ParsePrefix(text);
+}
+
+std::optional<Month> Month::ParsePrefix(std::string_view text) {
+  if (text.size() < 6) return std::nullopt;
+  int digits[6];
+  for (int i = 0; i < 6; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    digits[i] = text[i] - '0';
+  }
+  const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+  const int month = digits[4] * 10 + digits[5];
+  if (year < 1 || month < 1 || month > 12) return std::nullopt;
+  return Month(year, month);
+}
+
+Month Month::Of(std::string_view text) {
+  if (std::optional<Month> m = ParsePrefix(text)) return *m;
+  throw ConvertError("'" + std::string(text) + "' is not a month (yyyymm)");
+}
+
+Month Month::OfDate(DateTime date) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(date, year, month, day);
+  return Month(year, month);
+}
+
+int Month::Days() const { return DaysInMonth(year_, month_); }
+DateTime Month::FirstDay() const { return EncodeDate(year_, month_, 1); }
+DateTime Month::LastDay() const { return EncodeDate(year_, month_, Days()); }
+
+Month Month::Next() const { return month_ == 12 ? Month(year_ + 1, 1) : Month(year_, month_ + 1); }
+Month Month::Previous() const { return month_ == 1 ? Month(year_ - 1, 12) : Month(year_, month_ - 1); }
+
+std::string Month::Text() const { return Format("%04d%02d", year_, month_); }
+std::string Month::YearText() const { return Format("%04d", year_); }
+
+}  // namespace kq

@@ -8,6 +8,7 @@
 #include "app/progress_bar.h"
 #include "host/host.h"
 #include "host/schema.h"
+#include "kq/base/month.h"
 #include "platform/codepage.h"
 
 #ifndef KQ_MODULE_PATH
@@ -92,11 +93,6 @@ Ref<ITaxNsrManager> ModuleSession::TaxpayerRegister() {
   return QueryRef<ITaxNsrManager>(CreateService(ITaxNsrManager::IID, error));
 }
 
-Ref<IReportManager> ModuleSession::Reports() {
-  std::string error;
-  return QueryRef<IReportManager>(CreateService(IReportManager::IID, error));
-}
-
 Ref<IProgressView> ModuleSession::Progress() { return MakeRef<ProgressBar>(stderr); }
 
 bool ModuleSession::LoadModule() {
@@ -167,17 +163,16 @@ std::string ModuleSession::TakeReportFile(const std::string& file) {
 
 std::string ModuleSession::MonthNote() {
   const std::string month = CurrentMonth();
-  const std::string year = std::to_string(std::stoi(month.substr(0, 4)) - 1);
-  Ref<IReportManager> reports = Reports();
-  if (!reports) return "";
-  for (Ref<IReportService> report : {reports->WageReport(), reports->BonusReport()}) {
-    Ref<ITaxQueryCondition> condition = report->NewCondition(0);
-    condition->SetFirstMonth(year + "01");
-    condition->SetLastMonth(year + "12");
-    Ref<ITaxItems> items;
-    if (!report->LoadItems(items, true, 1, condition.get(), nullptr, 0) || !items) return "";
-    if (items->GetCount() > 0) return "";
-  }
+  const int taxYear = Month::Of(month).year() - 1;
+  const std::string year = std::to_string(taxYear);
+  // The host's own return tables; one row of either is enough.
+  host::DBResult found;
+  if (!Database().Select("SELECT 1 FROM GZXJSBB WHERE KJYWRID = ?1 AND SDYF BETWEEN ?2 AND ?3 UNION ALL "
+                         "SELECT 1 FROM QNYCXJJSBB WHERE KJYWRID = ?1 AND SDYF BETWEEN ?2 AND ?3 LIMIT 1",
+                         {static_cast<int64_t>(AgentId()), Month(taxYear, 1).Text(), Month(taxYear, 12).Text()},
+                         found) ||
+      !found.rows.empty())
+    return "";
   return "Note: there are no wage or bonus returns for " + year + ", the tax year of the current month " + month +
          " (set it with --month yyyymm or kqhost init --month yyyymm).";
 }

@@ -6,6 +6,7 @@
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"
 #include "kq/base/format.h"
+#include "kq/base/month.h"
 #include "src/frame/log.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
@@ -136,7 +137,7 @@ bool TJWRYNDSBDeclareManager::GenerateReportFile(IJWRYNDSBDeclareInfo* info, std
 std::string TJWRYNDSBDeclareManager::RequestParams(IJWRYNDSBDeclareInfo* info) {
   Ref<IBaseFuncs> base = BaseFuncs();
   const std::string sdyf = info->GetSDYF();
-  const int year = std::atoi(sdyf.substr(0, 4).c_str());
+  const int year = Month::Of(sdyf).year();
   const bool annual = info->GetBBLB() == BBLBDict()->AnnualCode();
   const std::string first = annual ? Format("%04d0101", year - 1) : Format("%04d0101", year);
   const std::string last = annual ? Format("%04d1231", year - 1) : FormatDateTime("yyyymmdd", base->MonthEnd(sdyf));

@@ -7,9 +7,7 @@
 #include "app/output.h"
 #include "app/progress_bar.h"
 #include "host/host.h"
-#include "host/report_service.h"
 #include "host/schema.h"
-#include "kq/base/format_sql.h"
 #include "kq/base/month.h"
 #include "platform/codepage.h"
 
@@ -95,11 +93,6 @@ Ref<ITaxNsrManager> ModuleSession::TaxpayerRegister() {
   return QueryRef<ITaxNsrManager>(CreateService(ITaxNsrManager::IID, error));
 }
 
-Ref<IReportManager> ModuleSession::Reports() {
-  std::string error;
-  return QueryRef<IReportManager>(CreateService(IReportManager::IID, error));
-}
-
 Ref<IProgressView> ModuleSession::Progress() { return MakeRef<ProgressBar>(stderr); }
 
 bool ModuleSession::LoadModule() {
@@ -172,17 +165,14 @@ std::string ModuleSession::MonthNote() {
   const std::string month = CurrentMonth();
   const int taxYear = Month::Of(month).year() - 1;
   const std::string year = std::to_string(taxYear);
-  if (!host_ || !host_->services().db) return "";
-  // One return of the year is enough to say nothing.
-  for (const char* table : {host::kWageReturnTable, host::kBonusReturnTable}) {
-    host::DBResult found;
-    const std::string sql =
-        FormatSQL("SELECT 1 FROM %s WHERE KJYWRID = ? AND SDYF >= ? AND SDYF <= ? LIMIT 1", {table});
-    const std::vector<DBValue> args = {static_cast<int64_t>(AgentId()), Month(taxYear, 1).Text(),
-                                       Month(taxYear, 12).Text()};
-    if (!Database().Select(sql, args, found)) return "";
-    if (!found.rows.empty()) return "";
-  }
+  // The host's own return tables; one row of either is enough.
+  host::DBResult found;
+  if (!Database().Select("SELECT 1 FROM GZXJSBB WHERE KJYWRID = ?1 AND SDYF BETWEEN ?2 AND ?3 UNION ALL "
+                         "SELECT 1 FROM QNYCXJJSBB WHERE KJYWRID = ?1 AND SDYF BETWEEN ?2 AND ?3 LIMIT 1",
+                         {static_cast<int64_t>(AgentId()), Month(taxYear, 1).Text(), Month(taxYear, 12).Text()},
+                         found) ||
+      !found.rows.empty())
+    return "";
   return "Note: there are no wage or bonus returns for " + year + ", the tax year of the current month " + month +
          " (set it with --month yyyymm or kqhost init --month yyyymm).";
 }

@@ -53,7 +53,6 @@ class ModuleSession {
   // Makes month the agent's current tax month; false with the reason.
   bool StoreCurrentMonth(const std::string& month, std::string& error);
   Ref<ITaxNsrManager> TaxpayerRegister();
-  Ref<IReportManager> Reports();
   // A progress bar on standard error (quiet unless it is a terminal).
   Ref<IProgressView> Progress();
 

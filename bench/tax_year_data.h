@@ -45,30 +45,33 @@ inline void Must(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error(what);
 }
 
+// One of the host's own statements of the set-up, which must succeed.
+inline void MustExec(host::SqliteDB& db, const std::string& sql, const std::vector<DBValue>& args = {}) {
+  std::string error;
+  Must(db.Exec(sql, args, &error), sql + ": " + error);
+}
+
 // Writes the schema, N taxpayers and their returns into the running host's
 // database, in one transaction.
 inline void WriteTaxYear(int n) {
   std::string error;
   if (!host::ApplySchema(*BenchHost(), &error)) throw std::runtime_error(error);
   host::SqliteDB& db = *BenchHost()->services().db;
-  auto exec = [&](const std::string& sql, const std::vector<DBValue>& args) {
-    Must(db.Exec(sql, args, &error), error);
-  };
-  exec("BEGIN", {});
+  MustExec(db, "BEGIN");
   for (int i = 0; i < n; ++i) {
     const std::string nsrid = Format("B%06d", i);
-    exec("INSERT INTO NSRJCXXZB (NSRID, KJYWRID, XM, ZZLX, ZZHM, GJ) VALUES (?, 1, ?, '2', ?, '840')",
+    MustExec(db, "INSERT INTO NSRJCXXZB (NSRID, KJYWRID, XM, ZZLX, ZZHM, GJ) VALUES (?, 1, ?, '2', ?, '840')",
             {nsrid, Format("Employee %06d", n - i), Format("P%08d", i)});
     const int64_t income = 20000 + (i % 50) * 1000;
     for (int m = 1; m <= 12; ++m)
-      exec("INSERT INTO GZXJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE, JNJZTS, JNSDJNZF, ZFBT, SKFDFS, FYKCBZ, YNSE, "
+      MustExec(db, "INSERT INTO GZXJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE, JNJZTS, JNSDJNZF, ZFBT, SKFDFS, FYKCBZ, YNSE, "
               "SJYNSE) VALUES (1, ?, ?, '0101', ?, 20, ?, 1000, ?, 4800, 0, 0)",
               {nsrid, Format("2013%02d", m), income, income, static_cast<int64_t>(i % 4)});
-    exec("INSERT INTO QNYCXJJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE, JNSDJNZF, SKFDFS) "
+    MustExec(db, "INSERT INTO QNYCXJJSBB (KJYWRID, NSRID, SDYF, SDXM, SRE, JNSDJNZF, SKFDFS) "
             "VALUES (1, ?, '201312', '0103', 60000, 60000, ?)",
             {nsrid, static_cast<int64_t>(i % 2)});
   }
-  exec("COMMIT", {});
+  MustExec(db, "COMMIT");
 }
 
 // N new annual settlements of 2013 with their rows, one per taxpayer of the

@@ -220,11 +220,11 @@ TEST_F(KqhostSettle, TwoSetsAtOnceLoseNoEdit) {
     // An edit reported as saved is stored, whatever the other run did.
     if (s1 == 0) EXPECT_EQ(rows[0]["YZJSE"], std::stod(a)) << attempt;
     if (s2 == 0) EXPECT_EQ(rows[1]["YZJSE"], std::stod(b)) << attempt;
-    EXPECT_TRUE(s1 == 0 || s2 == 0) << attempt;
-    EXPECT_TRUE((s1 == 0 || s1 == 1) && (s2 == 0 || s2 == 1)) << s1 << " " << s2;
     bothStored += s1 == 0 && s2 == 0;
   }
-  RecordProperty("both_stored", bothStored);
+  // The second clerk waits for the first one's write lock, then reads and
+  // keeps the first one's edit: both are stored every time.
+  EXPECT_EQ(bothStored, 5);
 }
 
 TEST_F(KqhostSettle, TheNameFilterMatchesLiterally) {

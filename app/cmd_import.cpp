@@ -2,12 +2,12 @@
 // bonus returns from CSV files, in UTF-8 or GBK.
 #include <filesystem>
 #include <iostream>
-#include <map>
 
 #include "app/commands.h"
 #include "app/module_session.h"
 #include "app/output.h"
 #include "host/csv_import.h"
+#include "kq/base/text.h"
 
 namespace kq::app {
 
@@ -23,6 +23,7 @@ nlohmann::json IssuesJson(const host::ImportResult& r) {
 struct ImportArgs {
   std::string kind;
   std::string file;
+  std::string encodingWord;  // as given; encoding is what it names
   host::TextEncoding encoding = host::TextEncoding::Auto;
 };
 
@@ -72,11 +73,19 @@ CommandSetup AddImportCommand(CLI::App& root, const GlobalOptions& global) {
   auto args = std::make_shared<ImportArgs>();
   sub->add_option("KIND", args->kind, "taxpayers, wages or bonus")->required();
   sub->add_option("FILE", args->file, "the CSV file")->required();
-  const std::map<std::string, host::TextEncoding> encodings = {{"utf-8", host::TextEncoding::Utf8},
-                                                               {"gbk", host::TextEncoding::Gbk}};
-  sub->add_option("--encoding", args->encoding,
+  // A word of our own rather than CLI11's choice list, so a wrong value reads
+  // as a sentence.
+  const CLI::Validator encodingWord(
+      [args](std::string& word) -> std::string {
+        if (SameText(word, "utf-8") || SameText(word, "utf8")) args->encoding = host::TextEncoding::Utf8;
+        else if (SameText(word, "gbk")) args->encoding = host::TextEncoding::Gbk;
+        else return "'" + word + "' is no encoding kqhost reads (utf-8 or gbk)";
+        return "";
+      },
+      "", "encoding");
+  sub->add_option("--encoding", args->encodingWord,
                   "utf-8 or gbk (default: UTF-8 when the file is valid UTF-8, else GBK)")
-      ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case).description(""))
+      ->check(encodingWord)
       ->type_name("utf-8|gbk");
   sub->footer(ColumnsHelp());
   return {sub, [&global, args]() { return RunImport(global, *args); }};

@@ -15,13 +15,13 @@ INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('InvalidateChannelId', 'KQ01');
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('InvalidateTransactionId', 'SB.GS.SBZF');
 
 -- The declaration files and their submission envelope: the TaxML
--- data-specification namespace (NS), the XML Schema-instance namespace
+-- data namespace (NS), the XML Schema-instance namespace
 -- (XSI), the envelope's service namespace, the fixed "dzqjbs" item
 -- (yyyymmddhhnn), the envelope password (never logged) and the request
 -- source identifier of a declaration's request parameters.
-INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('TaxMLNamespace', 'http://www.chinatax.gov.cn/dataspec/');
+INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('TaxMLNamespace', 'http://taxml.bureau.example/data/');
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('XsiNamespace', 'http://www.w3.org/2001/XMLSchema-instance');
-INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('ServiceNamespace', 'http://www.chinatax.gov.cn/spec/');
+INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('ServiceNamespace', 'http://taxml.bureau.example/service/');
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('dzqjbs', '201101010000');
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('Password', '6913');
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('reqsource', 'KQ.GRSDS.KJXT');

@@ -14,7 +14,7 @@ inline constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\
 // A host setting the files need (ISysConfig); raises kq::Error naming it
 // when the host has none.
 std::string RequiredSetting(const std::string& name);
-// The TaxML data-specification namespace and the XML Schema-instance one.
+// The TaxML data namespace and the XML Schema-instance one.
 std::string TaxMLNamespace();
 std::string XsiNamespace();
 

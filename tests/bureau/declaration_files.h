@@ -9,9 +9,9 @@
 
 namespace kq::test {
 
-inline constexpr const char* kNS = "http://www.chinatax.gov.cn/dataspec/";
+inline constexpr const char* kNS = "http://taxml.bureau.example/data/";
 inline constexpr const char* kXSI = "http://www.w3.org/2001/XMLSchema-instance";
-inline constexpr const char* kServiceNS = "http://www.chinatax.gov.cn/spec/";
+inline constexpr const char* kServiceNS = "http://taxml.bureau.example/service/";
 
 struct FileRow {
   std::string name, zzlx, zzhm, sdxm, zspm;

@@ -52,7 +52,7 @@ TEST_F(Files, EveryFileIsWellFormedAndKeepsEveryNameInUtf8) {
     XmlDoc doc(text);
     EXPECT_TRUE(doc.ok()) << expected[i];
     EXPECT_EQ(doc.RootName(), "taxML");
-    EXPECT_EQ(doc.RootNamespace(), "http://www.chinatax.gov.cn/dataspec/");
+    EXPECT_EQ(doc.RootNamespace(), "http://taxml.bureau.example/data/");
   }
 
   const std::vector<std::string> names = {"Alice O'Brien", kHangul, "Émile Durand", kOutsideGbk, kQuestion, kSpecial};
@@ -93,7 +93,7 @@ TEST_F(Files, TheWithholdingReportCarriesTheMonthsRowsAndTotals) {
   EXPECT_EQ(doc.RootAttribute("xsi:type"), "kjgrsdsbgbYwbw");
   EXPECT_EQ(doc.RootAttribute("bbh"), "v1.1");
   EXPECT_EQ(doc.RootAttribute("xsi:schemaLocation"),
-            "http://www.chinatax.gov.cn/dataspec/ TaxMLBDA0610135_v1.1.xsd");
+            "http://taxml.bureau.example/data/ TaxMLBDA0610135_v1.1.xsd");
   EXPECT_EQ(doc.Text("kjrs"), "78");
   EXPECT_EQ(doc.Count("kjgrsdsbgbMx"), 78u);
   EXPECT_EQ(doc.Text("xh", 77), "78");

@@ -401,7 +401,10 @@ TEST_F(KqhostSettle, ImportReadsGbkAndUtf8AndSaysWhatItAddedAndReplaced) {
   ASSERT_TRUE(OpenDb()->Select("SELECT SRE FROM GZXJSBB WHERE NSRID = 'N3001' AND SDYF = '201301'", {}, rows));
   ASSERT_EQ(rows.rows.size(), 1u);
   EXPECT_EQ(rows.rows[0][0].text, "123.5");
-  EXPECT_EQ(Run("import wages --encoding latin1 " + Quoted(wages)).status, 2);
+  // An encoding kqhost does not read is bad usage, said in a sentence.
+  KqhostRun latin1 = Run("import wages --encoding latin1 " + Quoted(wages));
+  EXPECT_EQ(latin1.status, 2);
+  EXPECT_NE(latin1.err.find("'latin1' is no encoding kqhost reads (utf-8 or gbk)"), std::string::npos) << latin1.err;
   // A NUL byte is refused naming its line, and nothing is stored.
   const std::string nul = File("nul.csv", std::string("NSRID,XM,ZZLX,ZZHM,GJ\nN3002,A\0B,2,P8,840\n", 41));
   KqhostRun refused = Run("import taxpayers " + Quoted(nul));

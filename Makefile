@@ -11,7 +11,7 @@ DEMO_OUT ?= demo-out
 
 PACKAGES = cmake ninja-build g++ clang binutils pkg-config libsqlite3-dev sqlite3 libzip-dev \
            nlohmann-json3-dev libcli11-dev libgtest-dev googletest libbenchmark-dev zip unzip \
-           libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libxml2-dev
+           libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libxml2-dev time
 
 .PHONY: all deps build demo test test-san bench fuzz clean
 

@@ -21,7 +21,6 @@
 //
 //   make bench && build-bench/bench_settle [--large] [--sizes 1000,10000] [--reps 3]
 // --large adds 50,000 taxpayers; KQ_BENCH_KEEP=1 keeps the databases.
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -61,9 +60,14 @@ struct Run {
 };
 
 // Runs a program with stdin from inFile (or /dev/null) and stdout to outFile
-// (or /dev/null); raises when it cannot start or does not exit with 0.
-Run RunProgram(const std::vector<std::string>& argv, const std::string& inFile = "",
+// (or /dev/null); raises when it cannot start or does not exit with 0. The
+// program runs under /usr/bin/time, which reports its peak resident size: a
+// child forked from this process would count this process's pages too.
+Run RunProgram(const std::vector<std::string>& program, const std::string& inFile = "",
                const std::string& outFile = "") {
+  const fs::path peakFile = Root() / "peak.txt";
+  std::vector<std::string> argv = {"/usr/bin/time", "-f", "%M", "-o", peakFile.string()};
+  argv.insert(argv.end(), program.begin(), program.end());
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -72,7 +76,8 @@ Run RunProgram(const std::vector<std::string>& argv, const std::string& inFile =
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int in = open(inFile.empty() ? "/dev/null" : inFile.c_str(), O_RDONLY);
-    const int out = outFile.empty() ? open("/dev/null", O_WRONLY) : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = outFile.empty() ? open("/dev/null", O_WRONLY)
+                                    : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
@@ -80,14 +85,13 @@ Run RunProgram(const std::vector<std::string>& argv, const std::string& inFile =
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait failed");
+  if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("wait failed");
   Run r;
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  r.peakKB = usage.ru_maxrss;
+  std::ifstream(peakFile) >> r.peakKB;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string cmd;
-    for (const std::string& a : argv) cmd += a + " ";
+    for (const std::string& a : program) cmd += a + " ";
     throw std::runtime_error("failed (" + std::to_string(status) + "): " + cmd);
   }
   return r;
@@ -296,7 +300,7 @@ Run SaveAll(const Data& d) {
 Run Save(const Data& d) {
   const fs::path dir = CopyOf(d.returns);
   const fs::path out = dir / "seconds.txt";
-  RunProgram({"/proc/self/exe", "--save-child", dir.string()}, "", out.string());
+  RunProgram({fs::read_symlink("/proc/self/exe").string(), "--save-child", dir.string()}, "", out.string());
   Run r;
   std::ifstream(out) >> r.seconds;
   fs::remove_all(dir);

@@ -184,6 +184,23 @@ bool SqliteDB::Select(const std::string& sql, const std::vector<DBValue>& args, 
   return ok;
 }
 
+bool SqliteDB::ExecCached(const std::string& sql, const std::vector<DBValue>& args, std::string* error) {
+  std::string err;
+  sqlite3_stmt* stmt = statements_.Bound(sql, args, err);
+  bool ok = stmt != nullptr;
+  if (ok) {
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    ok = rc == SQLITE_DONE;
+    if (!ok) err = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt);  // no statement is left open
+  }
+  if (!ok) SyncDepth();
+  if (error) *error = err;
+  return ok;
+}
+
 bool SqliteDB::Control(const std::string& sql) {
   std::string error;
   return Run(sql, {}, nullptr, error, true);

@@ -95,6 +95,10 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
                           std::string* error = nullptr);
   [[nodiscard]] bool Select(const std::string& sql, const std::vector<DBValue>& args, DBResult& out,
                             std::string* error = nullptr);
+  // One host statement without rows that runs often: compiled once, kept in
+  // the statement cache, then only bound and stepped.
+  [[nodiscard]] bool ExecCached(const std::string& sql, const std::vector<DBValue>& args,
+                                std::string* error = nullptr);
 
   // A failure of a statement stepped outside Run (a query of its own).
   void NoteError(const std::string& text) { lastErrorText_ = text; }

@@ -1,6 +1,7 @@
 // IUIService: the host's user interface as the services see it. Data-change
-// notifications are kept in memory (for the command line and the tests) and
-// appended to table SJBGTZ.
+// notifications are appended to table SJBGTZ, the record of them all; only
+// the latest kKeptNotifications stay in memory (for the tests), so that a
+// generation of many summaries does not grow with them.
 #pragma once
 
 #include <string>
@@ -22,12 +23,15 @@ struct Notification {
 
 class UIService : public RefCounted<IUIService> {
  public:
+  static constexpr size_t kKeptNotifications = 64;
+
   explicit UIService(Ref<SqliteDB> db) : db_(std::move(db)) {}
 
   void NotifyDataChanged(const std::string& table, const std::string& registrationSeq,
                          const std::string& month, const std::string& keyName,
                          const std::string& taxRegistrationNo, int32_t kjywrid) override;
 
+  // The latest notifications, oldest first.
   const std::vector<Notification>& notifications() const { return notifications_; }
   void ClearNotifications() { notifications_.clear(); }
 

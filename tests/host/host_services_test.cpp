@@ -82,6 +82,24 @@ TEST_F(HostServicesTest, NotificationsAreRecordedAndStored) {
   EXPECT_TRUE(parts().ui->notifications().empty());
 }
 
+TEST_F(HostServicesTest, OnlyTheLatestNotificationsStayInMemoryWhileTheTableKeepsEvery) {
+  Ref<IUIService> ui = Access()->UIService();
+  parts().ui->ClearNotifications();
+  const int total = static_cast<int>(UIService::kKeptNotifications) + 5;
+  for (int i = 1; i <= total; ++i)
+    ui->NotifyDataChanged("JWRYNDSBHZB", "10111010800000001", std::to_string(201400 + i), "SDYF",
+                          "110108700000001", 1);
+  const std::vector<Notification>& kept = parts().ui->notifications();
+  ASSERT_EQ(kept.size(), UIService::kKeptNotifications);
+  EXPECT_EQ(kept.front().month, std::to_string(201400 + 6));
+  EXPECT_EQ(kept.back().month, std::to_string(201400 + total));
+  DBResult rows;
+  ASSERT_TRUE(parts().db->Select("SELECT COUNT(*), MIN(YF), MAX(YF) FROM SJBGTZ", {}, rows));
+  EXPECT_EQ(rows.rows[0][0].integer, total);
+  EXPECT_EQ(rows.rows[0][1].text, "201401");
+  EXPECT_EQ(rows.rows[0][2].text, std::to_string(201400 + total));
+}
+
 TEST_F(HostServicesTest, TheOtherServicesAreThere) {
   Ref<IGlobalAccess> access = Access();
   EXPECT_TRUE(access->ExcelService());

@@ -125,6 +125,23 @@ TEST_F(SqliteDBTest, FailedStatementsAnswerFalseWithSqliteText) {
   EXPECT_FALSE(c->ExecuteSQL(""));
 }
 
+TEST_F(SqliteDBTest, ACachedStatementRunsAgainWithOtherValuesAndReportsItsFailures) {
+  const std::string insert = "INSERT INTO T (ID, CODE) VALUES (?, ?)";
+  std::string error;
+  ASSERT_TRUE(db_->ExecCached(insert, {int64_t{1}, "a"}, &error)) << error;
+  ASSERT_TRUE(db_->ExecCached(insert, {int64_t{2}, "b"}, &error)) << error;
+  // A failure leaves the statement reusable and the transaction as it was.
+  ASSERT_TRUE(db_->BeginTrans());
+  EXPECT_FALSE(db_->ExecCached(insert, {int64_t{1}, "c"}, &error));
+  EXPECT_NE(error.find("UNIQUE constraint failed"), std::string::npos) << error;
+  ASSERT_TRUE(db_->ExecCached(insert, {int64_t{3}, "d"}, &error)) << error;
+  EXPECT_TRUE(db_->InTransaction());
+  ASSERT_TRUE(db_->Commit());
+  EXPECT_EQ(CommittedCodes(), "a;b;d;");
+  EXPECT_FALSE(db_->ExecCached("INSERT INTO NOSUCH VALUES (?)", {int64_t{1}}, &error));
+  EXPECT_EQ(error, "no such table: NOSUCH");
+}
+
 TEST_F(SqliteDBTest, CommandBindsNamedParametersAndResets) {
   Ref<IDBCommand> c = db_->NewCommand(true);
   c->SetSQL("INSERT INTO T (ID, CODE, NOTE) VALUES (:ID, :CODE, :NOTE)");

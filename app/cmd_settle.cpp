@@ -107,7 +107,8 @@ CommandSetup AddSettleCommand(CLI::App& root, const GlobalOptions& global) {
               ModuleSession session(global, "settle " + sub->get_name(), DatabaseUse::Existing);
               if (int status = session.Start(); status != kExitOk) return status;
               const SettleResult r = run(session, *args);
-              if (r.status == kExitOk || !r.text.empty() || !r.json.is_null()) Print(global, r.json, r.text);
+              if (!r.printed && (r.status == kExitOk || !r.text.empty() || !r.json.is_null()))
+                Print(global, r.json, r.text);
               return r.status;
             }
             return kExitUsage;

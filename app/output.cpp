@@ -33,6 +33,26 @@ void Print(const GlobalOptions& options, const nlohmann::json& json, const std::
   std::cout.flush();
 }
 
+void JsonArrayPrinter::Add(const nlohmann::json& element) {
+  const std::string text = element.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  // One level deeper than on its own: two more spaces on every line.
+  std::string indented = any_ ? ",\n  " : "[\n  ";
+  indented.reserve(indented.size() + text.size() + text.size() / 8);
+  for (char c : text) {
+    indented += c;
+    if (c == '\n') indented += "  ";
+  }
+  std::cout << indented;
+  any_ = true;
+}
+
+void JsonArrayPrinter::Close() {
+  if (closed_) return;
+  closed_ = true;
+  std::cout << (any_ ? "\n]\n" : "[]\n");
+  std::cout.flush();
+}
+
 int Failure(const GlobalOptions& options, const std::string& sentence, int code, const std::string& message,
             const std::string& cause) {
   std::string line = "kqhost: " + sentence;

@@ -22,6 +22,23 @@ std::string Counted(long long n, const std::string& singular, const std::string&
 // The result: the JSON with --json, else the text.
 void Print(const GlobalOptions& options, const nlohmann::json& json, const std::string& text);
 
+// A JSON array printed element by element on standard output, in the same
+// bytes as Print of the whole array, so that a long list is never held whole.
+class JsonArrayPrinter {
+ public:
+  JsonArrayPrinter() = default;
+  JsonArrayPrinter(const JsonArrayPrinter&) = delete;
+  JsonArrayPrinter& operator=(const JsonArrayPrinter&) = delete;
+  ~JsonArrayPrinter() { Close(); }
+  void Add(const nlohmann::json& element);
+  // Ends the array ("[]" when nothing was added); the destructor calls it too.
+  void Close();
+
+ private:
+  bool any_ = false;
+  bool closed_ = false;
+};
+
 // A failure: "kqhost: <sentence>: <message> (code N)" and, when given, the
 // cause on a line of its own, on standard error; with --json also
 // {"error": {"code", "message", "cause"}} on standard output. Exit 1.

@@ -437,13 +437,15 @@ SettleResult List(ModuleSession& session, const ListFilter& filter) {
   Ref<IJWRYNDSBTaxSummaryItems> summaries;
   if (!LoadSummaries(session, filtered ? condition.get() : nullptr, summaries)) return Status(session.status());
   SettleResult r;
-  r.json = nlohmann::json::array();
-  TextTable table = SummaryTable();
-  for (int32_t i = 0; i < summaries->GetCount(); ++i) {
-    Ref<IJWRYNDSBTaxSummaryItem> s = summaries->GetSummary(i);
-    r.json.push_back(SummaryJson(s.get()));
-    AddSummary(table, s.get());
+  if (session.options().json) {
+    // Printed record by record: the list is never held as JSON whole.
+    JsonArrayPrinter printer;
+    for (int32_t i = 0; i < summaries->GetCount(); ++i) printer.Add(SummaryJson(summaries->GetSummary(i).get()));
+    r.printed = true;
+    return r;
   }
+  TextTable table = SummaryTable();
+  for (int32_t i = 0; i < summaries->GetCount(); ++i) AddSummary(table, summaries->GetSummary(i).get());
   if (!table.empty()) r.text = table.Render();
   r.text += Counted(summaries->GetCount(), "settlement") + ".\n";
   if (!filtered)

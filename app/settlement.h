@@ -17,6 +17,7 @@ struct SettleResult {
   int status = kExitOk;
   nlohmann::json json;
   std::string text;
+  bool printed = false;  // the action printed its result itself
 };
 
 struct ListFilter {

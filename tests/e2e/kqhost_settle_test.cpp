@@ -49,6 +49,9 @@ TEST_F(KqhostSettle, TheSampleYearFromCandidatesToDeletion) {
   EXPECT_EQ(again.status, 0);
   EXPECT_NE(again.out.find("nothing was generated"), std::string::npos) << again.out;
   EXPECT_EQ(Json("settle list").size(), 8u);
+  // Printed record by record, in the bytes of the whole array's dump.
+  const KqhostRun streamed = Run("--json settle list");
+  EXPECT_EQ(streamed.out, streamed.json().dump(2) + "\n");
   // By name, the apostrophe included, for the current month.
   nlohmann::json listed = Json("settle list --xm \"D'Arcy\" --from 201403 --to 201403");
   ASSERT_EQ(listed.size(), 1u);
@@ -301,6 +304,7 @@ TEST_F(KqhostSettle, ALockedDatabaseFailsWithTheDatabasesCause) {
   EXPECT_EQ(said.find("N1001  Alice O'Brien\n  N1002"), said.rfind("N1001  Alice O'Brien\n  N1002")) << said;
   ASSERT_TRUE(other->Exec("ROLLBACK"));
   EXPECT_EQ(Json("settle list").size(), 0u);
+  EXPECT_EQ(Run("--json settle list").out, "[]\n");
   EXPECT_EQ(Json("settle generate --nsrid N1001")["summaries"].size(), 1u);
 }
 

@@ -104,23 +104,19 @@ bool ModuleSession::LoadModule() {
   return false;
 }
 
-IJWRYNDSBTaxManager* ModuleSession::TaxManager() {
-  if (taxManager_) return taxManager_.get();
+template <typename I>
+I* ModuleSession::Manager(Ref<I>& cache, const char* what) {
+  if (cache) return cache.get();
   if (!LoadModule()) return nullptr;
   std::string error;
-  taxManager_ = QueryRef<IJWRYNDSBTaxManager>(CreateService(IJWRYNDSBTaxManager::IID, error));
-  if (!taxManager_) status_ = HostFailure("the module made no settlement data manager", error);
-  return taxManager_.get();
+  cache = QueryRef<I>(CreateService(I::IID, error));
+  if (!cache) status_ = HostFailure(std::string("the module made no ") + what, error);
+  return cache.get();
 }
 
-IJWRYNDSBDeclareManager* ModuleSession::DeclareManager() {
-  if (declareManager_) return declareManager_.get();
-  if (!LoadModule()) return nullptr;
-  std::string error;
-  declareManager_ = QueryRef<IJWRYNDSBDeclareManager>(CreateService(IJWRYNDSBDeclareManager::IID, error));
-  if (!declareManager_) status_ = HostFailure("the module made no declaration manager", error);
-  return declareManager_.get();
-}
+IJWRYNDSBTaxManager* ModuleSession::TaxManager() { return Manager(taxManager_, "settlement data manager"); }
+
+IJWRYNDSBDeclareManager* ModuleSession::DeclareManager() { return Manager(declareManager_, "declaration manager"); }
 
 int ModuleSession::ModuleFailure(const std::string& sentence, IErrorInfo* error) {
   const int code = error ? error->GetErrorCode() : 0;

@@ -94,6 +94,10 @@ class ModuleSession {
 
  private:
   bool LoadModule();
+  // A manager of the module, made once into cache; null after printing
+  // "the module made no " + what.
+  template <typename I>
+  I* Manager(Ref<I>& cache, const char* what);
 
   GlobalOptions options_;
   std::string command_;

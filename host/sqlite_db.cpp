@@ -205,26 +205,35 @@ bool SqliteDB::Select(const std::string& sql, const std::vector<DBValue>& args, 
   return ok;
 }
 
-bool SqliteDB::ExecCached(const std::string& sql, const std::vector<DBValue>& args, std::string* error) {
-  std::string err;
-  sqlite3_stmt* stmt = statements_.Bound(sql, args, err);
+bool SqliteDB::StepCached(sqlite3_stmt* stmt, std::string& error) {
   bool ok = stmt != nullptr;
   if (ok) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     ok = rc == SQLITE_DONE;
-    if (!ok) err = sqlite3_errmsg(db_);
+    if (!ok) error = sqlite3_errmsg(db_);
     sqlite3_reset(stmt);  // no statement is left open
   }
   if (!ok) SyncDepth();
+  return ok;
+}
+
+bool SqliteDB::ExecCached(const std::string& sql, const std::vector<DBValue>& args, std::string* error) {
+  std::string err;
+  const bool ok = StepCached(statements_.Bound(sql, args, err), err);
   if (error) *error = err;
   return ok;
 }
 
+// A handful of texts, each compiled once per connection.
 bool SqliteDB::Control(const std::string& sql) {
   std::string error;
-  return Run(sql, {}, nullptr, error, true);
+  bool ok = false;
+  if (FailsNow()) error = kInjectedFailureText;
+  else ok = StepCached(statements_.Prepare(sql, error), error);
+  if (!ok) lastErrorText_ = error;
+  return ok;
 }
 
 void SqliteDB::SyncDepth() {

@@ -407,7 +407,7 @@ int Main(int argc, char** argv) {
     results.push_back(r);
 
     std::printf("%d taxpayers (%d interleaved pairs)\n", n, times);
-    std::printf("  %-20s %11s %11s %8s %12s   %-11s  %10s %7s %12s  %s\n", "medians", "module", "floor", "ratio",
+    std::printf("  %-20s %11s %11s %8s %12s   %-12s  %10s %7s %12s  %s\n", "medians", "module", "floor", "ratio",
                 "spread", "goal", "floor(all)", "ratio", "spread", "module time");
     PrintRatio("settle generate", r.generate, 1.5, n);
     PrintRatio("SaveSummaryItems", r.save, 1.1, n);

@@ -81,25 +81,41 @@ bool StoredWyids(ModuleSession& session, const std::string& month, std::unordere
   return true;
 }
 
+// The declaration month of the agent's settlement wyid as the table holds
+// it, empty when there is none; false after printing why.
+bool StoredMonthOf(ModuleSession& session, const std::string& wyid, std::string& month) {
+  host::DBResult rows;
+  std::string error;
+  if (!session.Database().Select("SELECT SDYF FROM JWRYNDSBHZB WHERE KJYWRID = ? AND WYID = ?",
+                                 {static_cast<int64_t>(session.AgentId()), wyid}, rows, &error)) {
+    session.HostFailure("could not read the stored settlements", error);
+    return false;
+  }
+  month = rows.rows.empty() ? "" : rows.rows[0][0].text;
+  return true;
+}
+
 // The settlement wyid with its rows, loaded with the condition of its own
 // declaration month (the default condition when that is the current month,
-// so that the manager's caches follow); summary stays null when there is
-// none. Exit status; 1 after printing why the load failed.
+// so that the manager's caches follow): one month is loaded, not every
+// month to find it. summary stays null when there is none. Exit status; 1
+// after printing why the load failed.
 int FindSummary(ModuleSession& session, const std::string& wyid, Ref<IJWRYNDSBTaxSummaryItem>& summary) {
   summary = {};
-  std::vector<std::string> months;
-  if (!ValidMonths(session, months)) return session.status();
-  if (months.empty()) return kExitOk;
-  Ref<IJWRYNDSBQueryCondition> all = session.TaxManager()->NewQueryCondition();
-  all->SetQSRQ(months.back());
-  all->SetZZRQ(months.front());
-  Ref<IJWRYNDSBTaxSummaryItems> summaries;
-  if (!LoadSummaries(session, all.get(), summaries)) return session.status();
-  summary = summaries->FindByWYID(wyid);
-  if (summary && summary->GetSDYF() == session.CurrentMonth()) {
-    if (!LoadSummaries(session, nullptr, summaries)) return session.status();
-    summary = summaries->FindByWYID(wyid);
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  if (!manager) return session.status();
+  std::string month;
+  if (!StoredMonthOf(session, wyid, month)) return session.status();
+  if (month.empty()) return kExitOk;
+  Ref<IJWRYNDSBQueryCondition> condition;
+  if (month != session.CurrentMonth()) {
+    condition = manager->NewQueryCondition();
+    condition->SetQSRQ(month);
+    condition->SetZZRQ(month);
   }
+  Ref<IJWRYNDSBTaxSummaryItems> summaries;
+  if (!LoadSummaries(session, condition.get(), summaries)) return session.status();
+  summary = summaries->FindByWYID(wyid);
   return kExitOk;
 }
 

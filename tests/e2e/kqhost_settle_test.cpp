@@ -329,6 +329,27 @@ TEST_F(KqhostSettle, GenerateJsonIsTheWholeDumpWithRefusedAndFailedMembers) {
   EXPECT_EQ(Json("settle list --xm nobody"), nlohmann::json::array());
 }
 
+// show, set, check and delete find a settlement of another month than the
+// current one by its own month, and one of the current month as well.
+TEST_F(KqhostSettle, ASettlementOfAnEarlierMonthIsFoundFromALaterOne) {
+  ASSERT_EQ(Run("settle generate").status, 0);
+  const std::string soren = WyidOf("N1008"), alice = WyidOf("N1001");
+  for (const char* month : {"201403", "201405"}) {
+    const std::string at = std::string("--month ") + month + " ";
+    EXPECT_EQ(Json(at + "settle show " + alice)["WYID"], alice) << month;
+    EXPECT_EQ(Json(at + "settle show " + soren)["rows"][5]["MXSDYF"], "201306") << month;
+    EXPECT_TRUE(Json(at + "settle check " + alice)["passed"]) << month;
+    KqhostRun none = Run(at + "settle show NOSUCH");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no settlement NOSUCH of the current agent"), std::string::npos) << none.err;
+  }
+  EXPECT_EQ(Json("--month 201405 settle set " + soren + " 201306 YZJSE=300")["row"]["YZJSE"], 300.0);
+  EXPECT_EQ(Json("settle show " + soren)["rows"][5]["YZJSE"], 300.0);
+  EXPECT_EQ(Json("--month 201405 settle delete " + soren)["NSRID"], "N1008");
+  EXPECT_EQ(Run("settle show " + soren).status, 1);
+  EXPECT_EQ(Json("settle list").size(), 7u);
+}
+
 TEST_F(KqhostSettle, ALockedDatabaseFailsWithTheDatabasesCause) {
   Ref<host::SqliteDB> other = OpenDb();
   ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE"));  // another clerk's write in progress

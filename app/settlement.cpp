@@ -67,16 +67,20 @@ bool LoadSummaries(ModuleSession& session, IJWRYNDSBQueryCondition* condition,
   return false;
 }
 
+// The rows of sql over the agent's settlements (KJYWRID = ? and one more
+// value) as the summary table holds them; false after printing why.
+bool ReadStored(ModuleSession& session, const char* sql, const std::string& value, host::DBResult& rows) {
+  std::string error;
+  if (session.Database().Select(sql, {static_cast<int64_t>(session.AgentId()), value}, rows, &error)) return true;
+  session.HostFailure("could not read the stored settlements", error);
+  return false;
+}
+
 // The WYIDs of the agent's settlements of the month as the table holds
 // them; false after printing why.
 bool StoredWyids(ModuleSession& session, const std::string& month, std::unordered_set<std::string>& wyids) {
   host::DBResult rows;
-  std::string error;
-  if (!session.Database().Select("SELECT WYID FROM JWRYNDSBHZB WHERE KJYWRID = ? AND SDYF = ?",
-                                 {static_cast<int64_t>(session.AgentId()), month}, rows, &error)) {
-    session.HostFailure("could not read the stored settlements", error);
-    return false;
-  }
+  if (!ReadStored(session, "SELECT WYID FROM JWRYNDSBHZB WHERE KJYWRID = ? AND SDYF = ?", month, rows)) return false;
   for (const std::vector<host::DBCell>& row : rows.rows) wyids.insert(row[0].text);
   return true;
 }
@@ -85,12 +89,7 @@ bool StoredWyids(ModuleSession& session, const std::string& month, std::unordere
 // it, empty when there is none; false after printing why.
 bool StoredMonthOf(ModuleSession& session, const std::string& wyid, std::string& month) {
   host::DBResult rows;
-  std::string error;
-  if (!session.Database().Select("SELECT SDYF FROM JWRYNDSBHZB WHERE KJYWRID = ? AND WYID = ?",
-                                 {static_cast<int64_t>(session.AgentId()), wyid}, rows, &error)) {
-    session.HostFailure("could not read the stored settlements", error);
-    return false;
-  }
+  if (!ReadStored(session, "SELECT SDYF FROM JWRYNDSBHZB WHERE KJYWRID = ? AND WYID = ?", wyid, rows)) return false;
   month = rows.rows.empty() ? "" : rows.rows[0][0].text;
   return true;
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "kq/base/business_object.h"
@@ -32,6 +33,7 @@
 
 namespace kq {
 
+class LoaderRows;
 class SummaryBatch;
 
 class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
@@ -156,19 +158,24 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // One summary of the summary batch inside its own savepoint; a failed
   // transaction step raises (and fails the batch).
   void SaveOneSummary(SummaryBatch& batch, IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
-  // The rows of a detail statement into details (created or cleared).
+  // The rows of a detail statement into details (created or cleared), read
+  // one at a time; progress: the caller's view, or null.
   [[nodiscard]] int32_t LoadDetailRows(const std::string& method, const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
                          IProgressView* progress);
   // Records a failed statement: the log line and 1000002.
   void StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText);
   // The summaries of the condition: the collection created or cleared, the
-  // query opened; null (1000002 recorded) when it does not open.
-  [[nodiscard]] Ref<IDBQuery> OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
-                                 Ref<IJWRYNDSBTaxSummaryItems>& summaries);
-  // The summaries of an open query, each assembled (false ends the load) and
-  // given its declared flag; false when a row or its assembly failed.
-  [[nodiscard]] bool LoadSummaryRows(IDBQuery* query, IJWRYNDSBTaxSummaryItems* summaries, IProgressView* view,
-                       const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble);
+  // statement opened (its steps shown on the caller's view); null (1000002
+  // recorded) when it does not open.
+  [[nodiscard]] std::unique_ptr<LoaderRows> OpenSummaryQuery(const std::string& method,
+                                                             IJWRYNDSBQueryCondition* condition,
+                                                             Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                                             IProgressView* shown);
+  // The summaries of an open statement, each assembled (false ends the load)
+  // and given its declared flag; false when a row, its assembly or reading
+  // the statement failed (1000002 recorded for the last).
+  [[nodiscard]] bool LoadSummaryRows(const std::string& method, LoaderRows& rows, IJWRYNDSBTaxSummaryItems* summaries,
+                                     const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble);
   // Sorts the loaded summaries; a default condition keeps them and the data
   // they were built from as the caches.
   void FinishSummaryLoad(IJWRYNDSBQueryCondition* condition, const Ref<IJWRYNDSBTaxSummaryItems>& summaries,

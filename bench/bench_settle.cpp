@@ -13,6 +13,9 @@
 // The floors of generate and save run the module's INSERT texts alone; a
 // second floor ("all") runs every statement the module's connection ran for
 // the same step, as traced in process (its checks, savepoints and reads too).
+// Module and floor runs alternate, and each ratio is the median of the
+// ratios of the pairs (a module run and the floor run after it), with their
+// spread: the floors swing by a third between runs on a shared machine.
 // Both sides run on copies of one database with the same journal mode and
 // synchronous setting (WAL, NORMAL: the host's); the save runs in a process
 // of its own, like its floor. Peak memory is the peak resident size of the
@@ -234,17 +237,30 @@ Data Prepare(int n) {
   return d;
 }
 
-struct Pair {
-  Run module, floor, all;  // all.seconds 0: no such floor
-};
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Runs the module and its floors reps times, in turn; the median of each and
-// the module's largest peak.
+// The module's time against a floor's, run by run.
+struct Ratios {
+  std::vector<double> of;  // one per pair of runs
+  double median() const { return Median(of); }
+  double min() const { return *std::min_element(of.begin(), of.end()); }
+  double max() const { return *std::max_element(of.begin(), of.end()); }
+};
+
+struct Pair {
+  Run module, floor, all;  // median times; all.seconds 0: no such floor
+  Ratios ratio, allRatio;  // module / floor and module / all, pair by pair
+};
+
+// Runs the module and its floors reps times, interleaved (module, floor,
+// all, module, floor, ...): the floors swing with the load of the machine,
+// and a module run and the floor run beside it see about the same load, so
+// each pair gives a ratio and the median of those is the figure. The median
+// time of each and the module's largest peak.
 Pair Measure(int reps, const std::function<Run()>& module, const std::function<Run()>& floor,
              const std::function<Run()>& all = {}) {
   std::vector<double> a, b, c;
@@ -254,7 +270,11 @@ Pair Measure(int reps, const std::function<Run()>& module, const std::function<R
     a.push_back(m.seconds);
     p.module.peakKB = std::max(p.module.peakKB, m.peakKB);
     b.push_back(floor().seconds);
-    if (all) c.push_back(all().seconds);
+    p.ratio.of.push_back(m.seconds / b.back());
+    if (all) {
+      c.push_back(all().seconds);
+      p.allRatio.of.push_back(m.seconds / c.back());
+    }
   }
   p.module.seconds = Median(a);
   p.floor.seconds = Median(b);
@@ -328,12 +348,16 @@ struct Result {
   Pair generate, save, list;
 };
 
+// "1.21-1.48x": the smallest and largest ratio of the pairs.
+std::string Spread(const Ratios& r) { return Format("%.2f-%.2fx", r.min(), r.max()); }
+
 void PrintRatio(const char* step, const Pair& p, double goal, int n) {
-  const double ratio = p.module.seconds / p.floor.seconds;
-  std::printf("  %-20s %9.3f s %9.3f s %7.2fx   <= %.1fx %s", step, p.module.seconds, p.floor.seconds, ratio, goal,
-              ratio <= goal ? "met " : "MISS");
-  if (p.all.seconds > 0) std::printf("  %8.3f s %6.2fx", p.all.seconds, p.module.seconds / p.all.seconds);
-  else std::printf("  %17s", "");
+  const double ratio = p.ratio.median();
+  std::printf("  %-20s %9.3f s %9.3f s %7.2fx %12s   <= %.1fx %s", step, p.module.seconds, p.floor.seconds, ratio,
+              Spread(p.ratio).c_str(), goal, ratio <= goal ? "met " : "MISS");
+  if (p.all.seconds > 0)
+    std::printf("  %8.3f s %6.2fx %12s", p.all.seconds, p.allRatio.median(), Spread(p.allRatio).c_str());
+  else std::printf("  %30s", "");
   std::printf("  %7.1f us/taxpayer\n", 1e6 * p.module.seconds / n);
 }
 
@@ -382,8 +406,9 @@ int Main(int argc, char** argv) {
     r.list = Measure(times, [&] { return List(d); }, [&] { return ListFloor(d); });
     results.push_back(r);
 
-    std::printf("%d taxpayers (median of %d)      module       floor   ratio    goal      floor(all)  ratio   module time\n",
-                n, times);
+    std::printf("%d taxpayers (%d interleaved pairs)\n", n, times);
+    std::printf("  %-20s %11s %11s %8s %12s   %-12s  %10s %7s %12s  %s\n", "medians", "module", "floor", "ratio",
+                "spread", "goal", "floor(all)", "ratio", "spread", "module time");
     PrintRatio("settle generate", r.generate, 1.5, n);
     PrintRatio("SaveSummaryItems", r.save, 1.1, n);
     PrintRatio("settle list --json", r.list, 1.5, n);

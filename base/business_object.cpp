@@ -183,14 +183,15 @@ int32_t TBusinessObject::IndexOfPropNamed(const std::string& name) const { retur
 void TBusinessObject::SetPropFromText(const PropDescriptor& prop, const std::string& text) {
   const char* label = Label(prop.kind);
   if (!CanWrite(prop) || !label) return;
-  const std::string path = ClassName() + "." + prop.name;
+  // "Class.Property", named only by the error messages: made when one is raised.
+  const auto path = [&] { return ClassName() + "." + prop.name; };
   const auto badFormat = [&] {
-    return Format("给[%s]属性赋值异常，[%s]不是正确的%s数据格式。", path.c_str(), text.c_str(), label);
+    return Format("给[%s]属性赋值异常，[%s]不是正确的%s数据格式。", path().c_str(), text.c_str(), label);
   };
   try {
     prop.set(*this, ConvertPropValue(TextToValue(prop, text), prop));
   } catch (const RangeError&) {
-    throw RangeError(Format("给[%s]属性赋值异常，[%s]数据过大或者过小。", path.c_str(), text.c_str()));
+    throw RangeError(Format("给[%s]属性赋值异常，[%s]数据过大或者过小。", path().c_str(), text.c_str()));
   } catch (const PropConvertError&) {
     throw PropConvertError(badFormat());
   } catch (const ConvertError&) {

@@ -1,11 +1,16 @@
-// A collection with a hash index of its entries' keys, for lists that are
-// searched by key once per row of a load. Appending indexes the new entry;
-// any other change marks the index stale and the next search rebuilds it.
+// A collection searched by its entries' keys. A short list is searched entry
+// by entry; a longer one gets a hash index (host/key_index.h) at its first
+// search, so a list that is never searched costs only its references.
+// Appending to an indexed list indexes the new entry; any other change drops
+// the index and the next search builds it again. The first entry of a key
+// is the one found; an entry without a key is never found.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 
+#include "host/key_index.h"
 #include "kq/base/items.h"
 
 namespace kq::host {
@@ -17,50 +22,66 @@ class IndexedItems : public ItemsImpl<I> {
  public:
   void SetItem(int32_t index, IUnknown* item) override {
     Base::SetItem(index, item);
-    stale_ = true;
+    index_.reset();
   }
   void Clear() override {
     Base::Clear();
-    index_.clear();
-    stale_ = false;
+    index_.reset();
   }
   void Delete(int32_t index) override {
     Base::Delete(index);
-    stale_ = true;
+    index_.reset();
   }
   void Exchange(int32_t a, int32_t b) override {
     Base::Exchange(a, b);
-    stale_ = true;
+    index_.reset();
   }
   int32_t Add(IUnknown* item) override {
     const int32_t i = Base::Add(item);
-    if (!stale_) Index(item, i);
+    if (index_) AddToIndex(item, i);
     return i;
   }
 
  protected:
+  // Lists of at most this many entries are searched without an index.
+  static constexpr int32_t kScanned = 16;
+
   // The index of the first entry with the key; -1 when none.
-  int32_t IndexOfKeyText(const std::string& key) {
-    if (stale_) Rebuild();
-    auto it = index_.find(key);
-    return it == index_.end() ? -1 : it->second;
+  int32_t IndexOfKeyText(std::string_view key) {
+    if (key.empty()) return -1;
+    const int32_t count = this->GetCount();
+    if (count <= kScanned && !index_) {
+      for (int32_t i = 0; i < count; ++i)
+        if (HasKey(this->GetItem(i).get(), key)) return i;
+      return -1;
+    }
+    if (!index_) Build();
+    return index_->keys.Find(KeyIndex::Hash(key), [&](int32_t i) { return HasKey(this->GetItem(i).get(), key); });
   }
-  // The key of an entry (empty for one without a key).
-  virtual std::string KeyOf(IUnknown* item) = 0;
+
+  // Appends the entry's key to out; false for an entry without a key.
+  virtual bool AppendKey(IUnknown* item, std::string& out) = 0;
+  // Whether the entry's key is `key` (never empty).
+  virtual bool HasKey(IUnknown* item, std::string_view key) = 0;
 
  private:
-  void Rebuild() {
-    index_.clear();
-    for (int32_t i = 0; i < this->GetCount(); ++i) Index(this->GetItem(i).get(), i);
-    stale_ = false;
+  struct Indexed {
+    explicit Indexed(size_t count) : keys(count) {}
+    KeyIndex keys;
+    std::string key;  // the key being indexed, kept for its buffer
+  };
+
+  void Build() {
+    index_ = std::make_unique<Indexed>(static_cast<size_t>(this->GetCount()));
+    for (int32_t i = 0; i < this->GetCount(); ++i) AddToIndex(this->GetItem(i).get(), i);
   }
-  void Index(IUnknown* item, int32_t i) {
-    std::string key = KeyOf(item);
-    if (!key.empty()) index_.try_emplace(std::move(key), i);  // the first entry of a key wins
+  void AddToIndex(IUnknown* item, int32_t i) {
+    std::string& key = index_->key;
+    key.clear();
+    if (AppendKey(item, key) && !key.empty()) index_->keys.Insert(KeyIndex::Hash(key), i);
   }
 
-  std::unordered_map<std::string, int32_t> index_;
-  bool stale_ = false;
+  std::unique_ptr<Indexed> index_;  // none until a search needs it
 };
 
 }  // namespace kq::host

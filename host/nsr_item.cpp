@@ -1,35 +1,38 @@
 #include "host/nsr_item.h"
 
+#include "host/slot_props.h"
+
 namespace kq::host {
 
 TNsrItem::TNsrItem() : BusinessObjectImpl(ClassProps()) {}
 
 const PropList& TNsrItem::ClassProps() {
-  static const PropList list = BuildProps<TNsrItem>(&TBusinessObject::ClassProps(), [](auto& b) {
+  const auto text = [](const char* name, TextSlot slot) { return TextSlotProp(name, &TNsrItem::texts_, slot); };
+  static const PropList list = BuildProps<TNsrItem>(&TBusinessObject::ClassProps(), [&](auto& b) {
     b.Int("KJYWRID", &TNsrItem::kjywrid_)
-        .Text("NSRID", &TNsrItem::nsrid_)
-        .Text("XM", &TNsrItem::xm_)
-        .Text("ZZLX", &TNsrItem::zzlx_)
-        .Text("ZZHM", &TNsrItem::zzhm_)
-        .Text("GJ", &TNsrItem::gj_)
+        .Custom(text("NSRID", kNSRID))
+        .Custom(text("XM", kXM))
+        .Custom(text("ZZLX", kZZLX))
+        .Custom(text("ZZHM", kZZHM))
+        .Custom(text("GJ", kGJ))
         .Date("LHSJ", &TNsrItem::lhsj_)
-        .Text("NSRSBH", &TNsrItem::nsrsbh_)
+        .Custom(text("NSRSBH", kNSRSBH))
         .Int("ZTBH", &TNsrItem::ztbh_)
         .Bool("SFWJRY", &TNsrItem::sfwjry_)
         .Bool("ECSBBZ", &TNsrItem::ecsbbz_)
-        .Text("JNRZDWMC", &TNsrItem::jnrzdwmc_)
-        .Text("JNRZDWBM", &TNsrItem::jnrzdwbm_)
-        .Text("JNRZDWDZ", &TNsrItem::jnrzdwdz_)
-        .Text("JNRZDWYZBM", &TNsrItem::jnrzdwyzbm_)
-        .Text("JNSGQYMC", &TNsrItem::jnsgqymc_)
-        .Text("JNSGQYBM", &TNsrItem::jnsgqybm_)
-        .Text("JNSGQYDZ", &TNsrItem::jnsgqydz_)
-        .Text("JNSGQYYZBM", &TNsrItem::jnsgqyyzbm_)
-        .Text("JWPQDWMC", &TNsrItem::jwpqdwmc_)
-        .Text("JWPQDWDZ", &TNsrItem::jwpqdwdz_)
-        .Text("JWZFFMC", &TNsrItem::jwzffmc_)
-        .Text("JWZFFDZ", &TNsrItem::jwzffdz_)
-        .Text("JWZFFYZBM", &TNsrItem::jwzffyzbm_);
+        .Custom(text("JNRZDWMC", kJNRZDWMC))
+        .Custom(text("JNRZDWBM", kJNRZDWBM))
+        .Custom(text("JNRZDWDZ", kJNRZDWDZ))
+        .Custom(text("JNRZDWYZBM", kJNRZDWYZBM))
+        .Custom(text("JNSGQYMC", kJNSGQYMC))
+        .Custom(text("JNSGQYBM", kJNSGQYBM))
+        .Custom(text("JNSGQYDZ", kJNSGQYDZ))
+        .Custom(text("JNSGQYYZBM", kJNSGQYYZBM))
+        .Custom(text("JWPQDWMC", kJWPQDWMC))
+        .Custom(text("JWPQDWDZ", kJWPQDWDZ))
+        .Custom(text("JWZFFMC", kJWZFFMC))
+        .Custom(text("JWZFFDZ", kJWZFFDZ))
+        .Custom(text("JWZFFYZBM", kJWZFFYZBM));
   });
   return list;
 }

@@ -1,4 +1,4 @@
-// INsrItems: a list of taxpayers, indexed by NSRID.
+// INsrItems: a list of taxpayers, searched by NSRID.
 #pragma once
 
 #include "host/indexed_items.h"
@@ -14,7 +14,8 @@ class TNsrItems : public IndexedItems<INsrItems> {
   int32_t AddNsrItem(INsrItem* item) override { return Add(item); }
 
  protected:
-  std::string KeyOf(IUnknown* item) override;
+  bool AppendKey(IUnknown* item, std::string& out) override;
+  bool HasKey(IUnknown* item, std::string_view key) override;
 };
 
 }  // namespace kq::host

@@ -62,6 +62,7 @@ bool ReportService::LoadItems(Ref<ITaxItems>& items, bool, int32_t, ITaxQueryCon
     for (; !q->Eof(); q->Next()) {
       Ref<TTaxItem> item = MakeRef<TTaxItem>(kind_ == ReturnKind::Bonus);
       reader.Fill(*item);
+      item->Shrink();
       items->Add(item.get());
       if (progress) progress->SetPosition(++i);
     }

@@ -1,8 +1,16 @@
 // A monthly wage return item (a row of GZXJSBB) or annual-bonus return item
-// (a row of QNYCXJJSBB) as a business object: every column is a property of the
-// same name; amounts and day counts are Currency.
+// (a row of QNYCXJJSBB) as a business object: every column is a property of
+// the same name; amounts and day counts are Currency.
+//
+// A year's returns stay in memory as the settlement's prior data, so an item
+// is kept small: its texts in one packed string, the month "yyyymm" as a
+// number, and only the amounts that are not zero.
 #pragma once
 
+#include <string_view>
+
+#include "host/packed_texts.h"
+#include "host/sparse_amounts.h"
 #include "kq/base/business_object.h"
 #include "kq/host/report_manager.h"
 
@@ -12,7 +20,9 @@ namespace kq::host {
 // day of its period as yyyyMMdd; the period is the month of `month`
 // ("yyyymm"), or its whole year when `yearly`. Both days are empty when
 // `month` is no month.
-std::string TaxItemKey(const std::string& nsrid, const std::string& sdxm, const std::string& month, bool yearly);
+std::string TaxItemKey(std::string_view nsrid, std::string_view sdxm, std::string_view month, bool yearly);
+void AppendTaxItemKey(std::string& out, std::string_view nsrid, std::string_view sdxm, std::string_view month,
+                      bool yearly);
 
 class TTaxItem : public BusinessObjectImpl<ITaxItem> {
  public:
@@ -21,40 +31,56 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
   static const PropList& ClassProps();
   std::string ClassName() const override { return "TTaxItem"; }
 
-  std::string SDYF() override { return sdyf_; }
-  std::string SDXM() override { return sdxm_; }
-  Currency SRE() override { return sre_; }
-  Currency FYKCBZ() override { return fykcbz_; }
-  Currency ZYKCJZE() override { return zykcjze_; }
-  Currency IncomeAmount() override { return sre_; }
+  std::string SDYF() override;
+  std::string SDXM() override { return texts_.Get(kSDXM); }
+  Currency SRE() override { return amounts_.Get(kSRE); }
+  Currency FYKCBZ() override { return amounts_.Get(kFYKCBZ); }
+  Currency ZYKCJZE() override { return amounts_.Get(kZYKCJZE); }
+  Currency IncomeAmount() override { return amounts_.Get(kSRE); }
   void SetDataKind(int32_t value) override { dataKind_ = value; }
   void SetCalculated(bool value) override { calculated_ = value; }
-  Currency MSSD() override { return mssd_; }
-  void SetMSSD(Currency value) override { mssd_ = value; }
-  Currency SQKCXMHJ() override { return sqkcxmhj_; }
-  void SetSQKCXMHJ(Currency value) override { sqkcxmhj_ = value; }
+  Currency MSSD() override { return amounts_.Get(kMSSD); }
+  void SetMSSD(Currency value) override { amounts_.Set(kMSSD, value); }
+  Currency SQKCXMHJ() override { return amounts_.Get(kSQKCXMHJ); }
+  void SetSQKCXMHJ(Currency value) override { amounts_.Set(kSQKCXMHJ, value); }
 
-  std::string Key() const { return TaxItemKey(nsrid_, sdxm_, sdyf_, yearly_); }
+  // The item's key (TaxItemKey), appended to out.
+  void AppendKey(std::string& out) const;
+  // Whether key is the item's key, compared part by part.
+  bool HasKey(std::string_view key) const;
   bool Yearly() const { return yearly_; }
   int32_t DataKind() const { return dataKind_; }
   bool Calculated() const { return calculated_; }
+  // Gives back the room that filling the texts one by one left over.
+  void Shrink() { texts_.Shrink(); }
 
  private:
-  bool yearly_;
+  // The texts, by their place in texts_; SDYF is there only when it is not
+  // six digits.
+  enum TextSlot { kNSRID, kSDXM, kYXLZJZBL, kSDYFText, kTextCount };
+  // The amounts, by their slot in amounts_ (in property order).
+  enum AmountSlot {
+    kSRE, kSRE_JN, kSRE_JW, kJNJZTS, kJWGXTS, kJWGRXJTS, kJWPXTS, kQTTS, kJNGZTS, kJWGZTS,
+    kZFBT, kHSBT, kXYF, kBQF, kCCBT, kTQF, kYYPXF, kZNJYF, kQTFY,
+    kJNSDJNZF, kJNSDJWZF, kJWSDJNZF, kJWSDJWZF, kGZFDSE, kGZFDBL, kSQKCXMHJ, kFYKCBZ, kSJJZE,
+    kZYKCJZE, kWDKJZE, kMSSD, kYNSSDE, kSL, kSSKCS, kYNSE, kSJYNSE, kYZJSE, kAmountCount
+  };
+  static_assert(kAmountCount <= SparseAmounts<1>::kSlots);
+  static PropDescriptor MonthProp();
+
+  // The month text, in buf when it is held as a number.
+  std::string_view MonthView(char (&buf)[6]) const;
+  void SetMonth(std::string_view text);
+
+  PackedTexts<kTextCount> texts_;
+  SparseAmounts<6> amounts_;
+  int32_t sdyf_ = -1;  // SDYF when it is six digits, else -1
+  int32_t kjywrid_ = 0;
+  int32_t skfdfs_ = 0;
+  int32_t sygs_ = 3;
   int32_t dataKind_ = 0;     // what the settlement passes when it converts a row
   bool calculated_ = false;  // whether the item's tax is computed
-
-  int32_t kjywrid_ = 0;
-  std::string nsrid_, sdyf_, sdxm_;
-  Currency sre_, sre_jn_, sre_jw_;
-  Currency jnjzts_, jwgxts_, jwgrxjts_, jwpxts_, qtts_, jngzts_, jwgzts_;
-  Currency zfbt_, hsbt_, xyf_, bqf_, ccbt_, tqf_, yypxf_, znjyf_, qtfy_;
-  Currency jnsdjnzf_, jnsdjwzf_, jwsdjnzf_, jwsdjwzf_;
-  int32_t skfdfs_ = 0;
-  Currency gzfdse_, gzfdbl_, sqkcxmhj_, fykcbz_, sjjze_;
-  std::string yxlzjzbl_;
-  Currency zykcjze_, wdkjze_, mssd_, ynssde_, sl_, sskcs_, ynse_, sjynse_, yzjse_;
-  int32_t sygs_ = 3;
+  bool yearly_;
 };
 
 }  // namespace kq::host

@@ -4,11 +4,21 @@
 
 namespace kq::host {
 
-std::string TTaxItems::KeyOf(IUnknown* item) {
+bool TTaxItems::AppendKey(IUnknown* item, std::string& out) {
+  if (auto* own = dynamic_cast<TTaxItem*>(item)) {
+    own->AppendKey(out);
+    return true;
+  }
   Ref<ITaxItem> t = QueryRef<ITaxItem>(item);
-  if (!t) return {};
-  if (auto* own = dynamic_cast<TTaxItem*>(t->GetObject())) return own->Key();
-  return TaxItemKey(t->GetPropTextByName("NSRID"), t->SDXM(), t->SDYF(), false);
+  if (!t) return false;
+  AppendTaxItemKey(out, t->GetPropTextByName("NSRID"), t->SDXM(), t->SDYF(), false);
+  return true;
+}
+
+bool TTaxItems::HasKey(IUnknown* item, std::string_view key) {
+  if (auto* own = dynamic_cast<TTaxItem*>(item)) return own->HasKey(key);
+  std::string own;
+  return AppendKey(item, own) && own == key;
 }
 
 }  // namespace kq::host

@@ -1,4 +1,4 @@
-// ITaxItems: return items indexed by their key "NSRID_SDXM_first_last".
+// ITaxItems: return items searched by their key "NSRID_SDXM_first_last".
 #pragma once
 
 #include "host/indexed_items.h"
@@ -15,7 +15,8 @@ class TTaxItems : public IndexedItems<ITaxItems> {
 
  protected:
   // A host item's own key; for another ITaxItem the key of its month.
-  std::string KeyOf(IUnknown* item) override;
+  bool AppendKey(IUnknown* item, std::string& out) override;
+  bool HasKey(IUnknown* item, std::string_view key) override;
 };
 
 }  // namespace kq::host

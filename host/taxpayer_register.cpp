@@ -17,6 +17,7 @@ Ref<INsrItems> ReadTaxpayers(const std::string& sql, const std::vector<DBValue>&
   for (; !q->Eof(); q->Next()) {
     Ref<TNsrItem> item = MakeRef<TNsrItem>();
     reader.Fill(*item);
+    item->Shrink();
     list->Add(item.get());
   }
   return list;

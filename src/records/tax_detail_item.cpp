@@ -15,11 +15,11 @@ using Row = TJWRYNDSBTaxDetailItem;
 
 const PropList& Row::ClassProps() {
   static const PropList list = BuildProps<Row>(&TBusinessObject::ClassProps(), [](auto& b) {
-    b.Int("KJYWRID", &Row::KJYWRID)
-        .Text("HZID", &Row::HZID)
+    b.Int("KJYWRID", &Row::KJYWRID, &Row::KeepKey)
+        .Text("HZID", &Row::HZID, &Row::KeepKey)
         .Text("SDYF", &Row::SDYF)
-        .Text("MXSDYF", &Row::MXSDYF)
-        .Text("SDXM", &Row::SDXM)
+        .Text("MXSDYF", &Row::MXSDYF, &Row::KeepKey)
+        .Text("SDXM", &Row::SDXM, &Row::KeepKey)
         .Text("BBLB", &Row::BBLB)
         .Amount("JNJZTS", &Row::JNJZTS)
         .Amount("JWGXTS", &Row::JWGXTS)
@@ -83,10 +83,23 @@ Row::TJWRYNDSBTaxDetailItem() : BusinessObjectImpl(ClassProps()) {
   JSGS = 3;
 }
 
-std::string Row::UniqueIDValue() const {
-  if (uniqueId_.empty()) uniqueId_ = DetailRowKey(KJYWRID, HZID, SDXM, MXSDYF);
-  return uniqueId_;
+DetailKey Row::Key() const {
+  if (keyFormat_ == KeyFormat::Unread)
+    keyFormat_ = SDXM == SDXMDict()->WageCode() ? KeyFormat::WithMonth : KeyFormat::WithoutMonth;
+  return DetailKey{KJYWRID, HZID, SDXM, MXSDYF, keyFormat_ == KeyFormat::WithMonth};
 }
+
+void Row::KeepKey() {
+  if (keyFormat_ != KeyFormat::Unread && keptKey_.empty()) keptKey_ = Key().Text();
+}
+
+// A key's text is never empty (it holds its separators), so an empty kept
+// text means the fields still make the key.
+std::string Row::UniqueIDValue() const { return keptKey_.empty() ? Key().Text() : keptKey_.str(); }
+
+bool Row::HasKey(std::string_view key) const { return keptKey_.empty() ? Key().Is(key) : keptKey_ == key; }
+
+uint64_t Row::KeyHash() const { return keptKey_.empty() ? Key().Hash() : DetailKeyHash(keptKey_); }
 
 std::string Row::GetPropDisplayText(const std::string& name) {
   if (SameText(name, "BBLB")) return BBLBDict()->CodeToName(BBLB);
@@ -199,7 +212,7 @@ void Row::AssignedOtherTax(IBusinessObject* source) {
     TBusinessObject* own = source->GetObject();
     const std::vector<CopyStep> unplanned = own ? std::vector<CopyStep>() : MakeSteps(*this, source);
     for (const CopyStep& step : own ? StepsFor(*this, source, own->Props()) : unplanned) {
-      if (step.month) MXSDYF = source->GetPropText(step.from);
+      if (step.month) SetKeyField(MXSDYF, CompactText(source->GetPropText(step.from)));
       else CopyProperty(*this, step.own, source, step.from);
     }
     UpdateYBTSE();

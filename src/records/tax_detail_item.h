@@ -11,6 +11,7 @@
 #include "kq/base/business_object.h"
 #include "kq/records.h"
 #include "src/records/record_accessors.h"
+#include "src/records/tax_keys.h"
 
 namespace kq {
 
@@ -25,11 +26,16 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   static const PropList& ClassProps();
   std::string ClassName() const override { return "TJWRYNDSBTaxDetailItem"; }
 
-  KQ_VALUE_FIELD(int32_t, KJYWRID)
-  KQ_TEXT_FIELD(HZID)
+  // The key's fields: a change once the key was read keeps the key's text.
+  int32_t GetKJYWRID() override { return KJYWRID; }
+  void SetKJYWRID(int32_t value) override { SetKeyField(KJYWRID, value); }
+  std::string GetHZID() override { return HZID; }
+  void SetHZID(const std::string& value) override { SetKeyField(HZID, CompactText(value)); }
   KQ_TEXT_FIELD(SDYF)
-  KQ_TEXT_FIELD(MXSDYF)
-  KQ_TEXT_FIELD(SDXM)
+  std::string GetMXSDYF() override { return MXSDYF; }
+  void SetMXSDYF(const std::string& value) override { SetKeyField(MXSDYF, CompactText(value)); }
+  std::string GetSDXM() override { return SDXM; }
+  void SetSDXM(const std::string& value) override { SetKeyField(SDXM, CompactText(value)); }
   KQ_TEXT_FIELD(BBLB)
   KQ_VALUE_FIELD(Currency, JNJZTS)
   KQ_VALUE_FIELD(Currency, JWGXTS)
@@ -89,17 +95,28 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
 
   // The key: computed on the first read, then kept for the record's life.
   std::string UniqueIDValue() const;
+  // Whether key is this row's key, and the key's hash (DetailKeyHash of its
+  // text); both count as a read of the key. Neither writes the key's text.
+  bool HasKey(std::string_view key) const;
+  uint64_t KeyHash() const;
+  // Takes the key as read (as AddItem does) without writing it.
+  void FixKey() const { Key(); }
+  // Runs before KJYWRID, HZID, SDXM or MXSDYF changes: once the key was read,
+  // its text is kept, so the change leaves the key as it was.
+  void KeepKey();
   // The number of days of the month of MXSDYF; 0 until the tax is computed
   // (or "DYTS" is asked for).
   int32_t DaysOfMonth() const { return daysOfMonth_; }
 
-  // The fields, in property order.
+  // The fields, in property order. KJYWRID, HZID, SDXM and MXSDYF make the
+  // key: once it may have been read, change them through their setters (or
+  // as properties), which keep the key.
   int32_t KJYWRID = 0;
-  std::string HZID;
-  std::string SDYF;
-  std::string MXSDYF;
-  std::string SDXM;
-  std::string BBLB;
+  CompactText HZID;
+  CompactText SDYF;
+  CompactText MXSDYF;
+  CompactText SDXM;
+  CompactText BBLB;
   Currency JNJZTS;
   Currency JWGXTS;
   Currency JWGRXJTS;
@@ -131,7 +148,7 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   Currency SQKCXMHJ;
   Currency FYKCBZ;
   Currency SJJZE;
-  std::string JZBL;
+  CompactText JZBL;
   Currency ZYKCJZE;
   Currency WDKJZE;
   Currency YNSSDE;
@@ -148,7 +165,7 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   bool IsExistGZXJ = false;
   int32_t XHBS = 0;
   bool IsChanged = false;
-  std::string Tag;
+  CompactText Tag;
 
  private:
   // The tax calculation (tax_calc.cpp, tax_calc_wage.cpp, tax_calc_bonus.cpp).
@@ -169,8 +186,20 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   [[nodiscard]] int32_t CalcBonusHS(const TaxServices& s, ITaxItem* wage);
   [[nodiscard]] int32_t CalcBonusBHS(const TaxServices& s, ITaxItem* wage);
 
+  // How the key was made when first read: its format, and its text once a
+  // field of it changed after that (else it is made from the fields again).
+  enum class KeyFormat : uint8_t { Unread, WithMonth, WithoutMonth };
+  DetailKey Key() const;
+  template <class T>
+  void SetKeyField(T& field, T value) {
+    if (field == value) return;
+    KeepKey();
+    field = std::move(value);
+  }
+
   int32_t daysOfMonth_ = 0;
-  mutable std::string uniqueId_;
+  mutable KeyFormat keyFormat_ = KeyFormat::Unread;
+  CompactText keptKey_;
 };
 
 }  // namespace kq

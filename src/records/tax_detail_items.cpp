@@ -1,75 +1,162 @@
 #include "src/records/tax_detail_items.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "src/frame/log.h"
 #include "src/frame/services.h"
+#include "src/records/tax_detail_item.h"
 #include "src/records/tax_keys.h"
 
 namespace kq {
 
 using Rows = TJWRYNDSBTaxDetailItems;
 
+namespace {
+
+// The rows of one summary: a new collection makes room for them at once.
+constexpr size_t kSummaryRows = 13;
+
+const TJWRYNDSBTaxDetailItem* OwnRow(IJWRYNDSBTaxDetailItem* row) {
+  return dynamic_cast<const TJWRYNDSBTaxDetailItem*>(row->GetObject());
+}
+
+uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
+
+// The hash of a row's key; a row of another class answers its key's text.
+uint32_t KeyTag(IJWRYNDSBTaxDetailItem* row) {
+  if (const TJWRYNDSBTaxDetailItem* own = OwnRow(row)) return TagOf(own->KeyHash());
+  return TagOf(DetailKeyHash(row->GetUniqueID()));
+}
+
+bool HoldsKey(IJWRYNDSBTaxDetailItem* row, const std::string& key) {
+  if (const TJWRYNDSBTaxDetailItem* own = OwnRow(row)) return own->HasKey(key);
+  return row->GetUniqueID() == key;
+}
+
+}  // namespace
+
 int32_t Rows::Add(IUnknown* item) {
+  if (GetCount() == 0) {
+    Reserve(kSummaryRows);
+    entered_.reserve(kSummaryRows);
+    tags_.reserve(kSummaryRows);
+  }
   const int32_t position = ItemsImpl::Add(item);
-  keys_.emplace_back();
+  entered_.push_back(0);
+  tags_.push_back(0);
   return position;
 }
 
 void Rows::SetItem(int32_t index, IUnknown* item) {
   ItemsImpl::SetItem(index, item);
   // The new entry was not entered with AddItem.
-  const bool wasIndexed = keys_[static_cast<size_t>(index)].indexed;
-  keys_[static_cast<size_t>(index)] = KeyEntry{};
-  if (wasIndexed) RebuildIndex();
+  uint32_t& entered = entered_[static_cast<size_t>(index)];
+  if (entered != 0) indexed_ = false;
+  entered = 0;
 }
 
 void Rows::Clear() {
-  keys_.clear();
-  index_.clear();
+  entered_.clear();
+  tags_.clear();
+  lastEntered_ = 0;
+  slots_.clear();
+  slotsUsed_ = 0;
+  indexed_ = false;
   while (GetCount() > 0) ItemsImpl::Delete(GetCount() - 1);
 }
 
 void Rows::Delete(int32_t index) {
   ItemsImpl::Delete(index);
-  keys_.erase(keys_.begin() + index);
-  RebuildIndex();
+  entered_.erase(entered_.begin() + index);
+  tags_.erase(tags_.begin() + index);
+  indexed_ = false;  // the positions after it moved
 }
 
 void Rows::Exchange(int32_t a, int32_t b) {
   ItemsImpl::Exchange(a, b);
   if (a == b) return;
-  auto answers = [this](int32_t position) {
-    const KeyEntry& e = keys_[static_cast<size_t>(position)];
-    if (!e.indexed) return false;
-    auto it = index_.find(e.key);
-    return it != index_.end() && it->second == position;
-  };
-  const bool aAnswers = answers(a), bAnswers = answers(b);
-  std::swap(keys_[static_cast<size_t>(a)], keys_[static_cast<size_t>(b)]);
-  // The rows that the index answers stay the same; only their positions moved.
-  if (aAnswers) index_[keys_[static_cast<size_t>(b)].key] = b;
-  if (bAnswers) index_[keys_[static_cast<size_t>(a)].key] = a;
+  const size_t x = static_cast<size_t>(a), y = static_cast<size_t>(b);
+  if (indexed_) {
+    // The two slots swap the positions they name.
+    const size_t sa = entered_[x] != 0 ? SlotOf(a) : slots_.size();
+    const size_t sb = entered_[y] != 0 ? SlotOf(b) : slots_.size();
+    if (sa < slots_.size()) slots_[sa] = static_cast<uint32_t>(b) + 1;
+    if (sb < slots_.size()) slots_[sb] = static_cast<uint32_t>(a) + 1;
+  }
+  std::swap(entered_[x], entered_[y]);
+  std::swap(tags_[x], tags_[y]);
 }
 
-void Rows::RebuildIndex() {
-  index_.clear();
-  for (size_t p = 0; p < keys_.size(); ++p) {
-    const KeyEntry& e = keys_[p];
-    if (!e.indexed) continue;
-    auto [it, inserted] = index_.try_emplace(e.key, static_cast<int32_t>(p));
-    if (!inserted && keys_[static_cast<size_t>(it->second)].order < e.order) it->second = static_cast<int32_t>(p);
-  }
+IJWRYNDSBTaxDetailItem* Rows::EnteredRow(int32_t position) const {
+  // Only AddItem enters an entry, and SetItem takes the mark away, so the
+  // entry holds the detail row that AddItem was given.
+  return static_cast<IJWRYNDSBTaxDetailItem*>(ItemPointer(position));
+}
+
+bool Rows::Answers(int32_t position, uint32_t tag, const std::string& key, uint32_t after) const {
+  const size_t p = static_cast<size_t>(position);
+  return entered_[p] > after && tags_[p] == tag && HoldsKey(EnteredRow(position), key);
+}
+
+size_t Rows::SlotOf(int32_t position) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t s = tags_[static_cast<size_t>(position)] & mask;; s = (s + 1) & mask)
+    if (slots_[s] == static_cast<uint32_t>(position) + 1) return s;
+}
+
+void Rows::Index(int32_t position) {
+  const size_t mask = slots_.size() - 1;
+  size_t s = tags_[static_cast<size_t>(position)] & mask;
+  while (slots_[s] != 0) s = (s + 1) & mask;
+  slots_[s] = static_cast<uint32_t>(position) + 1;
+  ++slotsUsed_;
+}
+
+void Rows::BuildIndex() {
+  const size_t count = static_cast<size_t>(std::count_if(entered_.begin(), entered_.end(), [](uint32_t e) { return e != 0; }));
+  // At most half full, so a miss ends soon.
+  size_t size = 64;
+  while (size < 2 * (count + 1)) size *= 2;
+  slots_.assign(size, 0);
+  slotsUsed_ = 0;
+  for (int32_t p = 0; p < GetCount(); ++p)
+    if (entered_[static_cast<size_t>(p)] != 0) Index(p);
+  indexed_ = true;
 }
 
 int32_t Rows::AddItem(IJWRYNDSBTaxDetailItem* row) {
   const int32_t position = Add(row);
-  if (row) {
-    KeyEntry& e = keys_[static_cast<size_t>(position)];
-    e = KeyEntry{true, ++entered_, row->GetUniqueID()};
-    index_[e.key] = position;
+  if (!row) return position;
+  const size_t p = static_cast<size_t>(position);
+  // The key as it is now is the row's key from here on.
+  entered_[p] = ++lastEntered_;
+  tags_[p] = KeyTag(row);
+  if (indexed_) {
+    if (2 * (slotsUsed_ + 1) > slots_.size()) indexed_ = false;  // made again, bigger, when searched
+    else Index(position);
   }
   return position;
+}
+
+int32_t Rows::IndexOfUniqueID(const std::string& key) {
+  const uint32_t tag = TagOf(DetailKeyHash(key));
+  int32_t found = -1;
+  uint32_t foundEntered = 0;  // of rows with the key, the one entered last answers
+  const auto consider = [&](int32_t p) {
+    if (Answers(p, tag, key, foundEntered)) {
+      found = p;
+      foundEntered = entered_[static_cast<size_t>(p)];
+    }
+  };
+  if (GetCount() <= kWalkedUpTo) {
+    for (int32_t p = 0; p < GetCount(); ++p) consider(p);
+    return found;
+  }
+  if (!indexed_) BuildIndex();
+  const size_t mask = slots_.size() - 1;
+  for (size_t s = tag & mask; slots_[s] != 0; s = (s + 1) & mask) consider(static_cast<int32_t>(slots_[s]) - 1);
+  return found;
 }
 
 bool Rows::FilterByHZID(IJWRYNDSBTaxDetailItems* rows, const std::string& hzid) {
@@ -82,11 +169,6 @@ bool Rows::FilterByHZID(IJWRYNDSBTaxDetailItems* rows, const std::string& hzid) 
 }
 
 Ref<IJWRYNDSBTaxDetailItem> Rows::GetDetail(int32_t index) { return ItemAs<IJWRYNDSBTaxDetailItem>(index); }
-
-int32_t Rows::IndexOfUniqueID(const std::string& key) {
-  auto it = index_.find(key);
-  return it == index_.end() ? -1 : it->second;
-}
 
 void Rows::SetDetail(int32_t index, IJWRYNDSBTaxDetailItem* row) { SetItem(index, row); }
 

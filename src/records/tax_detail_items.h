@@ -1,14 +1,21 @@
-// TJWRYNDSBTaxDetailItems: the detail rows of one or more summaries, with an
-// index from a row's key (UniqueID) to its position.
+// TJWRYNDSBTaxDetailItems: the detail rows of one or more summaries, found by
+// a row's key (UniqueID).
 //
-// Only rows entered with AddItem are indexed; when a key is entered twice the
-// index answers the position entered last. The index follows the collection:
-// after Clear, Delete, Exchange and SetDetail (or SetItem) it never names a
-// position that holds another row.
+// Only rows entered with AddItem are found by their key; when a key is
+// entered twice the search answers the row entered last. The answer follows
+// the collection: after Clear, Delete, Exchange and SetDetail (or SetItem) it
+// never names a position that holds another row.
+//
+// A summary's thirteen rows are searched by walking them, comparing the key's
+// fields without writing a key's text. A big collection (the rows of a whole
+// month) keeps a hash index of the keys' positions, made by the first search
+// and checked against the row on a hit; a change of order marks it stale and
+// the next search makes it again.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "kq/base/items.h"
@@ -33,18 +40,30 @@ class TJWRYNDSBTaxDetailItems : public ItemsImpl<IJWRYNDSBTaxDetailItems> {
   Ref<IJWRYNDSBTaxDetailItem> RetItem(const std::string& month, const std::string& sdxm) override;
   void SetDetail(int32_t index, IJWRYNDSBTaxDetailItem* row) override;
 
- private:
-  // What the key index knows of the entry at the same position.
-  struct KeyEntry {
-    bool indexed = false;  // entered with AddItem
-    uint64_t order = 0;    // when it was entered
-    std::string key;
-  };
-  void RebuildIndex();
+  // Up to this many entries a search walks the list; beyond, it uses the index.
+  static constexpr int32_t kWalkedUpTo = 32;
 
-  std::vector<KeyEntry> keys_;  // parallel to the entries
-  std::unordered_map<std::string, int32_t> index_;
-  uint64_t entered_ = 0;
+ private:
+  // The row entered at a position (entered_ not 0).
+  IJWRYNDSBTaxDetailItem* EnteredRow(int32_t position) const;
+  // Whether the entry at position was entered after `after` and holds key.
+  bool Answers(int32_t position, uint32_t tag, const std::string& key, uint32_t after) const;
+  void BuildIndex();
+  void Index(int32_t position);  // into a table with room
+  // The slot that holds an indexed position.
+  size_t SlotOf(int32_t position) const;
+
+  // Per entry: 0 when it was not entered with AddItem, else its number in
+  // the order of entering (1, 2, ...); and the hash of its key.
+  std::vector<uint32_t> entered_;
+  std::vector<uint32_t> tags_;
+  uint32_t lastEntered_ = 0;
+  // Open addressing over the tags: position + 1 of an entered entry, 0 for a
+  // free slot; made by the first search of a big collection, stale after a
+  // change of order.
+  std::vector<uint32_t> slots_;
+  size_t slotsUsed_ = 0;
+  bool indexed_ = false;
 };
 
 }  // namespace kq

@@ -1,14 +1,41 @@
 #include "src/records/tax_keys.h"
 
+#include <charconv>
+
 #include "kq/base/format.h"
 #include "kq/base/month.h"
 #include "src/frame/services.h"
 
 namespace kq {
 
+namespace {
+
+// Appends the day "yyyymmdd" as FormatDateTime writes it, without parsing
+// the pattern (a key is made for every row).
+void AppendDay(std::string& text, DateTime d) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(d, year, month, day);
+  if (year < 0 || year > 9999) {
+    text += FormatDateTime("yyyymmdd", d);
+    return;
+  }
+  const char digits[8] = {static_cast<char>('0' + year / 1000),       static_cast<char>('0' + year / 100 % 10),
+                          static_cast<char>('0' + year / 10 % 10),    static_cast<char>('0' + year % 10),
+                          static_cast<char>('0' + month / 10),        static_cast<char>('0' + month % 10),
+                          static_cast<char>('0' + day / 10),          static_cast<char>('0' + day % 10)};
+  text.append(digits, sizeof digits);
+}
+
+}  // namespace
+
 std::string PriorDataKey(const std::string& nsrid, const std::string& sdxm, DateTime first, DateTime last) {
-  return Format("%s_%s_%s_%s", nsrid.c_str(), sdxm.c_str(), FormatDateTime("yyyymmdd", first).c_str(),
-                FormatDateTime("yyyymmdd", last).c_str());
+  std::string key;
+  key.reserve(nsrid.size() + sdxm.size() + 19);
+  key.append(nsrid).append(1, '_').append(sdxm).append(1, '_');
+  AppendDay(key, first);
+  key += '_';
+  AppendDay(key, last);
+  return key;
 }
 
 std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, const std::string& month) {
@@ -23,10 +50,61 @@ std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int3
 
 std::string DetailRowKey(int32_t kjywrid, const std::string& hzid, const std::string& sdxm,
                          const std::string& month) {
-  if (sdxm == SDXMDict()->WageCode())
-    return Format("%d_%s_%s_%s", kjywrid, hzid.c_str(), sdxm.c_str(), month.c_str());
-  return Format("%d_%s_%s", kjywrid, hzid.c_str(), sdxm.c_str());
+  return DetailKey{kjywrid, hzid, sdxm, month, sdxm == SDXMDict()->WageCode()}.Text();
 }
+
+namespace {
+
+// The agent's decimal text, as "%d" writes it.
+struct AgentDigits {
+  explicit AgentDigits(int32_t kjywrid) { size = static_cast<size_t>(std::to_chars(chars, chars + sizeof chars, kjywrid).ptr - chars); }
+  std::string_view View() const { return {chars, size}; }
+  char chars[12];
+  size_t size;
+};
+
+// FNV-1a over the bytes, piece by piece.
+constexpr uint64_t kFnvBasis = 14695981039346656037ull;
+uint64_t Fnv(uint64_t h, std::string_view bytes) {
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+std::string DetailKey::Text() const {
+  const AgentDigits agent(kjywrid);
+  std::string key;
+  key.reserve(agent.size + hzid.size() + sdxm.size() + month.size() + 3);
+  key.append(agent.View()).append(1, '_').append(hzid).append(1, '_').append(sdxm);
+  if (wage) key.append(1, '_').append(month);
+  return key;
+}
+
+bool DetailKey::Is(std::string_view key) const {
+  const AgentDigits agent(kjywrid);
+  const size_t size = agent.size + hzid.size() + sdxm.size() + 2 + (wage ? month.size() + 1 : 0);
+  if (key.size() != size) return false;
+  // From the end: rows of one summary differ in the month and the item.
+  size_t end = key.size();
+  const auto piece = [&](std::string_view part, bool separated) {
+    if (key.compare(end - part.size(), part.size(), part) != 0) return false;
+    end -= part.size();
+    if (!separated) return true;
+    return key[--end] == '_';
+  };
+  if (wage && !piece(month, true)) return false;
+  return piece(sdxm, true) && piece(hzid, true) && piece(agent.View(), false);
+}
+
+uint64_t DetailKey::Hash() const {
+  const AgentDigits agent(kjywrid);
+  uint64_t h = Fnv(Fnv(Fnv(Fnv(Fnv(kFnvBasis, agent.View()), "_"), hzid), "_"), sdxm);
+  if (wage) h = Fnv(Fnv(h, "_"), month);
+  return h;
+}
+
+uint64_t DetailKeyHash(std::string_view key) { return Fnv(kFnvBasis, key); }
 
 int32_t YearOfMonth(const std::string& month) {
   Ref<IBaseFuncs> funcs = BaseFuncs();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "kq/datetime.h"
 
@@ -20,6 +21,23 @@ std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int3
 // salaries row, "%d_%s_%s" for any other item.
 std::string DetailRowKey(int32_t kjywrid, const std::string& hzid, const std::string& sdxm,
                          const std::string& month);
+
+// A row's key by its parts, compared and hashed as its text would be, so a
+// search needs no text of the rows it passes.
+struct DetailKey {
+  int32_t kjywrid = 0;
+  std::string_view hzid;
+  std::string_view sdxm;
+  std::string_view month;
+  bool wage = false;  // written with the month
+
+  std::string Text() const;
+  // Whether key is this key's text (exactly, case-sensitive).
+  bool Is(std::string_view key) const;
+  // The hash of this key's text (DetailKeyHash of Text()).
+  uint64_t Hash() const;
+};
+uint64_t DetailKeyHash(std::string_view key);
 
 // The year of the month "yyyymm" (through the host's MonthStart).
 int32_t YearOfMonth(const std::string& month);

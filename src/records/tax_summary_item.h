@@ -75,22 +75,22 @@ class TJWRYNDSBTaxSummaryItem : public BusinessObjectImpl<IJWRYNDSBTaxSummaryIte
 
   // The fields, in property order (SBND is computed from QSRQ).
   int32_t KJYWRID = 0;
-  std::string WYID;
-  std::string SDYF;
+  CompactText WYID;
+  CompactText SDYF;
   int32_t SFGG = 0;
   int32_t ZHNS = 0;
-  std::string BBLB;
+  CompactText BBLB;
   DateTime QSRQ = 0;
   DateTime ZZRQ = 0;
-  std::string JNWFWDW1;
-  std::string JNWFWZW1;
-  std::string JNWFWDD1;
-  std::string JNWFWDW2;
-  std::string JNWFWZW2;
-  std::string JNWFWDD2;
-  std::string JNWFWDW3;
-  std::string JNWFWZW3;
-  std::string JNWFWDD3;
+  CompactText JNWFWDW1;
+  CompactText JNWFWZW1;
+  CompactText JNWFWDD1;
+  CompactText JNWFWDW2;
+  CompactText JNWFWZW2;
+  CompactText JNWFWDD2;
+  CompactText JNWFWDW3;
+  CompactText JNWFWZW3;
+  CompactText JNWFWDD3;
   bool IsDeclared = false;
 
  private:

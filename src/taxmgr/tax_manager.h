@@ -21,7 +21,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "kq/base/business_object.h"
 #include "kq/base/query_columns.h"
@@ -32,6 +34,7 @@
 
 namespace kq {
 
+class LoaderRows;
 class SummaryBatch;
 
 class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
@@ -117,11 +120,13 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   [[nodiscard]] bool LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
                       IProgressView* progress, const std::string& nsrid = "");
 
-  // The thirteen rows of a summary from stored rows and prior data.
+  // The thirteen rows of a summary from stored rows and prior data. The
+  // newer form computes each row's tax and answers the message of the first
+  // row whose tax cannot be computed (empty when every row's was).
   void BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorBonus, IJWRYNDSBTaxDetailItems* stored,
                       IJWRYNDSBTaxSummaryItem* summary);
-  void BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus, IJWRYNDSBTaxDetailItems* stored,
-                         IJWRYNDSBTaxSummaryItem* summary);
+  [[nodiscard]] std::string BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus,
+                                              IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary);
 
   void SortSummaries(IJWRYNDSBTaxSummaryItems* summaries);
 
@@ -143,6 +148,14 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<IJWRYNDSBTaxSummaryItems> CurrentSummaries() const { return current_.Summaries(); }
   Ref<IJWRYNDSBTaxDetailItems> CurrentDetails() const { return current_.Details(); }
 
+  // While a generation saves: its summaries whose row tax could not be
+  // computed, with the message the batch reports for each instead of
+  // saving it.
+  const std::string* TaxRefusalOf(IJWRYNDSBTaxSummaryItem* summary) const {
+    const auto at = taxRefusals_.find(summary);
+    return at != taxRefusals_.end() ? &at->second : nullptr;
+  }
+
  private:
   struct DetailBatchResult {
     int32_t result = -1;
@@ -156,19 +169,24 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // One summary of the summary batch inside its own savepoint; a failed
   // transaction step raises (and fails the batch).
   void SaveOneSummary(SummaryBatch& batch, IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
-  // The rows of a detail statement into details (created or cleared).
+  // The rows of a detail statement into details (created or cleared), read
+  // one at a time; progress: the caller's view, or null.
   [[nodiscard]] int32_t LoadDetailRows(const std::string& method, const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
                          IProgressView* progress);
   // Records a failed statement: the log line and 1000002.
   void StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText);
   // The summaries of the condition: the collection created or cleared, the
-  // query opened; null (1000002 recorded) when it does not open.
-  [[nodiscard]] Ref<IDBQuery> OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
-                                 Ref<IJWRYNDSBTaxSummaryItems>& summaries);
-  // The summaries of an open query, each assembled (false ends the load) and
-  // given its declared flag; false when a row or its assembly failed.
-  [[nodiscard]] bool LoadSummaryRows(IDBQuery* query, IJWRYNDSBTaxSummaryItems* summaries, IProgressView* view,
-                       const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble);
+  // statement opened (its steps shown on the caller's view); null (1000002
+  // recorded) when it does not open.
+  [[nodiscard]] std::unique_ptr<LoaderRows> OpenSummaryQuery(const std::string& method,
+                                                             IJWRYNDSBQueryCondition* condition,
+                                                             Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                                             IProgressView* shown);
+  // The summaries of an open statement, each assembled (false ends the load)
+  // and given its declared flag; false when a row, its assembly or reading
+  // the statement failed (1000002 recorded for the last).
+  [[nodiscard]] bool LoadSummaryRows(const std::string& method, LoaderRows& rows, IJWRYNDSBTaxSummaryItems* summaries,
+                                     const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble);
   // Sorts the loaded summaries; a default condition keeps them and the data
   // they were built from as the caches.
   void FinishSummaryLoad(IJWRYNDSBQueryCondition* condition, const Ref<IJWRYNDSBTaxSummaryItems>& summaries,
@@ -183,13 +201,12 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // The generation loop shared by both forms.
   [[nodiscard]] int32_t GenerateSummaries(const std::string& method, bool newer, INsrItems* taxpayers,
                             Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress);
-  // A new summary of the annual category for the taxpayer.
-  Ref<IJWRYNDSBTaxSummaryItem> NewAnnualSummary(INsrItem* taxpayer);
 
   Ref<IErrorInfo> lastError_;
   Ref<INsrItems> taxpayers_;  // the agent's taxpayers, taken once at construction
   CurrentData current_;
   Ref<IJWRYNDSBDeclareInfos> declareInfos_;  // absent until a summary load
+  std::unordered_map<const IJWRYNDSBTaxSummaryItem*, std::string> taxRefusals_;
 };
 
 // What the host's registry holds for this service.

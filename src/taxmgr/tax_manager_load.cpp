@@ -2,6 +2,7 @@
 // summary in the newer form), the stored detail rows, and the taxpayers who
 // still lack an annual summary.
 #include <functional>
+#include <memory>
 
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
@@ -15,6 +16,7 @@
 #include "src/records/tax_keys.h"
 #include "src/records/tax_summary_item.h"
 #include "src/records/tax_summary_items.h"
+#include "src/taxmgr/loader_rows.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -22,7 +24,6 @@ namespace kq {
 namespace {
 
 constexpr const char* kLoadingText = "正在加载数据，请稍后";
-constexpr const char* kLoadingRowText = "正在加载数据[%d/%d]";
 
 // One phase of a load: a share of the progress maximum.
 class PhaseRange {
@@ -48,15 +49,17 @@ void TJWRYNDSBTaxManager::StatementFailed(const std::string& method, const std::
   lastError_->SetError(kErrDatabase, kMsgDatabase);
 }
 
-Ref<IDBQuery> TJWRYNDSBTaxManager::OpenSummaryQuery(const std::string& method, IJWRYNDSBQueryCondition* condition,
-                                                    Ref<IJWRYNDSBTaxSummaryItems>& summaries) {
+std::unique_ptr<LoaderRows> TJWRYNDSBTaxManager::OpenSummaryQuery(const std::string& method,
+                                                                 IJWRYNDSBQueryCondition* condition,
+                                                                 Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                                                 IProgressView* shown) {
   if (summaries) summaries->Clear();
   else summaries = MakeRef<TJWRYNDSBTaxSummaryItems>();
-  const std::string sql = FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)});
-  std::string error;
-  Ref<IDBQuery> query = OpenQuery(sql, error);
-  if (!query) StatementFailed(method, sql, error);
-  return query;
+  auto rows = std::make_unique<LoaderRows>(
+      FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)}), shown);
+  if (rows->Open()) return rows;
+  StatementFailed(method, rows->FailedSQL(), rows->ErrorText());
+  return nullptr;
 }
 
 void TJWRYNDSBTaxManager::FinishSummaryLoad(IJWRYNDSBQueryCondition* condition,
@@ -67,19 +70,22 @@ void TJWRYNDSBTaxManager::FinishSummaryLoad(IJWRYNDSBQueryCondition* condition,
   if (IsDefaultCondition(condition)) current_.Replace(wage, bonus, details, summaries);
 }
 
-bool TJWRYNDSBTaxManager::LoadSummaryRows(IDBQuery* query, IJWRYNDSBTaxSummaryItems* summaries,
-                                          IProgressView* view, const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble) {
-  const int32_t n = query->RecordCount();
-  StartSteps(view, n);
-  QueryColumns columns(*query, TJWRYNDSBTaxSummaryItem::ClassProps());
-  for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
-    ProgressStep(view, Format(kLoadingRowText, i, n), i);
+bool TJWRYNDSBTaxManager::LoadSummaryRows(const std::string& method, LoaderRows& rows,
+                                          IJWRYNDSBTaxSummaryItems* summaries,
+                                          const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble) {
+  IDBQuery& query = rows.Query();
+  rows.StartSteps();
+  QueryColumns columns(query, TJWRYNDSBTaxSummaryItem::ClassProps());
+  for (int32_t i = 1; !query.Eof(); ++i, query.Next()) {
+    rows.Step(i);
     Ref<IJWRYNDSBTaxSummaryItem> summary = MakeSummary();
     if (!GetItemByDBQuery(summary.get(), columns) || !assemble(summary.get())) return false;
     ApplyDeclaredFlag(summary.get());
     summaries->Add(summary.get());
   }
-  return true;
+  if (rows.ReadThrough()) return true;
+  StatementFailed(method, rows.FailedSQL(), rows.ErrorText());
+  return false;
 }
 
 int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries,
@@ -107,18 +113,18 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& s
     }
     {
       PhaseRange phase(view.get(), 40, 60);
-      if (LoadDetailObjects(details, condition, view.get()) != 0) return -1;
+      if (LoadDetailObjects(details, condition, progress) != 0) return -1;
     }
     {
       PhaseRange phase(view.get(), 60, 80);
       ReloadDeclareInfos();
     }
 
-    Ref<IDBQuery> query = OpenSummaryQuery(method, condition, summaries);
-    if (!query) return -1;
+    std::unique_ptr<LoaderRows> rows = OpenSummaryQuery(method, condition, summaries, progress);
+    if (!rows) return -1;
     {
       PhaseRange phase(view.get(), 80, 100);
-      if (!LoadSummaryRows(query.get(), summaries.get(), view.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
+      if (!LoadSummaryRows(method, *rows, summaries.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
             BuildMonthRows(wage.get(), bonus.get(), details.get(), summary);
             return true;
           }))
@@ -141,14 +147,14 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
       ReloadDeclareInfos();
     }
 
-    Ref<IDBQuery> query = OpenSummaryQuery(method, condition, summaries);
-    if (!query) return -1;
+    std::unique_ptr<LoaderRows> rows = OpenSummaryQuery(method, condition, summaries, progress);
+    if (!rows) return -1;
     // Each summary reads exactly its own period and its own rows.
     Ref<ITaxItems> wage, bonus;
     Ref<IJWRYNDSBTaxDetailItems> details;
     {
       PhaseRange phase(view.get(), 20, 100);
-      if (!LoadSummaryRows(query.get(), summaries.get(), view.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
+      if (!LoadSummaryRows(method, *rows, summaries.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
             const std::string first = Month::OfDate(summary->GetQSRQ()).Text();
             const std::string last = Month::OfDate(summary->GetZZRQ()).Text();
             wage.reset();
@@ -161,7 +167,9 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
                 return false;
             }
             if (LoadDetailObjectsNew(details, summary->GetWYID(), nullptr) != 0) return false;
-            BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary);
+            // A row whose tax cannot be computed is shown as its formula
+            // left it (the formula logged why); the load goes on.
+            static_cast<void>(BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary));
             return true;
           }))
         return -1;
@@ -175,24 +183,24 @@ int32_t TJWRYNDSBTaxManager::LoadDetailRows(const std::string& method, const std
                                             Ref<IJWRYNDSBTaxDetailItems>& details, IProgressView* progress) {
   if (details) details->Clear();
   else details = MakeRef<TJWRYNDSBTaxDetailItems>();
-  Ref<IProgressView> view = ProgressOrDefault(progress);
-  std::string error;
-  Ref<IDBQuery> query = OpenQuery(sql, error);
-  if (!query) {
-    StatementFailed(method, sql, error);
+  LoaderRows rows(sql, progress);
+  if (!rows.Open()) {
+    StatementFailed(method, rows.FailedSQL(), rows.ErrorText());
     return -1;
   }
-  const int32_t n = query->RecordCount();
-  StartSteps(view.get(), n);
-  ProgressEnd end(view.get());
-  QueryColumns columns(*query, TJWRYNDSBTaxDetailItem::ClassProps());
-  for (int32_t i = 1; !query->Eof(); ++i, query->Next()) {
-    ProgressStep(view.get(), Format(kLoadingRowText, i, n), i);
+  rows.StartSteps();
+  ProgressEnd end(progress);
+  IDBQuery& query = rows.Query();
+  QueryColumns columns(query, TJWRYNDSBTaxDetailItem::ClassProps());
+  for (int32_t i = 1; !query.Eof(); ++i, query.Next()) {
+    rows.Step(i);
     Ref<IJWRYNDSBTaxDetailItem> row = MakeDetail();
     if (!GetItemByDBQueryDetail(row.get(), columns)) return -1;
     details->AddItem(row.get());
   }
-  return 0;
+  if (rows.ReadThrough()) return 0;
+  StatementFailed(method, rows.FailedSQL(), rows.ErrorText());
+  return -1;
 }
 
 int32_t TJWRYNDSBTaxManager::LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details,

@@ -5,6 +5,7 @@
 #include "host/host_services.h"
 #include "host/tax_item.h"
 #include "kq/host/report_manager.h"
+#include "prop_values.h"
 #include "register_fixture.h"
 
 namespace kq::host {
@@ -104,6 +105,48 @@ TEST_F(ReportServiceTest, ItemsCarryEveryAmountExactly) {
   EXPECT_EQ(item->SQKCXMHJ(), Currency::FromInt(20));
   item->SetPropTextByName("ZYKCJZE", "12.5");
   EXPECT_EQ(item->ZYKCJZE().raw, 125000);
+}
+
+TEST(TaxItem, EveryPropertyKeepsItsNameTypeAndValue) {
+  // The columns of GZXJSBB in order: I integer, T text, C amount.
+  const std::string names =
+      "KJYWRID NSRID SDYF SDXM SRE SRE_JN SRE_JW JNJZTS JWGXTS JWGRXJTS JWPXTS QTTS JNGZTS JWGZTS ZFBT HSBT XYF "
+      "BQF CCBT TQF YYPXF ZNJYF QTFY JNSDJNZF JNSDJWZF JWSDJNZF JWSDJWZF SKFDFS GZFDSE GZFDBL SQKCXMHJ FYKCBZ "
+      "SJJZE YXLZJZBL ZYKCJZE WDKJZE MSSD YNSSDE SL SSKCS YNSE SJYNSE YZJSE SYGS";
+  const std::string kinds = "ITTTCCCCCCCCCCCCCCCCCCCCCCCICCCCCTCCCCCCCCCI";
+  Ref<TTaxItem> item = MakeRef<TTaxItem>(false);
+  std::string got;
+  for (int32_t i = 0; i < item->GetPropCount(); ++i) got += (i ? " " : "") + item->GetPropName(i);
+  EXPECT_EQ(got, names);
+  test::ExpectEveryPropertyKeepsItsValue(*item, kinds);
+  item->ClearProps();
+  for (int32_t i = 0; i < item->GetPropCount(); ++i) {
+    const char kind = kinds[static_cast<size_t>(i)];
+    EXPECT_EQ(item->GetPropText(i), kind == 'T' ? "" : kind == 'C' ? "0.00" : "0") << item->GetPropName(i);
+  }
+}
+
+TEST(TaxItem, AMonthOfAnyTextIsKeptAsWrittenAndKeyedByItsFirstSixCharacters) {
+  struct Case {
+    const char* sdyf;
+    const char* key;
+  } cases[] = {{"201403", "N_0101_20140301_20140331"}, {"000101", "N_0101_00010101_00010131"}, {"000012", "N_0101__"}, {"201413", "N_0101__"},
+               {"20140315", "N_0101_20140301_20140331"}, {"2014-03", "N_0101__"}, {"", "N_0101__"},
+               {"20140", "N_0101__"},                    {"２０１４０３", "N_0101__"}};
+  for (const Case& c : cases) {
+    Ref<TTaxItem> item = MakeRef<TTaxItem>(false);
+    item->SetPropTextByName("NSRID", "N");
+    item->SetPropTextByName("SDXM", "0101");
+    item->SetPropTextByName("SDYF", c.sdyf);
+    EXPECT_EQ(item->SDYF(), c.sdyf);
+    EXPECT_EQ(item->GetPropTextByName("SDYF"), c.sdyf);
+    std::string key;
+    item->AppendKey(key);
+    EXPECT_EQ(key, c.key) << c.sdyf;
+    EXPECT_TRUE(item->HasKey(c.key)) << c.sdyf;
+    EXPECT_FALSE(item->HasKey(std::string(c.key) + "1")) << c.sdyf;
+    EXPECT_FALSE(item->HasKey("M_0101_20140301_20140331")) << c.sdyf;
+  }
 }
 
 TEST_F(ReportServiceTest, LoadingClearsTheCollectionFirst) {

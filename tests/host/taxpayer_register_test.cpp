@@ -9,6 +9,7 @@
 #include "kq/datetime.h"
 #include "kq/errors.h"
 #include "kq/host/code_dict.h"
+#include "prop_values.h"
 #include "register_fixture.h"
 
 namespace kq::host {
@@ -81,6 +82,12 @@ TEST_F(TaxpayerRegisterTest, EveryColumnIsAPropertyByName) {
   EXPECT_EQ(n1->GetPropTextByName("jwzffdz"), "Main St. 1");
   EXPECT_EQ(n1->GetPropTextByName("KJYWRID"), "1");
   EXPECT_EQ(register_->AgentTaxpayers()->GetNsrItem(1)->LHSJ(), 0);  // not known
+}
+
+TEST(NsrItem, EveryPropertyKeepsItsValue) {
+  // KJYWRID NSRID XM ZZLX ZZHM GJ LHSJ NSRSBH ZTBH SFWJRY ECSBBZ and the
+  // thirteen texts of the units.
+  test::ExpectEveryPropertyKeepsItsValue(*MakeRef<TNsrItem>(), "ITTTTTDTIBBTTTTTTTTTTTTT");
 }
 
 TEST_F(TaxpayerRegisterTest, IdentificationNumberOfTheTaxpayerWithTheDocument) {

@@ -1,6 +1,9 @@
 // The detail collection: the key index, the filter by summary and RetItem.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kq/errors.h"
 #include "src/records/tax_detail_item.h"
 #include "src/records/tax_detail_items.h"
@@ -85,6 +88,103 @@ TEST_F(DetailItems, BadIndexesRaiseAndLeaveTheIndex) {
   EXPECT_THROW(rows->Exchange(0, 3), IndexError);
   EXPECT_THROW(rows->SetDetail(-1, a.get()), IndexError);
   EXPECT_EQ(rows->IndexOfUniqueID(a->GetUniqueID()), 0);
+}
+
+// A summary's rows are walked; the search compares the key's fields, so a
+// key that differs from a row's in any one part (or in a separator) misses.
+TEST_F(DetailItems, KeysThatDifferInOnePartMiss) {
+  rows->AddItem(Row("H-1", "0101", "201103").get());
+  rows->AddItem(Row("H-1", "0103", "201112").get());
+  const struct {
+    const char* key;
+    int32_t position;
+  } cases[] = {
+      {"1_H-1_0101_201103", 0},  {"1_H-1_0103", 1},          // as written
+      {"2_H-1_0101_201103", -1}, {"11_H-1_0101_201103", -1},  // agent
+      {"1_H-2_0101_201103", -1}, {"1_H-1x_0101_201103", -1},  // summary
+      {"1_H-1_0102_201103", -1}, {"1_H-1_0101_201104", -1},   // item, month
+      {"1_H-1_0101_20110", -1},  {"1_H-1_0101_2011033", -1},  // month length
+      {"1_H-1_0101-201103", -1}, {"1-H-1_0101_201103", -1},   // separators
+      {"1_H-1_0103_201112", -1}, {"1_H-1_0101", -1},          // bonus keys have no month, wage keys one
+      {"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rows->IndexOfUniqueID(c.key), c.position) << c.key;
+}
+
+// A key entered with AddItem stays the row's key when a field of it changes
+// afterwards, by setter, by property or by ClearProps.
+TEST_F(DetailItems, AnEnteredRowKeepsItsKey) {
+  Ref<IJWRYNDSBTaxDetailItem> a = Row("H", "0101", "201101");
+  Ref<IJWRYNDSBTaxDetailItem> b = Row("H", "0101", "201102");
+  Ref<IJWRYNDSBTaxDetailItem> c = Row("H", "0103", "201112");
+  for (auto* r : {a.get(), b.get(), c.get()}) rows->AddItem(r);
+  a->SetMXSDYF("201105");
+  b->SetPropTextByName("HZID", "G");
+  c->ClearProps();
+  EXPECT_EQ(rows->IndexOfUniqueID("1_H_0101_201101"), 0);
+  EXPECT_EQ(rows->IndexOfUniqueID("1_H_0101_201102"), 1);
+  EXPECT_EQ(rows->IndexOfUniqueID("1_H_0103"), 2);
+  EXPECT_EQ(rows->IndexOfUniqueID("1_H_0101_201105"), -1);
+  EXPECT_EQ(rows->IndexOfUniqueID("1_G_0101_201102"), -1);
+  EXPECT_EQ(b->GetUniqueID(), "1_H_0101_201102");
+  EXPECT_EQ(b->GetHZID(), "G");
+
+  // A key read before the change is the one entered.
+  Ref<IJWRYNDSBTaxDetailItem> d = Row("H", "0101", "201107");
+  EXPECT_EQ(d->GetUniqueID(), "1_H_0101_201107");
+  d->SetKJYWRID(2);
+  EXPECT_EQ(rows->AddItem(d.get()), 3);
+  EXPECT_EQ(rows->IndexOfUniqueID("1_H_0101_201107"), 3);
+  EXPECT_EQ(rows->IndexOfUniqueID("2_H_0101_201107"), -1);
+}
+
+// Past a summary's size the search uses an index made by the first search;
+// every change of the list after it must still give the list's answer.
+TEST_F(DetailItems, ABigCollectionAnswersAsTheListAcrossChanges) {
+  const int32_t n = 3 * TJWRYNDSBTaxDetailItems::kWalkedUpTo;
+  std::vector<Ref<IJWRYNDSBTaxDetailItem>> made;
+  auto key = [](int32_t i) { return "1_S" + std::to_string(i / 13) + "_0101_2011" + std::to_string(10 + i % 13); };
+  for (int32_t i = 0; i < n; ++i) {
+    made.push_back(Row(("S" + std::to_string(i / 13)).c_str(), "0101", ("2011" + std::to_string(10 + i % 13)).c_str()));
+    rows->AddItem(made.back().get());
+  }
+  Ref<IJWRYNDSBTaxDetailItem> plain = Row("P", "0101", "201101");
+  rows->Add(plain.get());  // not entered: never found
+  for (int32_t i = 0; i < n; i += 7) EXPECT_EQ(rows->IndexOfUniqueID(key(i)), i) << key(i);
+  EXPECT_EQ(rows->IndexOfUniqueID("1_P_0101_201101"), -1);
+  EXPECT_EQ(rows->IndexOfUniqueID("1_S0_0101_201199"), -1);
+
+  // Entered after the index was made; the same key again answers the last.
+  Ref<IJWRYNDSBTaxDetailItem> again = Row("S0", "0101", "201110");
+  const int32_t at = rows->AddItem(again.get());
+  EXPECT_EQ(rows->IndexOfUniqueID(key(0)), at);
+
+  rows->Exchange(0, at);
+  EXPECT_EQ(rows->IndexOfUniqueID(key(0)), 0);
+  EXPECT_EQ(rows->GetDetail(0).get(), again.get());
+
+  rows->Delete(0);  // the last entered leaves: the first one answers again
+  EXPECT_EQ(rows->IndexOfUniqueID(key(0)), at - 1);
+  EXPECT_EQ(rows->IndexOfUniqueID(key(5)), 4);
+
+  rows->SetDetail(4, plain.get());  // row 5 is replaced by one not entered
+  EXPECT_EQ(rows->IndexOfUniqueID(key(5)), -1);
+  EXPECT_EQ(rows->IndexOfUniqueID(key(6)), 5);
+
+  // Enough rows to outgrow the index's table.
+  for (int32_t i = n; i < 4 * n; ++i) {
+    made.push_back(Row(("S" + std::to_string(i / 13)).c_str(), "0101", ("2011" + std::to_string(10 + i % 13)).c_str()));
+    rows->AddItem(made.back().get());
+    if (i % 50 == 0) EXPECT_EQ(rows->IndexOfUniqueID(key(i)), rows->GetCount() - 1) << key(i);
+  }
+  for (int32_t i = 6; i < 4 * n; i += 11) {
+    const int32_t found = rows->IndexOfUniqueID(key(i));
+    ASSERT_GE(found, 0) << key(i);
+    EXPECT_EQ(rows->GetDetail(found).get(), made[static_cast<size_t>(i)].get()) << key(i);
+  }
+
+  rows->Clear();
+  EXPECT_EQ(rows->IndexOfUniqueID(key(6)), -1);
 }
 
 TEST_F(DetailItems, FilterByHZIDWorksOnTheGivenCollection) {

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "kq/base/compact_text.h"
 #include "kq/business_object.h"
 #include "kq/currency.h"
 #include "kq/datetime.h"
@@ -80,6 +81,7 @@ class PropBuilder {
   PropBuilder& Int(const char* name, int32_t C::*m) { return Member(name, PropKind::Integer, "Integer", m); }
   PropBuilder& Int64(const char* name, int64_t C::*m) { return Member(name, PropKind::Int64, "Int64", m); }
   PropBuilder& Text(const char* name, std::string C::*m) { return Member(name, PropKind::Text, "string", m); }
+  PropBuilder& Text(const char* name, CompactText C::*m) { return Member(name, PropKind::Text, "string", m); }
   PropBuilder& Float(const char* name, double C::*m) { return Member(name, PropKind::Float, "Double", m); }
   PropBuilder& Amount(const char* name, kq::Currency C::*m) { return Member(name, PropKind::Currency, "Currency", m); }
   PropBuilder& Date(const char* name, kq::DateTime C::*m) { return Member(name, PropKind::Date, "TDate", m); }
@@ -87,6 +89,14 @@ class PropBuilder {
   PropBuilder& DateTime(const char* name, kq::DateTime C::*m) { return Member(name, PropKind::DateTime, "TDateTime", m); }
   PropBuilder& Bool(const char* name, bool C::*m) { return Member(name, PropKind::Boolean, "Boolean", m); }
   PropBuilder& Tristate(const char* name, int32_t C::*m) { return Member(name, PropKind::Tristate, "TRISTATE", m); }
+  // A field that the object must see change: beforeChange runs before a
+  // write that gives the field another value (not before one that keeps it).
+  PropBuilder& Int(const char* name, int32_t C::*m, void (C::*beforeChange)()) {
+    return Member(name, PropKind::Integer, "Integer", m, beforeChange);
+  }
+  PropBuilder& Text(const char* name, CompactText C::*m, void (C::*beforeChange)()) {
+    return Member(name, PropKind::Text, "string", m, beforeChange);
+  }
 
   // A read-only property computed by a const member function.
   template <class T>
@@ -108,13 +118,25 @@ class PropBuilder {
 
  private:
   template <class T>
-  PropBuilder& Member(const char* name, PropKind kind, const char* typeName, T C::*m) {
+  PropBuilder& Member(const char* name, PropKind kind, const char* typeName, T C::*m,
+                      void (C::*beforeChange)() = nullptr) {
     PropDescriptor d;
     d.name = name;
     d.kind = kind;
     d.typeName = typeName;
     d.get = [m](const TBusinessObject& o) { return ToValue(static_cast<const C&>(o).*m); };
-    d.set = [m](TBusinessObject& o, const PropValue& v) { FromValue(v, static_cast<C&>(o).*m); };
+    if (beforeChange) {
+      d.set = [m, beforeChange](TBusinessObject& o, const PropValue& v) {
+        C& c = static_cast<C&>(o);
+        T value{};
+        FromValue(v, value);
+        if (value == c.*m) return;
+        (c.*beforeChange)();
+        c.*m = std::move(value);
+      };
+    } else {
+      d.set = [m](TBusinessObject& o, const PropValue& v) { FromValue(v, static_cast<C&>(o).*m); };
+    }
     list_.Add(std::move(d));
     return *this;
   }
@@ -124,12 +146,14 @@ class PropBuilder {
   static PropValue ToValue(double v) { return v; }
   static PropValue ToValue(kq::Currency v) { return v; }
   static PropValue ToValue(const std::string& v) { return v; }
+  static PropValue ToValue(const CompactText& v) { return v.str(); }
   static void FromValue(const PropValue& v, int32_t& out) { out = static_cast<int32_t>(std::get<int64_t>(v)); }
   static void FromValue(const PropValue& v, int64_t& out) { out = std::get<int64_t>(v); }
   static void FromValue(const PropValue& v, bool& out) { out = std::get<int64_t>(v) != 0; }
   static void FromValue(const PropValue& v, double& out) { out = std::get<double>(v); }
   static void FromValue(const PropValue& v, kq::Currency& out) { out = std::get<kq::Currency>(v); }
   static void FromValue(const PropValue& v, std::string& out) { out = std::get<std::string>(v); }
+  static void FromValue(const PropValue& v, CompactText& out) { out = std::get<std::string>(v); }
 
   PropList& list_;
 };
@@ -166,7 +190,7 @@ class TBusinessObject {
   virtual void SetPropValue(int32_t index, const PropValue& v);
 
   // The operations behind IBusinessObject (slots 3 to 18).
-  std::string AttachedText() const { return attachedText_; }
+  std::string AttachedText() const { return attachedText_.str(); }
   void SetAttachedTextValue(const std::string& t) { attachedText_ = t; }
   int32_t PropType(int32_t index) const;
   int32_t PropTypeByName(const std::string& name) const;  // -1 when absent
@@ -196,7 +220,7 @@ class TBusinessObject {
 
  private:
   const PropList* props_;
-  std::string attachedText_;
+  CompactText attachedText_;  // almost always empty: one word
 };
 
 // Implements interface I (IBusinessObject or a descendant) over TBusinessObject.

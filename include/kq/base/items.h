@@ -57,6 +57,10 @@ class ItemsImpl : public RefCounted<I> {
   ItemsImpl() = default;
   ~ItemsImpl() override { Clear(); }
   void CheckIndex(int32_t index);  // raises kq::IndexError ("List index out of bounds (%d)")
+  // Room for n entries, where a collection knows how many it will hold.
+  void Reserve(size_t n) { items_.reserve(n); }
+  // The interface held at a valid index, without taking a reference.
+  IUnknown* ItemPointer(int32_t index) const { return items_[static_cast<size_t>(index)].get(); }
   void Notify(IUnknown* item, ListChange change) {
     if (notify_.fn) notify_.fn(notify_.context, item, change);
   }

@@ -1,0 +1,71 @@
+// A hash index of a list's keys that keeps no key: each slot holds a key's
+// hash and the position of its entry, and a search checks each position of
+// a matching hash against the entry itself. Eight bytes a slot, at most half
+// of the slots in use.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace kq::host {
+
+class KeyIndex {
+ public:
+  static uint32_t Hash(std::string_view key) {
+    const size_t h = std::hash<std::string_view>{}(key);
+    return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32));
+  }
+
+  explicit KeyIndex(size_t expected) { Resize(expected); }
+
+  void Insert(uint32_t hash, int32_t position) {
+    if (2 * (used_ + 1) > slots_.size()) Resize(used_ + 1);
+    Place(hash, position);
+  }
+
+  // The smallest position of the hash for which matches(position) holds;
+  // -1 when none.
+  template <class Matches>
+  int32_t Find(uint32_t hash, Matches&& matches) const {
+    int32_t found = -1;
+    for (size_t s = hash & Mask(); slots_[s].position >= 0; s = (s + 1) & Mask()) {
+      const Slot& slot = slots_[s];
+      if (slot.hash == hash && (found < 0 || slot.position < found) && matches(slot.position)) found = slot.position;
+    }
+    return found;
+  }
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    int32_t position = -1;  // -1: free
+  };
+
+  size_t Mask() const { return slots_.size() - 1; }
+
+  // Room for `count` entries; the entries so far are placed again.
+  void Resize(size_t count) {
+    size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(size, Slot{});
+    used_ = 0;
+    for (const Slot& slot : old)
+      if (slot.position >= 0) Place(slot.hash, slot.position);
+  }
+
+  void Place(uint32_t hash, int32_t position) {
+    size_t s = hash & Mask();
+    while (slots_[s].position >= 0) s = (s + 1) & Mask();
+    slots_[s] = Slot{hash, position};
+    ++used_;
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
+}  // namespace kq::host

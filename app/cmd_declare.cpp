@@ -42,7 +42,7 @@ CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global) {
             SettleResult r = chosen == generate ? GenerateDeclarations(session, args->month)
                              : chosen == list   ? ListDeclarations(session)
                                                 : SendDeclarations(session, args->month, args->serials);
-            if (r.status == kExitOk || !r.text.empty() || !r.json.is_null()) Print(global, r.json, r.text);
+            PrintResult(global, r);
             return r.status;
           }};
 }

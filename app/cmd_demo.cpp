@@ -58,15 +58,15 @@ bool ListServices(ModuleSession& session, nlohmann::json& services, std::ostring
 
 // The sample year settled; false with the failure printed.
 bool Settle(ModuleSession& session, nlohmann::json& json, std::ostringstream& text) {
-  SettleResult generated = Generate(session, {}, false);
-  json["generate"] = generated.json;
+  const SettleResult generated = Generate(session, {}, false);
+  json["generate"] = generated.WholeJson();
   if (generated.status != kExitOk) return false;
-  text << "    generated " << Counted(static_cast<long long>(generated.json["summaries"].size()), "settlement")
-       << " (month " << session.CurrentMonth() << "): " << generated.json["report"]["text"].get<std::string>()
+  text << "    generated " << Counted(static_cast<long long>(json["generate"]["summaries"].size()), "settlement")
+       << " (month " << session.CurrentMonth() << "): " << json["generate"]["report"]["text"].get<std::string>()
        << "\n";
   // Søren Ødegaard's June was withheld 300 short; he paid it himself.
   std::string wyid;
-  for (const nlohmann::json& s : generated.json["summaries"])
+  for (const nlohmann::json& s : json["generate"]["summaries"])
     if (s["NSRID"] == "N1008") wyid = s["WYID"];
   if (wyid.empty()) {
     session.HostFailure("the sample's settlement of N1008 was not generated");
@@ -90,15 +90,15 @@ bool Settle(ModuleSession& session, nlohmann::json& json, std::ostringstream& te
 // The month's declarations generated and sent, and what the bureau received;
 // false with the failure printed.
 bool DeclareMonth(ModuleSession& session, nlohmann::json& json, std::ostringstream& text) {
-  SettleResult generated = GenerateDeclarations(session, "");
-  json["generate"] = generated.json;
+  const SettleResult generated = GenerateDeclarations(session, "");
+  json["generate"] = generated.WholeJson();
   if (generated.status != kExitOk) return false;
-  text << "    generated " << Counted(static_cast<long long>(generated.json["declarations"].size()), "declaration")
+  text << "    generated " << Counted(static_cast<long long>(json["generate"]["declarations"].size()), "declaration")
        << " of month " << session.CurrentMonth() << " (one per report category)\n";
-  SettleResult sent = SendDeclarations(session, session.CurrentMonth(), {});
-  json["send"] = sent.json;
+  const SettleResult sent = SendDeclarations(session, session.CurrentMonth(), {});
+  json["send"] = sent.WholeJson();
   if (sent.status != kExitOk) return false;
-  for (const nlohmann::json& d : sent.json["declarations"])
+  for (const nlohmann::json& d : json["send"]["declarations"])
     text << "    sent " << d["WYSBH"].get<std::string>() << " (" << d["BBMC"].get<std::string>()
          << "): " << d["status"].get<std::string>() << "\n";
 

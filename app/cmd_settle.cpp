@@ -107,8 +107,7 @@ CommandSetup AddSettleCommand(CLI::App& root, const GlobalOptions& global) {
               ModuleSession session(global, "settle " + sub->get_name(), DatabaseUse::Existing);
               if (int status = session.Start(); status != kExitOk) return status;
               const SettleResult r = run(session, *args);
-              if (!r.printed && (r.status == kExitOk || !r.text.empty() || !r.json.is_null()))
-                Print(global, r.json, r.text);
+              PrintResult(global, r);
               return r.status;
             }
             return kExitUsage;

@@ -40,15 +40,14 @@ bool LoadLatest(ModuleSession& session, IJWRYNDSBDeclareManager* manager, const 
   return false;
 }
 
-// The declarations as text and JSON.
-void Describe(SettleResult& r, IJWRYNDSBDeclareInfos* infos) {
-  r.json["declarations"] = nlohmann::json::array();
+// The declarations as text and as the list "declarations" of the JSON.
+void Describe(SettleResult& r, const Ref<IJWRYNDSBDeclareInfos>& infos) {
+  r.listKey = "declarations";
+  r.list = [infos](const auto& take) {
+    for (int32_t i = 0; i < infos->GetCount(); ++i) take(DeclarationJson(infos->GetInfo(i).get()));
+  };
   TextTable table = DeclarationTable();
-  for (int32_t i = 0; i < infos->GetCount(); ++i) {
-    Ref<IJWRYNDSBDeclareInfo> info = infos->GetInfo(i);
-    r.json["declarations"].push_back(DeclarationJson(info.get()));
-    AddDeclaration(table, info.get());
-  }
+  for (int32_t i = 0; i < infos->GetCount(); ++i) AddDeclaration(table, infos->GetInfo(i).get());
   if (!table.empty()) r.text += table.Render();
 }
 
@@ -65,7 +64,7 @@ SettleResult GenerateDeclarations(ModuleSession& session, const std::string& mon
   if (!LoadLatest(session, manager, sdyf, infos)) return Status(session.status());
   SettleResult r;
   r.json["month"] = sdyf;
-  Describe(r, infos.get());
+  Describe(r, infos);
   r.text += Counted(infos->GetCount(), "declaration") + " of month " + sdyf + ".\n";
   return r;
 }
@@ -76,8 +75,8 @@ SettleResult ListDeclarations(ModuleSession& session) {
   Ref<IJWRYNDSBDeclareInfos> infos;
   if (!LoadLatest(session, manager, "", infos)) return Status(session.status());
   SettleResult r;
-  Describe(r, infos.get());
-  r.json = r.json["declarations"];
+  Describe(r, infos);
+  r.listKey.clear();  // the list is the whole result
   r.text += Counted(infos->GetCount(), "declaration") + ".\n";
   return r;
 }
@@ -117,7 +116,7 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
   Ref<IJWRYNDSBDeclareInfos> shown = manager->NewDeclareInfos();
   for (int32_t i = 0; i < selected->GetCount(); ++i)
     if (Ref<IJWRYNDSBDeclareInfo> now = after->FindByWYSBH(selected->GetInfo(i)->GetWYSBH())) shown->Add(now.get());
-  Describe(r, shown.get());
+  Describe(r, shown);
   int32_t sent = 0;
   for (int32_t i = 0; i < shown->GetCount(); ++i) sent += shown->GetInfo(i)->GetSBBZ() == 2 ? 1 : 0;
   r.json["sent"] = sent;

@@ -25,32 +25,87 @@ std::string Counted(long long n, const std::string& singular, const std::string&
   return std::to_string(n) + " " + (n == 1 ? singular : plural.empty() ? singular + "s" : plural);
 }
 
+namespace {
+
+constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+
+std::string Dump(const nlohmann::json& json) { return json.dump(2, ' ', false, kReplace); }
+
+// A dump as it stands depth levels deep inside another: two more spaces
+// after every line break for each level (a dump's strings hold none).
+std::string Nested(const std::string& text, int depth) {
+  if (depth == 0) return text;
+  const std::string indent(2 * depth, ' ');
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += indent;
+  }
+  return out;
+}
+
+// The array that list makes, printed element by element depth levels deep
+// (0: the whole output), in the bytes of the whole array's dump.
+void PrintList(int depth, const JsonElements& list) {
+  const std::string indent(2 * (depth + 1), ' ');
+  bool any = false;
+  list([&](const nlohmann::json& element) {
+    std::cout << (any ? ",\n" : "[\n") << indent << Nested(Dump(element), depth + 1);
+    any = true;
+  });
+  std::cout << (any ? "\n" + std::string(2 * depth, ' ') + "]" : "[]");
+}
+
+}  // namespace
+
 void Print(const GlobalOptions& options, const nlohmann::json& json, const std::string& text) {
   if (options.json)
-    std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cout << Dump(json) << "\n";
   else
     std::cout << SafeText(text);
   std::cout.flush();
 }
 
-void JsonArrayPrinter::Add(const nlohmann::json& element) {
-  const std::string text = element.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-  // One level deeper than on its own: two more spaces on every line.
-  std::string indented = any_ ? ",\n  " : "[\n  ";
-  indented.reserve(indented.size() + text.size() + text.size() / 8);
-  for (char c : text) {
-    indented += c;
-    if (c == '\n') indented += "  ";
+void Print(const GlobalOptions& options, const nlohmann::json& json, const std::string& listKey,
+           const JsonElements& list, const std::string& text) {
+  if (!options.json || !list) return Print(options, json, text);
+  if (listKey.empty()) {
+    PrintList(0, list);
+  } else {
+    // The members in the object's own key order, the list in its place.
+    const char* separator = "{\n  ";
+    const auto member = [&](const std::string& key) {
+      std::cout << separator << nlohmann::json(key).dump(-1, ' ', false, kReplace) << ": ";
+      separator = ",\n  ";
+    };
+    bool listed = false;
+    for (const auto& [key, value] : json.items()) {
+      if (!listed && key >= listKey) {
+        member(listKey);
+        PrintList(1, list);
+        listed = true;
+        if (key == listKey) continue;
+      }
+      member(key);
+      std::cout << Nested(Dump(value), 1);
+    }
+    if (!listed) {
+      member(listKey);
+      PrintList(1, list);
+    }
+    std::cout << "\n}";
   }
-  std::cout << indented;
-  any_ = true;
+  std::cout << "\n";
+  std::cout.flush();
 }
 
-void JsonArrayPrinter::Close() {
-  if (closed_) return;
-  closed_ = true;
-  std::cout << (any_ ? "\n]\n" : "[]\n");
-  std::cout.flush();
+nlohmann::json WithList(nlohmann::json json, const std::string& listKey, const JsonElements& list) {
+  nlohmann::json array = nlohmann::json::array();
+  if (list) list([&](const nlohmann::json& element) { array.push_back(element); });
+  if (listKey.empty()) return array;
+  json[listKey] = std::move(array);
+  return json;
 }
 
 int Failure(const GlobalOptions& options, const std::string& sentence, int code, const std::string& message,
@@ -63,8 +118,7 @@ int Failure(const GlobalOptions& options, const std::string& sentence, int code,
   if (options.json) {
     nlohmann::json error = {{"code", code}, {"message", message.empty() ? sentence : sentence + ": " + message}};
     if (!cause.empty()) error["cause"] = cause;
-    std::cout << nlohmann::json{{"error", error}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-              << "\n";
+    std::cout << Dump(nlohmann::json{{"error", error}}) << "\n";
   }
   return kExitFailure;
 }

@@ -4,6 +4,7 @@
 // an output.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -22,22 +23,20 @@ std::string Counted(long long n, const std::string& singular, const std::string&
 // The result: the JSON with --json, else the text.
 void Print(const GlobalOptions& options, const nlohmann::json& json, const std::string& text);
 
-// A JSON array printed element by element on standard output, in the same
-// bytes as Print of the whole array, so that a long list is never held whole.
-class JsonArrayPrinter {
- public:
-  JsonArrayPrinter() = default;
-  JsonArrayPrinter(const JsonArrayPrinter&) = delete;
-  JsonArrayPrinter& operator=(const JsonArrayPrinter&) = delete;
-  ~JsonArrayPrinter() { Close(); }
-  void Add(const nlohmann::json& element);
-  // Ends the array ("[]" when nothing was added); the destructor calls it too.
-  void Close();
+// The elements of a long JSON array, made one at a time for whoever takes
+// them: the printer, or a caller that wants the whole array.
+using JsonElements = std::function<void(const std::function<void(const nlohmann::json&)>& take)>;
 
- private:
-  bool any_ = false;
-  bool closed_ = false;
-};
+// Print with one long array made element by element and printed as it is
+// made, so that it is never held whole: the member listKey of json (an
+// object; the member takes its place in the key order), or the whole result
+// when listKey is empty. The bytes are those of Print of the whole JSON.
+void Print(const GlobalOptions& options, const nlohmann::json& json, const std::string& listKey,
+           const JsonElements& list, const std::string& text);
+
+// json with the array that list makes as its member listKey (or the array
+// itself when listKey is empty).
+nlohmann::json WithList(nlohmann::json json, const std::string& listKey, const JsonElements& list);
 
 // A failure: "kqhost: <sentence>: <message> (code N)" and, when given, the
 // cause on a line of its own, on standard error; with --json also

@@ -67,39 +67,54 @@ bool LoadSummaries(ModuleSession& session, IJWRYNDSBQueryCondition* condition,
   return false;
 }
 
+// The rows of sql over the agent's settlements (KJYWRID = ? and one more
+// value) as the summary table holds them; false after printing why.
+bool ReadStored(ModuleSession& session, const char* sql, const std::string& value, host::DBResult& rows) {
+  std::string error;
+  if (session.Database().Select(sql, {static_cast<int64_t>(session.AgentId()), value}, rows, &error)) return true;
+  session.HostFailure("could not read the stored settlements", error);
+  return false;
+}
+
 // The WYIDs of the agent's settlements of the month as the table holds
 // them; false after printing why.
 bool StoredWyids(ModuleSession& session, const std::string& month, std::unordered_set<std::string>& wyids) {
   host::DBResult rows;
-  std::string error;
-  if (!session.Database().Select("SELECT WYID FROM JWRYNDSBHZB WHERE KJYWRID = ? AND SDYF = ?",
-                                 {static_cast<int64_t>(session.AgentId()), month}, rows, &error)) {
-    session.HostFailure("could not read the stored settlements", error);
-    return false;
-  }
+  if (!ReadStored(session, "SELECT WYID FROM JWRYNDSBHZB WHERE KJYWRID = ? AND SDYF = ?", month, rows)) return false;
   for (const std::vector<host::DBCell>& row : rows.rows) wyids.insert(row[0].text);
+  return true;
+}
+
+// The declaration month of the agent's settlement wyid as the table holds
+// it, empty when there is none; false after printing why.
+bool StoredMonthOf(ModuleSession& session, const std::string& wyid, std::string& month) {
+  host::DBResult rows;
+  if (!ReadStored(session, "SELECT SDYF FROM JWRYNDSBHZB WHERE KJYWRID = ? AND WYID = ?", wyid, rows)) return false;
+  month = rows.rows.empty() ? "" : rows.rows[0][0].text;
   return true;
 }
 
 // The settlement wyid with its rows, loaded with the condition of its own
 // declaration month (the default condition when that is the current month,
-// so that the manager's caches follow); summary stays null when there is
-// none. Exit status; 1 after printing why the load failed.
+// so that the manager's caches follow): one month is loaded, not every
+// month to find it. summary stays null when there is none. Exit status; 1
+// after printing why the load failed.
 int FindSummary(ModuleSession& session, const std::string& wyid, Ref<IJWRYNDSBTaxSummaryItem>& summary) {
   summary = {};
-  std::vector<std::string> months;
-  if (!ValidMonths(session, months)) return session.status();
-  if (months.empty()) return kExitOk;
-  Ref<IJWRYNDSBQueryCondition> all = session.TaxManager()->NewQueryCondition();
-  all->SetQSRQ(months.back());
-  all->SetZZRQ(months.front());
-  Ref<IJWRYNDSBTaxSummaryItems> summaries;
-  if (!LoadSummaries(session, all.get(), summaries)) return session.status();
-  summary = summaries->FindByWYID(wyid);
-  if (summary && summary->GetSDYF() == session.CurrentMonth()) {
-    if (!LoadSummaries(session, nullptr, summaries)) return session.status();
-    summary = summaries->FindByWYID(wyid);
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  if (!manager) return session.status();
+  std::string month;
+  if (!StoredMonthOf(session, wyid, month)) return session.status();
+  if (month.empty()) return kExitOk;
+  Ref<IJWRYNDSBQueryCondition> condition;
+  if (month != session.CurrentMonth()) {
+    condition = manager->NewQueryCondition();
+    condition->SetQSRQ(month);
+    condition->SetZZRQ(month);
   }
+  Ref<IJWRYNDSBTaxSummaryItems> summaries;
+  if (!LoadSummaries(session, condition.get(), summaries)) return session.status();
+  summary = summaries->FindByWYID(wyid);
   return kExitOk;
 }
 
@@ -284,6 +299,11 @@ int NotDone(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std:
 
 }  // namespace
 
+void PrintResult(const GlobalOptions& options, const SettleResult& result) {
+  if (result.status == kExitOk || !result.text.empty() || !result.json.is_null())
+    Print(options, result.json, result.listKey, result.list, result.text);
+}
+
 FieldUse FieldUseOf(const std::string& field) {
   if (Among(field, kComputedFields)) return FieldUse::Computed;
   if (Among(field, kKeyFields)) return FieldUse::Key;
@@ -310,12 +330,17 @@ SettleResult Candidates(ModuleSession& session) {
     return Status(session.ModuleFailure("could not find the taxpayers without a settlement",
                                         manager->LastError().get()));
   SettleResult r;
-  r.json = nlohmann::json::array();
+  r.list = [taxpayers](const auto& take) {
+    for (int32_t i = 0; i < taxpayers->GetCount(); ++i) {
+      Ref<INsrItem> t = taxpayers->GetNsrItem(i);
+      take({{"NSRID", SafeText(t->NSRID())}, {"XM", SafeText(t->XM())}, {"ZZLX", SafeText(t->ZZLX())},
+            {"ZZHM", SafeText(t->ZZHM())}, {"GJ", SafeText(t->GJ())}});
+    }
+  };
+  if (session.options().json) return r;
   TextTable table({{"NSRID"}, {"XM"}, {"ZZLX"}, {"ZZHM"}, {"GJ"}});
   for (int32_t i = 0; i < taxpayers->GetCount(); ++i) {
     Ref<INsrItem> t = taxpayers->GetNsrItem(i);
-    r.json.push_back({{"NSRID", SafeText(t->NSRID())}, {"XM", SafeText(t->XM())}, {"ZZLX", SafeText(t->ZZLX())},
-                      {"ZZHM", SafeText(t->ZZHM())}, {"GJ", SafeText(t->GJ())}});
     table.AddRow({t->NSRID(), t->XM(), t->ZZLX(), t->ZZHM(), t->GJ()});
   }
   if (!table.empty()) r.text = table.Render();
@@ -389,28 +414,37 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
 
   // What was stored is what is printed: a generated summary counts when the
   // table holds its WYID (it is stored as generated: no load again).
-  std::unordered_set<std::string> stored;
-  if (!StoredWyids(session, month, stored)) return Status(session.status());
-  const std::vector<std::string> causes = ReportCauses(session, report);
+  std::vector<int32_t> storedAt;  // positions in generated
   std::vector<BatchFailure> failures;
-  TextTable table = SummaryTable();
-  for (int32_t i = 0; i < generated->GetCount(); ++i) {
-    Ref<IJWRYNDSBTaxSummaryItem> s = generated->GetSummary(i);
-    if (stored.count(s->GetWYID())) {
-      r.json["summaries"].push_back(SummaryJson(s.get()));
-      AddSummary(table, s.get());
-      continue;
+  {
+    std::unordered_set<std::string> stored;
+    if (!StoredWyids(session, month, stored)) return Status(session.status());
+    const std::vector<std::string> causes = ReportCauses(session, report);
+    for (int32_t i = 0; i < generated->GetCount(); ++i) {
+      Ref<IJWRYNDSBTaxSummaryItem> s = generated->GetSummary(i);
+      if (stored.count(s->GetWYID())) {
+        storedAt.push_back(i);
+        continue;
+      }
+      const std::string cause = failures.size() < causes.size() ? causes[failures.size()] : report;
+      failures.push_back({TaxpayerId(s.get()), TaxpayerName(s.get()), cause});
+      r.json["failed"].push_back({{"NSRID", SafeText(TaxpayerId(s.get()))},
+                                  {"XM", SafeText(TaxpayerName(s.get()))}, {"cause", SafeText(cause)}});
     }
-    const std::string cause = failures.size() < causes.size() ? causes[failures.size()] : report;
-    failures.push_back({TaxpayerId(s.get()), TaxpayerName(s.get()), cause});
-    r.json["failed"].push_back({{"NSRID", SafeText(TaxpayerId(s.get()))}, {"XM", SafeText(TaxpayerName(s.get()))},
-                                {"cause", SafeText(cause)}});
   }
-  if (!table.empty()) r.text += table.Render();
+  const auto storedCount = static_cast<long long>(storedAt.size());
+  if (!session.options().json) {
+    TextTable table = SummaryTable();
+    for (int32_t i : storedAt) AddSummary(table, generated->GetSummary(i).get());
+    if (!table.empty()) r.text += table.Render();
+  }
+  r.listKey = "summaries";
+  r.list = [generated, storedAt = std::move(storedAt)](const auto& take) {
+    for (int32_t i : storedAt) take(SummaryJson(generated->GetSummary(i).get()));
+  };
   // The report's first line counts; its failures follow grouped by cause.
   if (!report.empty()) r.text += "The module's report: " + report.substr(0, report.find_first_of("\r\n")) + "\n";
-  r.text += "Generated and stored " + Counted(static_cast<long long>(r.json["summaries"].size()), "settlement") +
-            " for month " + month + ".\n";
+  r.text += "Generated and stored " + Counted(storedCount, "settlement") + " for month " + month + ".\n";
   if (!failures.empty()) {
     r.text += FailuresText(failures, "settlement");
     if (const std::string cause = session.Database().LastErrorText(); !cause.empty())
@@ -437,13 +471,10 @@ SettleResult List(ModuleSession& session, const ListFilter& filter) {
   Ref<IJWRYNDSBTaxSummaryItems> summaries;
   if (!LoadSummaries(session, filtered ? condition.get() : nullptr, summaries)) return Status(session.status());
   SettleResult r;
-  if (session.options().json) {
-    // Printed record by record: the list is never held as JSON whole.
-    JsonArrayPrinter printer;
-    for (int32_t i = 0; i < summaries->GetCount(); ++i) printer.Add(SummaryJson(summaries->GetSummary(i).get()));
-    r.printed = true;
-    return r;
-  }
+  r.list = [summaries](const auto& take) {
+    for (int32_t i = 0; i < summaries->GetCount(); ++i) take(SummaryJson(summaries->GetSummary(i).get()));
+  };
+  if (session.options().json) return r;
   TextTable table = SummaryTable();
   for (int32_t i = 0; i < summaries->GetCount(); ++i) AddSummary(table, summaries->GetSummary(i).get());
   if (!table.empty()) r.text = table.Render();
@@ -458,9 +489,11 @@ SettleResult Show(ModuleSession& session, const std::string& wyid) {
   if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
   SettleResult r;
   r.json = SummaryJson(summary.get());
-  r.json["rows"] = nlohmann::json::array();
+  r.listKey = "rows";
+  r.list = [summary](const auto& take) {
+    for (const Ref<IJWRYNDSBTaxDetailItem>& row : Rows(summary.get())) take(ObjectJson(row.get()));
+  };
   const auto rows = Rows(summary.get());
-  for (const Ref<IJWRYNDSBTaxDetailItem>& row : rows) r.json["rows"].push_back(ObjectJson(row.get()));
   r.text = "Settlement " + wyid + " of " + TaxpayerId(summary.get()) + " " + TaxpayerName(summary.get()) +
            ", tax year " + summary->GetSBND() + ", month " + summary->GetSDYF() + ", category " +
            summary->GetBBLB() + (summary->GetIsDeclared() ? ", declared" : "") + "\n" + RowsTable(rows, true);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/module_session.h"
+#include "app/output.h"
 
 namespace kq::app {
 
@@ -17,8 +18,17 @@ struct SettleResult {
   int status = kExitOk;
   nlohmann::json json;
   std::string text;
-  bool printed = false;  // the action printed its result itself
+  // The result's long list, made element by element as it is printed (see
+  // Print in app/output.h): the member listKey of json, or the whole JSON
+  // when listKey is empty. Its objects stay alive with the session.
+  std::string listKey;
+  JsonElements list;
+  // json with the list in it (for the demo, whose lists are short).
+  nlohmann::json WholeJson() const { return WithList(json, listKey, list); }
 };
+
+// The result on standard output, when it has one to show.
+void PrintResult(const GlobalOptions& options, const SettleResult& result);
 
 struct ListFilter {
   std::string bblb, xm, zzlx, zzhm, gj, from, to;

@@ -13,11 +13,14 @@
 // The floors of generate and save run the module's INSERT texts alone; a
 // second floor ("all") runs every statement the module's connection ran for
 // the same step, as traced in process (its checks, savepoints and reads too).
+// Module and floor runs alternate, and each ratio is the median of the
+// ratios of the pairs (a module run and the floor run after it), with their
+// spread: the floors swing by a third between runs on a shared machine.
 // Both sides run on copies of one database with the same journal mode and
 // synchronous setting (WAL, NORMAL: the host's); the save runs in a process
 // of its own, like its floor. Peak memory is the peak resident size of the
-// kqhost process; per taxpayer it is taken above the same command on an
-// empty database.
+// kqhost process (of the save's process for the save); per taxpayer it is
+// taken above the same command on an empty database.
 //
 //   make bench && build-bench/bench_settle [--large] [--sizes 1000,10000] [--reps 3]
 // --large adds 50,000 taxpayers; KQ_BENCH_KEEP=1 keeps the databases.
@@ -234,17 +237,30 @@ Data Prepare(int n) {
   return d;
 }
 
-struct Pair {
-  Run module, floor, all;  // all.seconds 0: no such floor
-};
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Runs the module and its floors reps times, in turn; the median of each and
-// the module's largest peak.
+// The module's time against a floor's, run by run.
+struct Ratios {
+  std::vector<double> of;  // one per pair of runs
+  double median() const { return Median(of); }
+  double min() const { return *std::min_element(of.begin(), of.end()); }
+  double max() const { return *std::max_element(of.begin(), of.end()); }
+};
+
+struct Pair {
+  Run module, floor, all;  // median times; all.seconds 0: no such floor
+  Ratios ratio, allRatio;  // module / floor and module / all, pair by pair
+};
+
+// Runs the module and its floors reps times, interleaved (module, floor,
+// all, module, floor, ...): the floors swing with the load of the machine,
+// and a module run and the floor run beside it see about the same load, so
+// each pair gives a ratio and the median of those is the figure. The median
+// time of each and the module's largest peak.
 Pair Measure(int reps, const std::function<Run()>& module, const std::function<Run()>& floor,
              const std::function<Run()>& all = {}) {
   std::vector<double> a, b, c;
@@ -254,7 +270,11 @@ Pair Measure(int reps, const std::function<Run()>& module, const std::function<R
     a.push_back(m.seconds);
     p.module.peakKB = std::max(p.module.peakKB, m.peakKB);
     b.push_back(floor().seconds);
-    if (all) c.push_back(all().seconds);
+    p.ratio.of.push_back(m.seconds / b.back());
+    if (all) {
+      c.push_back(all().seconds);
+      p.allRatio.of.push_back(m.seconds / c.back());
+    }
   }
   p.module.seconds = Median(a);
   p.floor.seconds = Median(b);
@@ -297,14 +317,16 @@ Run SaveAll(const Data& d) {
 
 // The save of N new settlements, timed in a process of its own (this
 // program with --save-child), like its floor.
+// At 0 taxpayers the child saves nothing (a batch of nothing is refused):
+// its peak is the memory that does not grow with them.
 Run Save(const Data& d) {
   const fs::path dir = CopyOf(d.returns);
   const fs::path out = dir / "seconds.txt";
-  RunProgram({fs::read_symlink("/proc/self/exe").string(), "--save-child", dir.string()}, "", out.string());
-  Run r;
+  Run r = RunProgram({fs::read_symlink("/proc/self/exe").string(), "--save-child", dir.string()}, "", out.string());
+  r.seconds = 0;
   std::ifstream(out) >> r.seconds;
   fs::remove_all(dir);
-  if (r.seconds <= 0) throw std::runtime_error("the save reported no time");
+  if (r.seconds <= 0 && d.n > 0) throw std::runtime_error("the save reported no time");
   return r;
 }
 
@@ -315,7 +337,8 @@ int SaveChild(const fs::path& dir) {
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
     Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
     const auto start = Clock::now();
-    Require(manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) == 0, *manager, "save");
+    if (summaries->GetCount() > 0)
+      Require(manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) == 0, *manager, "save");
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
   }
   StopBenchHost();
@@ -328,19 +351,26 @@ struct Result {
   Pair generate, save, list;
 };
 
+// "1.21-1.48x": the smallest and largest ratio of the pairs.
+std::string Spread(const Ratios& r) { return Format("%.2f-%.2fx", r.min(), r.max()); }
+
 void PrintRatio(const char* step, const Pair& p, double goal, int n) {
-  const double ratio = p.module.seconds / p.floor.seconds;
-  std::printf("  %-20s %9.3f s %9.3f s %7.2fx   <= %.1fx %s", step, p.module.seconds, p.floor.seconds, ratio, goal,
-              ratio <= goal ? "met " : "MISS");
-  if (p.all.seconds > 0) std::printf("  %8.3f s %6.2fx", p.all.seconds, p.module.seconds / p.all.seconds);
-  else std::printf("  %17s", "");
+  const double ratio = p.ratio.median();
+  std::printf("  %-20s %9.3f s %9.3f s %7.2fx %12s   <= %.1fx %s", step, p.module.seconds, p.floor.seconds, ratio,
+              Spread(p.ratio).c_str(), goal, ratio <= goal ? "met " : "MISS");
+  if (p.all.seconds > 0)
+    std::printf("  %8.3f s %6.2fx %12s", p.all.seconds, p.allRatio.median(), Spread(p.allRatio).c_str());
+  else std::printf("  %30s", "");
   std::printf("  %7.1f us/taxpayer\n", 1e6 * p.module.seconds / n);
 }
 
+// goal 0: none.
 void PrintMemory(const char* step, long peakKB, long emptyKB, double goal, int n) {
   const double per = static_cast<double>(peakKB - emptyKB) / n;
-  std::printf("  %-20s %9.1f MB peak, %6.1f MB empty: %6.2f KB/taxpayer   <= %.0f KB %s\n", step, peakKB / 1024.0,
-              emptyKB / 1024.0, per, goal, per <= goal ? "met" : "MISS");
+  std::printf("  %-20s %9.1f MB peak, %6.1f MB empty: %6.2f KB/taxpayer", step, peakKB / 1024.0, emptyKB / 1024.0,
+              per);
+  if (goal > 0) std::printf("   <= %.0f KB %s", goal, per <= goal ? "met" : "MISS");
+  std::printf("\n");
 }
 
 int Main(int argc, char** argv) {
@@ -369,6 +399,7 @@ int Main(int argc, char** argv) {
   const Data empty = Prepare(0);
   const long emptyGenerateKB = Generate(empty).peakKB;
   const long emptyListKB = List(empty).peakKB;
+  const long emptySaveKB = Save(empty).peakKB;
 
   std::vector<Result> results;
   for (int n : sizes) {
@@ -382,13 +413,16 @@ int Main(int argc, char** argv) {
     r.list = Measure(times, [&] { return List(d); }, [&] { return ListFloor(d); });
     results.push_back(r);
 
-    std::printf("%d taxpayers (median of %d)      module       floor   ratio    goal      floor(all)  ratio   module time\n",
-                n, times);
+    std::printf("%d taxpayers (%d interleaved %s)\n", n, times, times == 1 ? "pair" : "pairs");
+    std::printf("  %-20s %11s %11s %8s %12s   %-12s  %10s %7s %12s  %s\n", "medians", "module", "floor", "ratio",
+                "spread", "goal", "floor(all)", "ratio", "spread", "module time");
     PrintRatio("settle generate", r.generate, 1.5, n);
     PrintRatio("SaveSummaryItems", r.save, 1.1, n);
     PrintRatio("settle list --json", r.list, 1.5, n);
     PrintMemory("memory generate", r.generate.module.peakKB, emptyGenerateKB, 12, n);
     PrintMemory("memory list", r.list.module.peakKB, emptyListKB, 15, n);
+    // The save's process holds the N new settlements it saves.
+    PrintMemory("memory save", r.save.module.peakKB, emptySaveKB, 0, n);
     std::printf("\n");
     std::fflush(stdout);
   }

@@ -36,7 +36,13 @@ struct BaseErrorLog {
 };
 const BaseErrorLog g_baseErrorLog;
 
+thread_local LoggedErrors* g_capture = nullptr;
+
 }  // namespace
+
+LoggedErrors::LoggedErrors() : outer_(g_capture) { g_capture = this; }
+
+LoggedErrors::~LoggedErrors() { g_capture = outer_; }
 
 void LogEnter(const std::string& method) {
   WithLog([&](IDebugger& log) {
@@ -57,6 +63,10 @@ void LogFailure(const std::string& message) {
 }
 
 void LogError(const std::string& message) {
+  try {
+    if (g_capture) g_capture->last_ = message;
+  } catch (...) {
+  }
   WithLog([&](IDebugger& log) {
     if (!message.empty() && message[0] == '[')
       log.ErrorW(message, "", 0);

@@ -15,6 +15,24 @@ void LogFailure(const std::string& message);
 // An error, always: a message beginning with "[" goes to the wide-text form.
 void LogError(const std::string& message);
 
+// While it lives, keeps the text of the last error logged (LogError), so that
+// a caller can report what a guarded step logged as its failure. Captures
+// nest: the innermost one keeps the text.
+class LoggedErrors {
+ public:
+  LoggedErrors();
+  ~LoggedErrors();
+  LoggedErrors(const LoggedErrors&) = delete;
+  LoggedErrors& operator=(const LoggedErrors&) = delete;
+  // Empty when nothing was logged.
+  const std::string& Last() const { return last_; }
+
+ private:
+  friend void LogError(const std::string& message);
+  LoggedErrors* outer_;
+  std::string last_;
+};
+
 // Logs entry on construction and exit on destruction.
 class LogScope {
  public:

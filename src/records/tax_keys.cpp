@@ -8,9 +8,34 @@
 
 namespace kq {
 
+namespace {
+
+// Appends the day "yyyymmdd" as FormatDateTime writes it, without parsing
+// the pattern (a key is made for every row).
+void AppendDay(std::string& text, DateTime d) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(d, year, month, day);
+  if (year < 0 || year > 9999) {
+    text += FormatDateTime("yyyymmdd", d);
+    return;
+  }
+  const char digits[8] = {static_cast<char>('0' + year / 1000),       static_cast<char>('0' + year / 100 % 10),
+                          static_cast<char>('0' + year / 10 % 10),    static_cast<char>('0' + year % 10),
+                          static_cast<char>('0' + month / 10),        static_cast<char>('0' + month % 10),
+                          static_cast<char>('0' + day / 10),          static_cast<char>('0' + day % 10)};
+  text.append(digits, sizeof digits);
+}
+
+}  // namespace
+
 std::string PriorDataKey(const std::string& nsrid, const std::string& sdxm, DateTime first, DateTime last) {
-  return Format("%s_%s_%s_%s", nsrid.c_str(), sdxm.c_str(), FormatDateTime("yyyymmdd", first).c_str(),
-                FormatDateTime("yyyymmdd", last).c_str());
+  std::string key;
+  key.reserve(nsrid.size() + sdxm.size() + 19);
+  key.append(nsrid).append(1, '_').append(sdxm).append(1, '_');
+  AppendDay(key, first);
+  key += '_';
+  AppendDay(key, last);
+  return key;
 }
 
 std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, const std::string& month) {

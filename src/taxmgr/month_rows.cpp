@@ -2,10 +2,12 @@
 // 11) and the annual one-time bonus row (XHBS 12). A row stored before is
 // taken as it is; a missing one is built from the host's prior item of its
 // period, or empty.
+#include <array>
 #include <cstdlib>
 
 #include "kq/base/format.h"
 #include "kq/base/month.h"
+#include "src/frame/log.h"
 #include "src/frame/services.h"
 #include "src/records/tax_keys.h"
 #include "src/taxmgr/month_rows.h"
@@ -14,6 +16,22 @@
 namespace kq {
 
 namespace {
+
+constexpr const char* kTaxFailedText = "纳税人【%s】所得月份【%s】的税款无法计算：%s";
+// What a formula that fails without logging a reason gives (no formula for
+// the row's income item and tax-burden mode, or for its calculation kind).
+constexpr const char* kNoFormulaText = "找不到对应的计算公式，请检查！";
+
+// The months "yyyymm" of a year, made once for the year in use.
+const std::array<std::string, 12>& MonthsOf(int32_t year) {
+  thread_local int32_t madeFor = 0;
+  thread_local std::array<std::string, 12> months;
+  if (madeFor != year || months[0].empty()) {
+    for (int32_t m = 1; m <= 12; ++m) months[static_cast<size_t>(m - 1)] = Month(year, m).Text();
+    madeFor = year;
+  }
+  return months;
+}
 
 // The prior item with the key, or null.
 Ref<ITaxItem> FindItem(ITaxItems* items, const std::string& key) {
@@ -50,8 +68,8 @@ Ref<IJWRYNDSBTaxDetailItem> NewSummaryRow(TJWRYNDSBTaxManager& manager, IJWRYNDS
 
 }  // namespace
 
-void AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
-                       const RowSources& from) {
+std::string AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
+                              const RowSources& from) {
   Ref<INsrItem> taxpayer = summary->GetTaxpayer();
   const std::string nsrid = taxpayer ? taxpayer->NSRID() : std::string();
   const int32_t kjywrid = summary->GetKJYWRID();
@@ -63,42 +81,56 @@ void AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* su
   Ref<ISDXMCodeDict> items = SDXMDict();
   const std::string wageCode = items->WageCode();
   const std::string bonusCode = items->BonusCode();
+  // New summaries have no stored rows: no key to look for.
+  IJWRYNDSBTaxDetailItems* stored = from.stored && from.stored->GetCount() > 0 ? from.stored : nullptr;
 
   // The stored row of the key, or a new one from the prior item.
   auto rowOf = [&](const std::string& month, const std::string& sdxm, ITaxItem* prior, int32_t xhbs) {
-    Ref<IJWRYNDSBTaxDetailItem> row = FindStoredRow(from.stored, DetailRowKey(kjywrid, wyid, sdxm, month));
-    const bool stored = static_cast<bool>(row);
-    if (!stored) row = NewSummaryRow(manager, summary, prior, month, sdxm);
-    row->SetIsTemp(from.allTemp || stored);
+    Ref<IJWRYNDSBTaxDetailItem> row =
+        stored ? FindStoredRow(stored, DetailRowKey(kjywrid, wyid, sdxm, month)) : Ref<IJWRYNDSBTaxDetailItem>();
+    const bool isStored = static_cast<bool>(row);
+    if (!isStored) row = NewSummaryRow(manager, summary, prior, month, sdxm);
+    row->SetIsTemp(from.allTemp || isStored);
     row->SetXHBS(xhbs);
     row->SetIsExistGZXJ(prior != nullptr);
     if (rows) rows->AddItem(row.get());
     return row;
   };
 
+  // The first row whose tax cannot be computed, with what its formula
+  // logged; the rows after it are still computed.
+  std::string taxFailure;
+  auto computeTax = [&](IJWRYNDSBTaxDetailItem* row, ITaxItem* wage) {
+    LoggedErrors logged;
+    if (row->CalcTax(0, wage) == 0 || !taxFailure.empty()) return;
+    taxFailure = Format(kTaxFailedText, taxpayer ? taxpayer->XM().c_str() : "", row->GetMXSDYF().c_str(),
+                        logged.Last().empty() ? kNoFormulaText : logged.Last().c_str());
+  };
+
+  const std::array<std::string, 12>& months = MonthsOf(year);
   for (int32_t i = 0; i < 12; ++i) {
-    const std::string month = Month(year, i + 1).Text();
+    const std::string& month = months[static_cast<size_t>(i)];
     Ref<ITaxItem> wage = FindItem(from.wages, PriorMonthKey(nsrid, wageCode, month));
     if (wage && from.listWages && wageList) wageList->AddTaxItem(wage.get());
     Ref<IJWRYNDSBTaxDetailItem> row = rowOf(month, wageCode, wage.get(), i);
-    // A formula that fails has logged why; the row keeps what it was built with.
-    if (from.computeTax) static_cast<void>(row->CalcTax(0, nullptr));
+    if (from.computeTax) computeTax(row.get(), nullptr);
   }
 
   summary->SetBonusItem(from.bonus);
   Ref<IJWRYNDSBTaxDetailItem> row = rowOf(Month::OfDate(summary->GetZZRQ()).Text(), bonusCode, from.bonus, 12);
   if (from.computeTax) {
     // The companion is the taxpayer's wage item of the row's SDYF, the
-    // declaration month.
+    // declaration month; without one the bonus row's tax is not computed.
     if (Ref<ITaxItem> wage = FindItem(from.wages, PriorMonthKey(nsrid, wageCode, row->GetSDYF())))
-      static_cast<void>(row->CalcTax(0, wage.get()));
+      computeTax(row.get(), wage.get());
   }
+  return taxFailure;
 }
 
 namespace {
 
 // The assembly from the manager's bulk prior data and stored rows.
-void AssembleFromPriorData(TJWRYNDSBTaxManager& manager, ITaxItems* priorWage, ITaxItems* priorBonus,
+std::string AssembleFromPriorData(TJWRYNDSBTaxManager& manager, ITaxItems* priorWage, ITaxItems* priorBonus,
                            IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
                            bool computeTax) {
   Ref<INsrItem> taxpayer = summary->GetTaxpayer();
@@ -110,7 +142,7 @@ void AssembleFromPriorData(TJWRYNDSBTaxManager& manager, ITaxItems* priorWage, I
   from.stored = stored;
   from.listWages = true;
   from.computeTax = computeTax;
-  AssembleMonthRows(manager, summary, year, from);
+  return AssembleMonthRows(manager, summary, year, from);
 }
 
 }  // namespace
@@ -123,18 +155,19 @@ void TJWRYNDSBTaxManager::BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorB
   const std::string bblb = summary->GetBBLB();
   const int32_t year = YearOfMonth(summary->GetSDYF());
   if (bblb == categories->AnnualCode()) {
-    AssembleFromPriorData(*this, priorWage, priorBonus, stored, summary, year - 1, false);
+    static_cast<void>(AssembleFromPriorData(*this, priorWage, priorBonus, stored, summary, year - 1, false));
   } else if (bblb == categories->OtherCode()) {
-    AssembleFromPriorData(*this, priorWage, priorBonus, stored, summary, year, false);
+    static_cast<void>(AssembleFromPriorData(*this, priorWage, priorBonus, stored, summary, year, false));
   } else {
     lastError_->SetError(kErrCaught, Format("%s不是有效的报表类别", bblb.c_str()));
   }
 }
 
-void TJWRYNDSBTaxManager::BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus,
-                                            IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary) {
+std::string TJWRYNDSBTaxManager::BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus,
+                                                   IJWRYNDSBTaxDetailItems* stored,
+                                                   IJWRYNDSBTaxSummaryItem* summary) {
   const int32_t year = std::atoi(summary->GetSBND().c_str());
-  AssembleFromPriorData(*this, priorWage, priorBonus, stored, summary, year, true);
+  return AssembleFromPriorData(*this, priorWage, priorBonus, stored, summary, year, true);
 }
 
 }  // namespace kq

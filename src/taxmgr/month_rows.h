@@ -23,8 +23,10 @@ struct RowSources {
 
 // Rows for the months of year (XHBS 0 to 11) and the bonus row (XHBS 12):
 // a stored row of the key as it is, else a new row from the prior item of
-// its period, or empty.
-void AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
+// its period, or empty. With computeTax: the message of the first row whose
+// tax cannot be computed (its taxpayer, month and the formula's reason);
+// empty when every row's was.
+[[nodiscard]] std::string AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
                        const RowSources& from);
 
 }  // namespace kq

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "kq/base/business_object.h"
 #include "kq/base/query_columns.h"
@@ -119,11 +120,13 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   [[nodiscard]] bool LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
                       IProgressView* progress, const std::string& nsrid = "");
 
-  // The thirteen rows of a summary from stored rows and prior data.
+  // The thirteen rows of a summary from stored rows and prior data. The
+  // newer form computes each row's tax and answers the message of the first
+  // row whose tax cannot be computed (empty when every row's was).
   void BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorBonus, IJWRYNDSBTaxDetailItems* stored,
                       IJWRYNDSBTaxSummaryItem* summary);
-  void BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus, IJWRYNDSBTaxDetailItems* stored,
-                         IJWRYNDSBTaxSummaryItem* summary);
+  [[nodiscard]] std::string BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus,
+                                              IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary);
 
   void SortSummaries(IJWRYNDSBTaxSummaryItems* summaries);
 
@@ -144,6 +147,14 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<ITaxItems> PriorBonusData() const { return current_.PriorBonus(); }
   Ref<IJWRYNDSBTaxSummaryItems> CurrentSummaries() const { return current_.Summaries(); }
   Ref<IJWRYNDSBTaxDetailItems> CurrentDetails() const { return current_.Details(); }
+
+  // While a generation saves: its summaries whose row tax could not be
+  // computed, with the message the batch reports for each instead of
+  // saving it.
+  const std::string* TaxRefusalOf(IJWRYNDSBTaxSummaryItem* summary) const {
+    const auto at = taxRefusals_.find(summary);
+    return at != taxRefusals_.end() ? &at->second : nullptr;
+  }
 
  private:
   struct DetailBatchResult {
@@ -190,13 +201,12 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // The generation loop shared by both forms.
   [[nodiscard]] int32_t GenerateSummaries(const std::string& method, bool newer, INsrItems* taxpayers,
                             Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress);
-  // A new summary of the annual category for the taxpayer.
-  Ref<IJWRYNDSBTaxSummaryItem> NewAnnualSummary(INsrItem* taxpayer);
 
   Ref<IErrorInfo> lastError_;
   Ref<INsrItems> taxpayers_;  // the agent's taxpayers, taken once at construction
   CurrentData current_;
   Ref<IJWRYNDSBDeclareInfos> declareInfos_;  // absent until a summary load
+  std::unordered_map<const IJWRYNDSBTaxSummaryItem*, std::string> taxRefusals_;
 };
 
 // What the host's registry holds for this service.

@@ -2,6 +2,8 @@
 // once), and one taxpayer's summary of a month, category and year, taken
 // from the caches or built without saving.
 #include <cstdlib>
+#include <optional>
+#include <unordered_map>
 
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
@@ -29,21 +31,52 @@ bool InYear(const std::string& month, const std::string& year) {
   return m && m->YearText() == year;
 }
 
-}  // namespace
+// What every summary of one generation shares: the agent, the annual
+// category, the current tax month and the year before it as the period.
+struct AnnualSummaryParts {
+  AnnualSummaryParts()
+      : kjywrid(Agent()->KJYWRID()), bblb(BBLBDict()->AnnualCode()), month(Period()->CurrentTaxMonth()) {
+    const int32_t year = YearOfMonth(month) - 1;
+    qsrq = EncodeDate(year, 1, 1);
+    zzrq = EncodeDate(year, 12, 31);
+  }
+  int32_t kjywrid;
+  std::string bblb;
+  std::string month;
+  DateTime qsrq;
+  DateTime zzrq;
+};
 
-Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::NewAnnualSummary(INsrItem* taxpayer) {
-  const std::string month = Period()->CurrentTaxMonth();
-  const int32_t year = YearOfMonth(month) - 1;
-  Ref<IJWRYNDSBTaxSummaryItem> summary = MakeSummary();
-  summary->SetKJYWRID(Agent()->KJYWRID());
+// A new summary of the annual category for the taxpayer.
+Ref<IJWRYNDSBTaxSummaryItem> NewAnnualSummary(TJWRYNDSBTaxManager& manager, const AnnualSummaryParts& parts,
+                                              INsrItem* taxpayer) {
+  Ref<IJWRYNDSBTaxSummaryItem> summary = manager.MakeSummary();
+  summary->SetKJYWRID(parts.kjywrid);
   summary->SetTaxpayer(taxpayer);
-  summary->SetBBLB(BBLBDict()->AnnualCode());
+  summary->SetBBLB(parts.bblb);
   summary->SetWYID(BaseFuncs()->NewUniqueId());
-  summary->SetSDYF(month);
-  summary->SetQSRQ(EncodeDate(year, 1, 1));
-  summary->SetZZRQ(EncodeDate(year, 12, 31));
+  summary->SetSDYF(parts.month);
+  summary->SetQSRQ(parts.qsrq);
+  summary->SetZZRQ(parts.zzrq);
   return summary;
 }
+
+// The generated summaries without those refused for their row tax: what the
+// current summaries become, so that a summary never stored is not taken as
+// stored by the next save.
+Ref<IJWRYNDSBTaxSummaryItems> WithoutRefused(
+    const Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+    const std::unordered_map<const IJWRYNDSBTaxSummaryItem*, std::string>& refused) {
+  if (refused.empty()) return summaries;
+  Ref<IJWRYNDSBTaxSummaryItems> kept = MakeRef<TJWRYNDSBTaxSummaryItems>();
+  for (int32_t i = 0; i < summaries->GetCount(); ++i) {
+    Ref<IJWRYNDSBTaxSummaryItem> summary = summaries->GetSummary(i);
+    if (!refused.count(summary.get())) kept->Add(summary.get());
+  }
+  return kept;
+}
+
+}  // namespace
 
 int32_t TJWRYNDSBTaxManager::GenerateTaxItemsByNsr(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                                    IProgressView* progress) {
@@ -82,25 +115,37 @@ int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool n
     }
 
     const int32_t n = taxpayers ? taxpayers->GetCount() : 0;
+    // A summary whose row tax cannot be computed is not stored as if it
+    // were right: its save reports the formula's failure as its own.
+    taxRefusals_.clear();
+    struct ClearRefusals {
+      std::unordered_map<const IJWRYNDSBTaxSummaryItem*, std::string>& refusals;
+      ~ClearRefusals() { refusals.clear(); }
+    } clearRefusals{taxRefusals_};
     {
       view->BeginProgress(Format(kPreparingText, 0, n), n, "进度");
       ProgressEnd end(view.get());
+      std::optional<AnnualSummaryParts> parts;
+      if (n > 0) parts.emplace();
+      ITaxItems* wage = current_.PriorWage().get();
+      ITaxItems* bonus = current_.PriorBonus().get();
+      IJWRYNDSBTaxDetailItems* details = current_.Details().get();
       for (int32_t i = 0; i < n; ++i) {
         view->SetPosition(i);
         view->SetText(Format(kPreparingText, i + 1, n));
         ProcessMessages();
-        Ref<IJWRYNDSBTaxSummaryItem> summary = NewAnnualSummary(taxpayers->GetNsrItem(i).get());
-        if (newer)
-          BuildMonthRowsNew(current_.PriorWage().get(), current_.PriorBonus().get(), current_.Details().get(),
-                            summary.get());
-        else
-          BuildMonthRows(current_.PriorWage().get(), current_.PriorBonus().get(), current_.Details().get(),
-                         summary.get());
+        Ref<IJWRYNDSBTaxSummaryItem> summary = NewAnnualSummary(*this, *parts, taxpayers->GetNsrItem(i).get());
+        if (newer) {
+          std::string failure = BuildMonthRowsNew(wage, bonus, details, summary.get());
+          if (!failure.empty()) taxRefusals_.emplace(summary.get(), std::move(failure));
+        } else {
+          BuildMonthRows(wage, bonus, details, summary.get());
+        }
         summaries->Add(summary.get());
       }
       if (summaries->GetCount() > 0) {
         if (SaveSummaryItems(summaries.get(), kSaveInsert, view.get()) != 0) return -1;
-        current_.ReplaceSummaries(summaries);
+        current_.ReplaceSummaries(WithoutRefused(summaries, taxRefusals_));
       }
     }
     ProcessMessages();
@@ -200,7 +245,7 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GenerateTempItem(INsrItem* tax
       sources.wages = wageList.get();
       sources.bonus = bonus.get();
       sources.allTemp = true;
-      AssembleMonthRows(*this, summary.get(), std::atoi(sbnd.c_str()), sources);
+      static_cast<void>(AssembleMonthRows(*this, summary.get(), std::atoi(sbnd.c_str()), sources));
       return;
     }
 

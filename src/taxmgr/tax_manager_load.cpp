@@ -167,7 +167,9 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
                 return false;
             }
             if (LoadDetailObjectsNew(details, summary->GetWYID(), nullptr) != 0) return false;
-            BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary);
+            // A row whose tax cannot be computed is shown as its formula
+            // left it (the formula logged why); the load goes on.
+            static_cast<void>(BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary));
             return true;
           }))
         return -1;

@@ -82,6 +82,10 @@ int32_t TJWRYNDSBTaxManager::SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summarie
 
 void TJWRYNDSBTaxManager::SaveOneSummary(SummaryBatch& batch, IJWRYNDSBTaxSummaryItem* summary,
                                          IProgressView* progress) {
+  if (const std::string* refusal = TaxRefusalOf(summary)) {
+    batch.Failed(*refusal);
+    return;
+  }
   const std::string type = batch.SaveTypeOf(summary);
   if (type != kSaveInsert && type != kSaveUpdate && type != kSaveDelete) {
     batch.Failed(lastError_->GetErrorMessage());

@@ -55,8 +55,15 @@ class KqhostTest : public ::testing::Test {
   nlohmann::json Json(const std::string& args) {
     KqhostRun r = Run("--json " + args);
     EXPECT_EQ(r.status, 0) << args << "\n" << r.out << r.err;
+    return Parsed(r, args);
+  }
+  // The JSON a run printed, which must be in the bytes of the whole value's
+  // dump: long lists are printed element by element, and nothing may show.
+  nlohmann::json Parsed(const KqhostRun& r, const std::string& args) {
     try {
-      return r.json();
+      nlohmann::json j = r.json();
+      EXPECT_EQ(r.out, j.dump(2) + "\n") << args;
+      return j;
     } catch (const std::exception& e) {
       ADD_FAILURE() << args << ": no JSON: " << e.what() << "\n" << r.out;
       return {};

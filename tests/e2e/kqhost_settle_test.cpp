@@ -48,10 +48,7 @@ TEST_F(KqhostSettle, TheSampleYearFromCandidatesToDeletion) {
   KqhostRun again = Run("settle generate");
   EXPECT_EQ(again.status, 0);
   EXPECT_NE(again.out.find("nothing was generated"), std::string::npos) << again.out;
-  EXPECT_EQ(Json("settle list").size(), 8u);
-  // Printed record by record, in the bytes of the whole array's dump.
-  const KqhostRun streamed = Run("--json settle list");
-  EXPECT_EQ(streamed.out, streamed.json().dump(2) + "\n");
+  EXPECT_EQ(Json("settle list").size(), 8u);  // printed record by record (see Parsed)
   // By name, the apostrophe included, for the current month.
   nlohmann::json listed = Json("settle list --xm \"D'Arcy\" --from 201403 --to 201403");
   ASSERT_EQ(listed.size(), 1u);
@@ -288,6 +285,69 @@ TEST_F(KqhostSettle, BatchFailuresNameTheirTaxpayersAndTheCauseOnce) {
   EXPECT_NE(text.out.find("  N1002  김민준\n  N1006  田中 博\n"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("rows refused by a trigger"), std::string::npos) << text.out;
   EXPECT_EQ(ReportFiles(), std::vector<std::string>{});
+}
+
+// generate prints its settlements one by one between the other members, in
+// the bytes of the whole object's dump, whichever members are there.
+TEST_F(KqhostSettle, GenerateJsonIsTheWholeDumpWithRefusedAndFailedMembers) {
+  Sql("CREATE TRIGGER refuse BEFORE INSERT ON JWRYNDSBMXB WHEN NEW.HZID IN "
+      "(SELECT WYID FROM JWRYNDSBHZB WHERE NSRID = 'N1002') "
+      "BEGIN SELECT RAISE(ABORT, 'rows refused by a trigger'); END");
+  struct Case {
+    const char* ids;
+    size_t refused, failed, summaries;
+    bool report;  // nothing generated: no report
+  };
+  const Case cases[] = {
+      {"--nsrid N9999", 1, 0, 0, false},
+      {"--nsrid N1002", 0, 1, 0, true},
+      {"--nsrid N9999 --nsrid N1002 --nsrid N1003", 1, 1, 1, true},
+      {"", 0, 1, 6, true},  // every candidate left: N1002 fails again
+  };
+  for (const Case& c : cases) {
+    const std::string args = std::string("settle generate ") + c.ids;
+    const KqhostRun r = Run("--json " + args);
+    EXPECT_EQ(r.status, 1) << args << r.err;
+    const nlohmann::json j = Parsed(r, args);
+    EXPECT_EQ(j["refused"].size(), c.refused) << args;
+    EXPECT_EQ(j["failed"].size(), c.failed) << args;
+    ASSERT_EQ(j["summaries"].size(), c.summaries) << args;
+    EXPECT_EQ(j.contains("report"), c.report) << args;
+    EXPECT_EQ(j["month"], "201403");
+    if (c.failed > 0) {
+      EXPECT_EQ(j["failed"][0]["NSRID"], "N1002") << args;
+    }
+    // Printed is stored.
+    for (const nlohmann::json& s : j["summaries"]) EXPECT_EQ(WyidOf(s["NSRID"]), s["WYID"]) << args;
+  }
+  EXPECT_EQ(Json("settle list").size(), 7u);
+  // The other lists of the settlements in the same way.
+  const nlohmann::json shown = Json("settle show " + WyidOf("N1003"));
+  EXPECT_EQ(shown["NSRID"], "N1003");
+  EXPECT_EQ(shown["rows"].size(), 13u);
+  EXPECT_EQ(Json("settle candidates").size(), 1u);
+  EXPECT_EQ(Json("settle list --xm nobody"), nlohmann::json::array());
+}
+
+// show, set, check and delete find a settlement of another month than the
+// current one by its own month, and one of the current month as well.
+TEST_F(KqhostSettle, ASettlementOfAnEarlierMonthIsFoundFromALaterOne) {
+  ASSERT_EQ(Run("settle generate").status, 0);
+  const std::string soren = WyidOf("N1008"), alice = WyidOf("N1001");
+  for (const char* month : {"201403", "201405"}) {
+    const std::string at = std::string("--month ") + month + " ";
+    EXPECT_EQ(Json(at + "settle show " + alice)["WYID"], alice) << month;
+    EXPECT_EQ(Json(at + "settle show " + soren)["rows"][5]["MXSDYF"], "201306") << month;
+    EXPECT_TRUE(Json(at + "settle check " + alice)["passed"]) << month;
+    KqhostRun none = Run(at + "settle show NOSUCH");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no settlement NOSUCH of the current agent"), std::string::npos) << none.err;
+  }
+  EXPECT_EQ(Json("--month 201405 settle set " + soren + " 201306 YZJSE=300")["row"]["YZJSE"], 300.0);
+  EXPECT_EQ(Json("settle show " + soren)["rows"][5]["YZJSE"], 300.0);
+  EXPECT_EQ(Json("--month 201405 settle delete " + soren)["NSRID"], "N1008");
+  EXPECT_EQ(Run("settle show " + soren).status, 1);
+  EXPECT_EQ(Json("settle list").size(), 7u);
 }
 
 TEST_F(KqhostSettle, ALockedDatabaseFailsWithTheDatabasesCause) {

@@ -104,6 +104,52 @@ TEST_F(Generation, TheNewerFormComputesTheMonthlyRows) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB WHERE MXSDYF = '201303' AND YNSE = 5045"), 1);
 }
 
+// A summary whose row tax cannot be computed is not stored as if it were
+// right: the batch reports it with the formula's reason, the others are
+// saved, and once the return is mended the next generation stores it.
+TEST_F(Generation, ASummaryWhoseRowTaxCannotBeComputedIsRefusedWithTheReason) {
+  struct Case {
+    const char* name;
+    const char* change;  // of N005's wage return of June 2013 (5000, the employee bearing the tax)
+    const char* reason;
+  };
+  const Case cases[] = {
+      // Income past the range of an amount: the formula's error.
+      {"range", "JNSDJNZF = 922337203685477, JNSDJWZF = 922337203685477",
+       "[TJWRYNDSBTaxDetailItem.CalcTax_HS]计算结果超出金额的范围"},
+      // A tax-burden mode the dictionary does not know: no formula.
+      {"mode", "SKFDFS = 7", "找不到对应的计算公式，请检查！"},
+  };
+  Import(host::ImportKind::Taxpayers, "NSRID,XM,ZZLX,ZZHM,GJ,ZTBH\nN005,Olga Berg,2,P005,752,0\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sql("DELETE FROM JWRYNDSBHZB");
+    Sql("DELETE FROM JWRYNDSBMXB");
+    NewManager();
+    Import(host::ImportKind::Wages, "NSRID,SDYF,SRE,JNSDJNZF,SKFDFS\nN005,201306,5000,5000,0\n");
+    Sql(std::string("UPDATE GZXJSBB SET ") + c.change + " WHERE NSRID = 'N005'");
+    Ref<IJWRYNDSBTaxSummaryItems> generated = Generate({"N001", "N005"});
+    ASSERT_EQ(generated->GetCount(), 2);
+    const std::string report = ReportText();
+    EXPECT_EQ(report.rfind("共处理2条记录：成功1条，失败1条。\r\n其中：\r\n纳税人【Olga Berg】所得月份【201306】的税款无法计算：" +
+                               std::string(c.reason), 0), 0u) << report;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB WHERE NSRID = 'N005'"), 0);
+    EXPECT_EQ(Summaries(), 1);
+    EXPECT_EQ(DetailRows(), 13);
+    // The refused summary is handed back, but not taken as stored.
+    EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 1);
+    EXPECT_EQ(manager().CurrentSummaries()->GetSummary(0)->GetTaxpayer()->NSRID(), "N001");
+
+    // Mended, the same manager stores it.
+    Sql("UPDATE GZXJSBB SET SKFDFS = 0, JNSDJNZF = 5000, JNSDJWZF = 0 WHERE NSRID = 'N005'");
+    Ref<IJWRYNDSBTaxSummaryItems> again;
+    ASSERT_EQ(manager().GenerateTaxItemsByNsrNew(Taxpayers({"N005"}).get(), again, nullptr), 0) << ErrorMessage();
+    EXPECT_EQ(ReportText(), "共处理1条记录：成功1条。");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB A, JWRYNDSBHZB B WHERE A.HZID = B.WYID AND B.NSRID = 'N005'"),
+              13);
+  }
+}
+
 TEST_F(Generation, NoTaxpayersSavesNothingAndKeepsTheCache) {
   LoadDefault();
   Ref<IJWRYNDSBTaxSummaryItems> cache = manager().CurrentSummaries();

@@ -2,6 +2,7 @@
 // forms, and the prior-data loaders and lookup.
 #include "kq/base/format.h"
 #include "src/frame/services.h"
+#include "src/records/tax_keys.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 
 namespace kq::test {
@@ -125,7 +126,7 @@ TEST_F(MonthRows, TheNewerFormComputesEveryRowAndTheBonusWithItsCompanion) {
   AddWage("201303", "25000");
   AddBonus("201302", "60000");
   Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
-  manager().BuildMonthRowsNew(wages.get(), bonuses.get(), stored.get(), s.get());
+  EXPECT_EQ(manager().BuildMonthRowsNew(wages.get(), bonuses.get(), stored.get(), s.get()), "");
   // March: 25000 - 4800 = 20200 at 25 % less 1005.
   EXPECT_EQ(s->GetRow(2)->GetPropTextByName("YNSE"), "4045.00");
   EXPECT_EQ(s->GetRow(0)->GetPropTextByName("YNSE"), "0.00");
@@ -138,8 +139,17 @@ TEST_F(MonthRows, TheNewerFormComputesEveryRowAndTheBonusWithItsCompanion) {
   // 60000 / 12 = 5000 falls in the 20 % bracket, less 555 once.
   AddWage("201403", "30000");
   Ref<IJWRYNDSBTaxSummaryItem> again = Summary();
-  manager().BuildMonthRowsNew(wages.get(), bonuses.get(), stored.get(), again.get());
+  EXPECT_EQ(manager().BuildMonthRowsNew(wages.get(), bonuses.get(), stored.get(), again.get()), "");
   EXPECT_EQ(again->GetRow(12)->GetPropTextByName("YNSE"), "11445.00");
+}
+
+// The keys by which prior items are found: the period's first and last day.
+TEST_F(MonthRows, TheKeysOfPriorDataNameThePeriodsDays) {
+  EXPECT_EQ(PriorMonthKey("N001", "0101", "201302"), "N001_0101_20130201_20130228");
+  EXPECT_EQ(PriorMonthKey("N001", "0101", "201202"), "N001_0101_20120201_20120229");
+  EXPECT_EQ(PriorYearKey("N'02", "0103", 2013), "N'02_0103_20130101_20131231");
+  EXPECT_EQ(PriorDataKey("N001", "0101", EncodeDate(999, 1, 5), EncodeDate(2013, 12, 31)),
+            "N001_0101_09990105_20131231");
 }
 
 TEST_F(MonthRows, TheLoadersReadTheirMonths) {

@@ -1,35 +1,61 @@
 #include "kq/base/compact_text.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace kq {
 namespace {
 
-char* BlockChars(uint64_t word) { return reinterpret_cast<char*>(static_cast<uintptr_t>(word)) + sizeof(uint32_t); }
+// A block: holders, length, characters, NUL.
+struct BlockHead {
+  std::atomic<uint32_t> holders;
+  uint32_t size;
+};
+static_assert(sizeof(BlockHead) == 8);
 
-uint32_t BlockLength(uint64_t word) {
-  uint32_t n;
-  std::memcpy(&n, reinterpret_cast<const void*>(static_cast<uintptr_t>(word)), sizeof n);
-  return n;
-}
+BlockHead* Head(uint64_t word) { return reinterpret_cast<BlockHead*>(static_cast<uintptr_t>(word)); }
+const char* Chars(uint64_t word) { return reinterpret_cast<const char*>(Head(word) + 1); }
 
-// A block holding text: its length, its characters and a NUL.
 uint64_t NewBlock(std::string_view text) {
   if (text.size() > UINT32_MAX) throw std::bad_alloc();
-  const uint32_t n = static_cast<uint32_t>(text.size());
-  char* block = static_cast<char*>(::operator new(sizeof n + n + 1));
-  std::memcpy(block, &n, sizeof n);
-  std::memcpy(block + sizeof n, text.data(), n);
-  block[sizeof n + n] = '\0';
-  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(block));
+  void* memory = ::operator new(sizeof(BlockHead) + text.size() + 1);
+  BlockHead* head = new (memory) BlockHead{{1}, static_cast<uint32_t>(text.size())};
+  char* chars = reinterpret_cast<char*>(head + 1);
+  std::memcpy(chars, text.data(), text.size());
+  chars[text.size()] = '\0';
+  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(head));
 }
+
+void Retain(uint64_t word) { Head(word)->holders.fetch_add(1, std::memory_order_relaxed); }
+
+void Release(uint64_t word) {
+  BlockHead* head = Head(word);
+  if (head->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  head->~BlockHead();
+  ::operator delete(head);
+}
+
+// The last long text made on this thread, held, so that the same text made
+// again shares its block.
+struct LastBlock {
+  uint64_t word = 0;
+  ~LastBlock() {
+    if (word) Release(word);
+  }
+  void Keep(uint64_t w) {
+    Retain(w);
+    if (word) Release(word);
+    word = w;
+  }
+};
+thread_local LastBlock lastBlock;
 
 }  // namespace
 
 std::string_view CompactText::view() const noexcept {
   if (IsInline()) return {reinterpret_cast<const char*>(&word_) + 1, static_cast<size_t>((word_ & 0xFFu) >> 1)};
-  return {BlockChars(word_), BlockLength(word_)};
+  return {Chars(word_), Head(word_)->size};
 }
 
 void CompactText::SetInline(std::string_view text) noexcept {
@@ -40,8 +66,15 @@ void CompactText::SetInline(std::string_view text) noexcept {
 }
 
 void CompactText::Set(std::string_view text) {
-  if (text.size() <= kInlineMax) SetInline(text);
-  else word_ = NewBlock(text);
+  if (text.size() <= kInlineMax) return SetInline(text);
+  const uint64_t last = lastBlock.word;
+  if (last && std::string_view(Chars(last), Head(last)->size) == text) {
+    Retain(last);
+    word_ = last;
+    return;
+  }
+  word_ = NewBlock(text);
+  lastBlock.Keep(word_);
 }
 
 void CompactText::Assign(std::string_view text) {
@@ -52,8 +85,12 @@ void CompactText::Assign(std::string_view text) {
   next.SetInline({});
 }
 
+void CompactText::Share() noexcept {
+  if (!IsInline()) Retain(word_);
+}
+
 void CompactText::Free() noexcept {
-  if (!IsInline()) ::operator delete(reinterpret_cast<void*>(static_cast<uintptr_t>(word_)));
+  if (!IsInline()) Release(word_);
   SetInline({});
 }
 

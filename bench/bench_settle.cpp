@@ -19,8 +19,8 @@
 // Both sides run on copies of one database with the same journal mode and
 // synchronous setting (WAL, NORMAL: the host's); the save runs in a process
 // of its own, like its floor. Peak memory is the peak resident size of the
-// kqhost process; per taxpayer it is taken above the same command on an
-// empty database.
+// kqhost process (of the save's process for the save); per taxpayer it is
+// taken above the same command on an empty database.
 //
 //   make bench && build-bench/bench_settle [--large] [--sizes 1000,10000] [--reps 3]
 // --large adds 50,000 taxpayers; KQ_BENCH_KEEP=1 keeps the databases.
@@ -317,14 +317,16 @@ Run SaveAll(const Data& d) {
 
 // The save of N new settlements, timed in a process of its own (this
 // program with --save-child), like its floor.
+// At 0 taxpayers the child saves nothing (a batch of nothing is refused):
+// its peak is the memory that does not grow with them.
 Run Save(const Data& d) {
   const fs::path dir = CopyOf(d.returns);
   const fs::path out = dir / "seconds.txt";
-  RunProgram({fs::read_symlink("/proc/self/exe").string(), "--save-child", dir.string()}, "", out.string());
-  Run r;
+  Run r = RunProgram({fs::read_symlink("/proc/self/exe").string(), "--save-child", dir.string()}, "", out.string());
+  r.seconds = 0;
   std::ifstream(out) >> r.seconds;
   fs::remove_all(dir);
-  if (r.seconds <= 0) throw std::runtime_error("the save reported no time");
+  if (r.seconds <= 0 && d.n > 0) throw std::runtime_error("the save reported no time");
   return r;
 }
 
@@ -335,7 +337,8 @@ int SaveChild(const fs::path& dir) {
     Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
     Ref<IJWRYNDSBTaxSummaryItems> summaries = NewSettlements(*manager);
     const auto start = Clock::now();
-    Require(manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) == 0, *manager, "save");
+    if (summaries->GetCount() > 0)
+      Require(manager->SaveSummaryItems(summaries.get(), kSaveInsert, nullptr) == 0, *manager, "save");
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
   }
   StopBenchHost();
@@ -361,10 +364,13 @@ void PrintRatio(const char* step, const Pair& p, double goal, int n) {
   std::printf("  %7.1f us/taxpayer\n", 1e6 * p.module.seconds / n);
 }
 
+// goal 0: none.
 void PrintMemory(const char* step, long peakKB, long emptyKB, double goal, int n) {
   const double per = static_cast<double>(peakKB - emptyKB) / n;
-  std::printf("  %-20s %9.1f MB peak, %6.1f MB empty: %6.2f KB/taxpayer   <= %.0f KB %s\n", step, peakKB / 1024.0,
-              emptyKB / 1024.0, per, goal, per <= goal ? "met" : "MISS");
+  std::printf("  %-20s %9.1f MB peak, %6.1f MB empty: %6.2f KB/taxpayer", step, peakKB / 1024.0, emptyKB / 1024.0,
+              per);
+  if (goal > 0) std::printf("   <= %.0f KB %s", goal, per <= goal ? "met" : "MISS");
+  std::printf("\n");
 }
 
 int Main(int argc, char** argv) {
@@ -393,6 +399,7 @@ int Main(int argc, char** argv) {
   const Data empty = Prepare(0);
   const long emptyGenerateKB = Generate(empty).peakKB;
   const long emptyListKB = List(empty).peakKB;
+  const long emptySaveKB = Save(empty).peakKB;
 
   std::vector<Result> results;
   for (int n : sizes) {
@@ -406,7 +413,7 @@ int Main(int argc, char** argv) {
     r.list = Measure(times, [&] { return List(d); }, [&] { return ListFloor(d); });
     results.push_back(r);
 
-    std::printf("%d taxpayers (%d interleaved pairs)\n", n, times);
+    std::printf("%d taxpayers (%d interleaved %s)\n", n, times, times == 1 ? "pair" : "pairs");
     std::printf("  %-20s %11s %11s %8s %12s   %-12s  %10s %7s %12s  %s\n", "medians", "module", "floor", "ratio",
                 "spread", "goal", "floor(all)", "ratio", "spread", "module time");
     PrintRatio("settle generate", r.generate, 1.5, n);
@@ -414,6 +421,8 @@ int Main(int argc, char** argv) {
     PrintRatio("settle list --json", r.list, 1.5, n);
     PrintMemory("memory generate", r.generate.module.peakKB, emptyGenerateKB, 12, n);
     PrintMemory("memory list", r.list.module.peakKB, emptyListKB, 15, n);
+    // The save's process holds the N new settlements it saves.
+    PrintMemory("memory save", r.save.module.peakKB, emptySaveKB, 0, n);
     std::printf("\n");
     std::fflush(stdout);
   }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "kq/base/compact_text.h"
 
@@ -47,6 +49,36 @@ TEST(CompactText, AssignmentsReplaceTheText) {
   CompactText other = "another long text";
   c = std::move(other);
   EXPECT_EQ(c.str(), "another long text");
+}
+
+// Long texts share their blocks (copies, and a text made again right after);
+// each holder keeps the text whatever happens to the others.
+TEST(CompactText, SharedBlocksOutliveEveryOtherHolder) {
+  const std::string wyid = "1F0C2A7E-5B3D-4C9A-8E21-0A6B7C8D9E0F";
+  std::vector<CompactText> rows;
+  for (int i = 0; i < 13; ++i) rows.emplace_back(wyid);
+  CompactText copy = rows[0];
+  rows.erase(rows.begin(), rows.begin() + 12);
+  CompactText other = "another text of some length";  // the next one made
+  rows[0] = "and a third one of some length";
+  EXPECT_EQ(copy.str(), wyid);
+  EXPECT_EQ(CompactText(wyid).str(), wyid);
+  EXPECT_EQ(other.str(), "another text of some length");
+  EXPECT_EQ(rows[0].str(), "and a third one of some length");
+
+  // Made, copied and dropped on several threads at once.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&copy, t] {
+      for (int i = 0; i < 1000; ++i) {
+        CompactText mine = copy;
+        CompactText made(std::string("thread text ") + std::to_string(t));
+        EXPECT_EQ(mine.view(), "1F0C2A7E-5B3D-4C9A-8E21-0A6B7C8D9E0F");
+        EXPECT_EQ(made.str(), "thread text " + std::to_string(t));
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(copy.str(), wyid);
 }
 
 TEST(CompactText, ComparesAndJoinsAsText) {

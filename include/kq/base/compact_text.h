@@ -3,10 +3,14 @@
 // A record holds many texts that are short codes and months ("0101",
 // "201403") or usually empty (a tag, an attached text). A std::string takes 32
 // bytes for each of them; CompactText keeps a text of up to six bytes inside
-// its eight bytes and a longer one in a block of its own (its length and
-// characters), so a record of many such fields stays small. The value is
-// plain text: copies are deep, and every operation a field needs (compare,
-// read as std::string or std::string_view, assign) is here.
+// its eight bytes and a longer one in a block (a count of holders, the length
+// and the characters), so a record of many such fields stays small.
+//
+// Blocks are never changed once made, so copies share them, and a text equal
+// to the last long text made on the same thread shares that one's block: a
+// summary's thirteen rows, given its WYID one after the other, hold one block.
+// The value is plain text all the same: every operation a field needs
+// (compare, read as std::string or std::string_view, assign) is here.
 #pragma once
 
 #include <bit>
@@ -24,12 +28,16 @@ class CompactText {
   CompactText(std::string_view text) { Set(text); }  // NOLINT: a text field takes texts
   CompactText(const std::string& text) : CompactText(std::string_view(text)) {}
   CompactText(const char* text) : CompactText(std::string_view(text)) {}
-  CompactText(const CompactText& other) { Set(other.view()); }
+  CompactText(const CompactText& other) noexcept : word_(other.word_) { Share(); }
   CompactText(CompactText&& other) noexcept : word_(other.word_) { other.SetInline({}); }
   ~CompactText() { Free(); }
 
-  CompactText& operator=(const CompactText& other) {
-    if (this != &other) Assign(other.view());
+  CompactText& operator=(const CompactText& other) noexcept {
+    if (this != &other) {
+      Free();
+      word_ = other.word_;
+      Share();
+    }
     return *this;
   }
   CompactText& operator=(CompactText&& other) noexcept {
@@ -67,14 +75,16 @@ class CompactText {
  private:
   static_assert(std::endian::native == std::endian::little, "the inline tag is the word's lowest byte");
   // Inline: the lowest byte is (length << 1) | 1 and the characters follow,
-  // NUL-terminated. Otherwise the word is a pointer (even) to a block of
-  // uint32_t length, characters and NUL.
+  // NUL-terminated. Otherwise the word is a pointer (even) to a block: an
+  // atomic uint32_t count of holders, the uint32_t length, the characters
+  // and a NUL.
   static constexpr size_t kInlineMax = 6;
 
   bool IsInline() const noexcept { return (word_ & 1u) != 0; }
   void SetInline(std::string_view text) noexcept;
   void Set(std::string_view text);  // over an empty or freed word
   void Assign(std::string_view text);
+  void Share() noexcept;  // one more holder of the block, if any
   void Free() noexcept;
 
   uint64_t word_;

@@ -18,6 +18,18 @@ Ref<IDBQuery> OpenQuery(IDBMechanism& db, const std::string& sql);
 // text on the connection and run again with the values bound.
 Ref<IDBQuery> OpenQuery(IDBMechanism& db, const std::string& sql, const std::vector<DBValue>& args);
 void ExecuteSQL(IDBMechanism& db, const std::string& sql);
+// The same statement read forward, holding one row at a time: for a
+// statement of many rows (it is compiled for this read alone, its values
+// written into its text as literals). After the last row ReadThrough
+// raises when reading failed midway, so that no caller takes the rows read
+// so far for all of them.
+Ref<IDBQuery> OpenForwardQuery(IDBMechanism& db, const std::string& sql, const std::vector<DBValue>& args);
+void ReadThrough(IDBQuery& query, const std::string& sql);
+// The number that a "SELECT COUNT(*) ..." statement answers.
+int32_t CountOf(IDBMechanism& db, const std::string& sql, const std::vector<DBValue>& args);
+// sql with each positional "?" outside quotes replaced by its value as an
+// SQL literal (a text quoted by FormatSQL's "%q").
+std::string WithValues(const std::string& sql, const std::vector<DBValue>& args);
 
 // Copies rows of a query into objects of one property table: each column
 // goes into the property of its name (mapped once, when the reader is

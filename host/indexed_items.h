@@ -52,11 +52,11 @@ class IndexedItems : public ItemsImpl<I> {
     const int32_t count = this->GetCount();
     if (count <= kScanned && !index_) {
       for (int32_t i = 0; i < count; ++i)
-        if (HasKey(this->GetItem(i).get(), key)) return i;
+        if (HasKey(this->ItemPointer(i), key)) return i;
       return -1;
     }
     if (!index_) Build();
-    return index_->keys.Find(KeyIndex::Hash(key), [&](int32_t i) { return HasKey(this->GetItem(i).get(), key); });
+    return index_->keys.Find(KeyIndex::Hash(key), [&](int32_t i) { return HasKey(this->ItemPointer(i), key); });
   }
 
   // Appends the entry's key to out; false for an entry without a key.
@@ -73,7 +73,7 @@ class IndexedItems : public ItemsImpl<I> {
 
   void Build() {
     index_ = std::make_unique<Indexed>(static_cast<size_t>(this->GetCount()));
-    for (int32_t i = 0; i < this->GetCount(); ++i) AddToIndex(this->GetItem(i).get(), i);
+    for (int32_t i = 0; i < this->GetCount(); ++i) AddToIndex(this->ItemPointer(i), i);
   }
   void AddToIndex(IUnknown* item, int32_t i) {
     std::string& key = index_->key;

@@ -49,12 +49,18 @@ bool ReportService::LoadItems(Ref<ITaxItems>& items, bool, int32_t, ITaxQueryCon
       where(" AND SDYF >= ?", c->firstMonth);
       where(" AND SDYF <= ?", c->lastMonth);
     }
-    const std::string sql =
-        FormatSQL("SELECT * FROM %s WHERE KJYWRID = ?%s ORDER BY NSRID, SDXM, SDYF", {Table(), filter});
-    Ref<IDBQuery> q = OpenQuery(*HostDB(), sql, args);
+    const std::string rows = FormatSQL("FROM %s WHERE KJYWRID = ?%s", {Table(), filter});
+    const std::string sql = FormatSQL("SELECT * %s ORDER BY NSRID, SDXM, SDYF", {rows});
+    // One taxpayer's returns are few: they are held, read with the
+    // connection's compiled statement. Every taxpayer's returns are many:
+    // they are read forward, so that the year is not held twice, as rows and
+    // as items.
+    const bool many = !c || c->nsrid.empty();
+    IDBMechanism& db = *HostDB();
+    Ref<IDBQuery> q = many ? OpenForwardQuery(db, sql, args) : OpenQuery(db, sql, args);
     if (progress) {
       progress->PrepareSteps();
-      progress->SetMax(q->RecordCount());
+      progress->SetMax(many ? CountOf(db, FormatSQL("SELECT COUNT(*) %s", {rows}), args) : q->RecordCount());
       progress->StartSteps();
     }
     RowReader reader(*q, TTaxItem::ClassProps());
@@ -66,8 +72,10 @@ bool ReportService::LoadItems(Ref<ITaxItems>& items, bool, int32_t, ITaxQueryCon
       items->Add(item.get());
       if (progress) progress->SetPosition(++i);
     }
+    ReadThrough(*q, sql);
     return true;
   } catch (const std::exception&) {
+    items->Clear();  // no part of a failed load is taken for the whole
     return false;
   }
 }

@@ -10,9 +10,11 @@
 namespace kq::host {
 namespace {
 
+// Read forward: a register of many taxpayers is never held twice, as rows
+// and as items.
 Ref<INsrItems> ReadTaxpayers(const std::string& sql, const std::vector<DBValue>& args) {
   Ref<TNsrItems> list = MakeRef<TNsrItems>();
-  Ref<IDBQuery> q = OpenQuery(*HostDB(), sql, args);
+  Ref<IDBQuery> q = OpenForwardQuery(*HostDB(), sql, args);
   RowReader reader(*q, TNsrItem::ClassProps());
   for (; !q->Eof(); q->Next()) {
     Ref<TNsrItem> item = MakeRef<TNsrItem>();
@@ -20,6 +22,7 @@ Ref<INsrItems> ReadTaxpayers(const std::string& sql, const std::vector<DBValue>&
     item->Shrink();
     list->Add(item.get());
   }
+  ReadThrough(*q, sql);
   return list;
 }
 

@@ -5,6 +5,7 @@
 #include "host/host_services.h"
 #include "host/tax_item.h"
 #include "kq/host/report_manager.h"
+#include "kq/progress_view.h"
 #include "prop_values.h"
 #include "register_fixture.h"
 
@@ -158,6 +159,53 @@ TEST_F(ReportServiceTest, LoadingClearsTheCollectionFirst) {
   EXPECT_EQ(items->GetCount(), 1);
   Sql("DROP TABLE GZXJSBB");
   EXPECT_FALSE(wages_->LoadItems(items, true, 1, c.get(), nullptr, 0));
+  EXPECT_EQ(items->GetCount(), 0);
+}
+
+// Records what a load tells its progress view.
+class StepsSeen : public RefCounted<IProgressView> {
+ public:
+  void SetStep(int32_t) override {}
+  void SetMax(int32_t count) override { max = count; }
+  void SetPosition(int32_t position) override { last = position; }
+  void SetText(const std::string&) override {}
+  void StartSteps() override {}
+  void BeginProgress(const std::string&, int32_t, const std::string&) override {}
+  void EndProgress() override {}
+  int32_t AddStep() override { return 0; }
+  void PrepareSteps() override {}
+  void PushRange(int32_t, int32_t) override {}
+  void PopRange() override {}
+  int32_t max = -1, last = 0;
+};
+
+TEST_F(ReportServiceTest, ProgressCountsTheRowsOfEveryTaxpayerAndOfOne) {
+  for (const char* nsrid : {"", "N1"}) {  // read forward, and held
+    Ref<ITaxQueryCondition> c = wages_->NewCondition(0);
+    c->SetNSRID(nsrid);
+    auto steps = MakeRef<StepsSeen>();
+    Ref<ITaxItems> items;
+    ASSERT_TRUE(wages_->LoadItems(items, true, 1, c.get(), steps.get(), 0));
+    EXPECT_EQ(items->GetCount(), *nsrid ? 5 : 6);
+    EXPECT_EQ(steps->max, items->GetCount()) << nsrid;
+    EXPECT_EQ(steps->last, items->GetCount()) << nsrid;
+  }
+}
+
+TEST_F(ReportServiceTest, AReadThatFailsMidwayLoadsNothing) {
+  // N2's row overflows abs() when it is read, after N1's rows (in the order
+  // of the table's key, which its index gives without sorting first).
+  Sql("ALTER TABLE GZXJSBB RENAME TO G0");
+  Sql("CREATE VIEW GZXJSBB AS SELECT KJYWRID, NSRID, SDYF, SDXM, "
+      "abs(CASE WHEN NSRID = 'N2' THEN -9223372036854775807 - 1 ELSE SRE END) AS SRE FROM G0");
+  Ref<ITaxItems> items = wages_->NewItems();
+  int32_t added = 0;
+  items->SetOnNotify({[](void* seen, IUnknown*, ListChange change) {
+                        if (change == ListChange::Added) ++*static_cast<int32_t*>(seen);
+                      },
+                      &added});
+  EXPECT_FALSE(wages_->LoadItems(items, true, 1, wages_->NewCondition(0).get(), nullptr, 0));
+  EXPECT_EQ(added, 5);  // N1's rows were read
   EXPECT_EQ(items->GetCount(), 0);
 }
 

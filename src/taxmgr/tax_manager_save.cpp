@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "kq/base/format.h"
 #include "src/frame/db_transaction.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
@@ -30,7 +29,8 @@ void NotifyDataChanged(const std::string& table) {
                                  agent->SWDJZH(), agent->KJYWRID());
 }
 
-// What a detail batch does with each row.
+// What a detail batch does with each row; its progress text is
+// progressText + "i/n]".
 struct DetailAction {
   enum Kind { None, Insert, Update, Delete } kind = None;
   const char* word = "";
@@ -38,9 +38,9 @@ struct DetailAction {
 };
 
 DetailAction ActionOf(const std::string& saveType) {
-  if (saveType == kSaveInsert) return {DetailAction::Insert, "新增", "正在新增[%d/%d]"};
-  if (saveType == kSaveUpdate) return {DetailAction::Update, "更新", "正在更新[%d/%d]"};
-  if (saveType == kSaveDelete) return {DetailAction::Delete, "删除", "正在删除[%d/%d]"};
+  if (saveType == kSaveInsert) return {DetailAction::Insert, "新增", "正在新增["};
+  if (saveType == kSaveUpdate) return {DetailAction::Update, "更新", "正在更新["};
+  if (saveType == kSaveDelete) return {DetailAction::Delete, "删除", "正在删除["};
   return {};
 }
 
@@ -66,8 +66,10 @@ int32_t TJWRYNDSBTaxManager::SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summarie
     {
       ProgressEnd end(view.get());
       DbTransaction transaction(DB().get());
+      std::string text;
       for (int32_t i = 1; i <= n; ++i) {
-        ProgressStep(view.get(), Format("正在处理[%d/%d]", i, n), i);
+        StepText(text, "正在处理[", i, n);
+        ProgressStep(view.get(), text, i);
         SaveOneSummary(batch, given[static_cast<size_t>(i - 1)].get(), view.get());
       }
       transaction.Commit();
@@ -132,8 +134,10 @@ TJWRYNDSBTaxManager::DetailBatchResult TJWRYNDSBTaxManager::SaveDetailBatch(IJWR
       // decides what of them stays.
       std::optional<DbTransaction> transaction;
       if (!nested) transaction.emplace(DB().get());
+      std::string text;
       for (int32_t i = 1; action.kind != DetailAction::None && i <= n; ++i) {
-        ProgressStep(view.get(), Format(action.progressText, i, n), i);
+        StepText(text, action.progressText, i, n);
+        ProgressStep(view.get(), text, i);
         Ref<IJWRYNDSBTaxDetailItem> row = details->GetDetail(i - 1);
         bool saved = false;
         if (action.kind == DetailAction::Insert) saved = SaveObject_Insert(row.get());

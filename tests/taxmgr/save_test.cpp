@@ -76,6 +76,44 @@ TEST_F(Saving, AnInsertBatchWritesEverySummaryWithItsRowsAndReports) {
   EXPECT_EQ(manager().CurrentDetails()->GetCount(), 26);
 }
 
+// What the caller's view shows: each summary's step, and inside it the steps
+// of its rows, which end their own progress.
+TEST_F(Saving, TheProgressViewShowsEverySummaryAndRowStep) {
+  class StepsView : public RefCounted<IProgressView> {
+   public:
+    std::string steps;
+    void SetStep(int32_t) override {}
+    void SetMax(int32_t n) override { steps += "max " + std::to_string(n) + "\n"; }
+    void SetPosition(int32_t p) override { steps += "pos " + std::to_string(p) + "\n"; }
+    void SetText(const std::string& t) override { steps += t + "\n"; }
+    void StartSteps() override {}
+    void BeginProgress(const std::string&, int32_t, const std::string&) override {}
+    void EndProgress() override { steps += "end\n"; }
+    int32_t AddStep() override { return 0; }
+    void PrepareSteps() override {}
+    void PushRange(int32_t, int32_t) override {}
+    void PopRange() override {}
+  };
+  Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002"});
+  Ref<StepsView> view = MakeRef<StepsView>();
+  ASSERT_EQ(manager().SaveSummaryItems(batch.get(), kSaveInsert, view.get()), 0);
+  std::string expected = "max 2\n";
+  for (int s = 1; s <= 2; ++s) {
+    expected += "正在处理[" + std::to_string(s) + "/2]\npos " + std::to_string(s) + "\nmax 13\n";
+    for (int r = 1; r <= 13; ++r) expected += "正在新增[" + std::to_string(r) + "/13]\npos " + std::to_string(r) + "\n";
+    expected += "end\n";
+  }
+  EXPECT_EQ(view->steps, expected + "end\n");
+
+  view->steps.clear();
+  Ref<IJWRYNDSBTaxDetailItems> rows = batch->GetSummary(0)->GetDetailItems();
+  ASSERT_EQ(manager().SaveSummaryItems(rows.get(), kSaveDelete, view.get()), 0);
+  const std::string first = "max 13\n正在删除[1/13]\npos 1\n", last = "正在删除[13/13]\npos 13\nend\n";
+  ASSERT_GT(view->steps.size(), first.size() + last.size());
+  EXPECT_EQ(view->steps.substr(0, first.size()), first);
+  EXPECT_EQ(view->steps.substr(view->steps.size() - last.size()), last);
+}
+
 TEST_F(Saving, InsertingACachedSummaryUpdatesItInstead) {
   Generate({"N001"});
   Ref<IJWRYNDSBTaxSummaryItems> again = Built({"N001"});  // the cached copy, same WYID

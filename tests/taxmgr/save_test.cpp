@@ -131,6 +131,24 @@ TEST_F(Saving, InsertingACachedSummaryUpdatesItInstead) {
   EXPECT_EQ(cached->GetDetail(at)->GetPropTextByName("YZJSE"), "12.50");
 }
 
+// A taxpayer identifier with a quote is found by the duplicate check as
+// stored: the settlement inserted again under another WYID, by a manager
+// that has no cache of it, is refused with the month of the first.
+TEST_F(Saving, TheDuplicateCheckFindsAQuotedTaxpayerIdentifier) {
+  Import(host::ImportKind::Taxpayers, "NSRID,XM,ZZLX,ZZHM,GJ,ZTBH\nN'09,Sam O'Neil,2,P009,840,0\n");
+  Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N'09"});
+  ASSERT_EQ(Save(batch.get(), kSaveInsert), 0);
+  EXPECT_EQ(ReportText(), "共处理1条记录：成功1条。");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB WHERE NSRID = 'N''09'"), 1);
+  NewManager();
+  batch->GetSummary(0)->SetWYID("W-second");
+  ASSERT_EQ(Save(batch.get(), kSaveInsert), 0);
+  EXPECT_EQ(ReportText(), "共处理1条记录：失败1条。\r\n其中：\r\n"
+                          "纳税人【Sam O'Neil】已在【2014年03月】填写过【2013】年度的【年度清算】数据。\r\n");
+  EXPECT_EQ(Summaries(), 1);
+  EXPECT_EQ(DetailRows(), 13);
+}
+
 TEST_F(Saving, ADeclaredSummaryRefusesUpdateAndDelete) {
   Generate({"N001", "N002"});
   Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002"});

@@ -48,6 +48,26 @@ DBCell ReadCell(sqlite3_stmt* stmt, int col) {
   return cell;
 }
 
+// The library's settings, once per process before its first connection
+// (SQLite takes them only before it initializes; a process that opened a
+// connection elsewhere first keeps SQLite's defaults, which differ only in
+// speed). A savepoint's statement journal, the pages it changed as they were,
+// stays in memory up to kStatementJournalBytes: a save runs every summary in
+// a savepoint of its own, and at SQLite's default of 64 KiB each summary's
+// journal went to a temporary file, written page by page. No memory
+// statistics are kept: nothing reads them, and keeping them takes a global
+// lock on every allocation.
+constexpr int kStatementJournalBytes = 1 << 20;
+
+void ConfigureLibrary() {
+  static const bool configured = [] {
+    static_cast<void>(sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalBytes));
+    static_cast<void>(sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0));
+    return true;
+  }();
+  static_cast<void>(configured);
+}
+
 std::vector<DBBinding> Positional(const std::vector<DBValue>& args) {
   std::vector<DBBinding> out;
   for (const DBValue& v : args) out.push_back({"", v, false});
@@ -57,6 +77,7 @@ std::vector<DBBinding> Positional(const std::vector<DBValue>& args) {
 }  // namespace
 
 Ref<SqliteDB> SqliteDB::Open(const std::string& path, std::string* error, int busyTimeoutMs) {
+  ConfigureLibrary();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
@@ -184,26 +205,35 @@ bool SqliteDB::Select(const std::string& sql, const std::vector<DBValue>& args, 
   return ok;
 }
 
-bool SqliteDB::ExecCached(const std::string& sql, const std::vector<DBValue>& args, std::string* error) {
-  std::string err;
-  sqlite3_stmt* stmt = statements_.Bound(sql, args, err);
+bool SqliteDB::StepCached(sqlite3_stmt* stmt, std::string& error) {
   bool ok = stmt != nullptr;
   if (ok) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     ok = rc == SQLITE_DONE;
-    if (!ok) err = sqlite3_errmsg(db_);
+    if (!ok) error = sqlite3_errmsg(db_);
     sqlite3_reset(stmt);  // no statement is left open
   }
   if (!ok) SyncDepth();
+  return ok;
+}
+
+bool SqliteDB::ExecCached(const std::string& sql, const std::vector<DBValue>& args, std::string* error) {
+  std::string err;
+  const bool ok = StepCached(statements_.Bound(sql, args, err), err);
   if (error) *error = err;
   return ok;
 }
 
+// A handful of texts, each compiled once per connection.
 bool SqliteDB::Control(const std::string& sql) {
   std::string error;
-  return Run(sql, {}, nullptr, error, true);
+  bool ok = false;
+  if (FailsNow()) error = kInjectedFailureText;
+  else ok = StepCached(statements_.Prepare(sql, error), error);
+  if (!ok) lastErrorText_ = error;
+  return ok;
 }
 
 void SqliteDB::SyncDepth() {

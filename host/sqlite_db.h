@@ -123,8 +123,12 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
 
   [[nodiscard]] bool RunStatements(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
                                    std::string& error, bool counted);
-  // Transaction control: counted by the test switch.
+  // Transaction control: counted by the test switch, run from the statement
+  // cache.
   [[nodiscard]] bool Control(const std::string& sql);
+  // Steps a statement of the cache to its end and resets it; false with
+  // SQLite's text (also for a null statement, whose text error holds).
+  [[nodiscard]] bool StepCached(sqlite3_stmt* stmt, std::string& error);
   // Brings the depth back to 0 when SQLite ended the transaction itself
   // (it rolls back on some errors, such as a full disk).
   void SyncDepth();

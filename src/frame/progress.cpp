@@ -1,5 +1,7 @@
 #include "src/frame/progress.h"
 
+#include <charconv>
+
 #include "platform/application.h"
 
 namespace kq {
@@ -23,6 +25,28 @@ void ProgressStep(IProgressView* view, const std::string& text, int32_t position
     view->SetPosition(position);
   }
   ProcessMessages();
+}
+
+StepTexts::StepTexts(std::string_view pattern, int32_t n) {
+  constexpr std::string_view kCounts = "%d/%d";
+  const size_t at = pattern.find(kCounts);
+  if (at == std::string_view::npos) {  // no counts: the pattern as it is
+    head_ = pattern;
+    return;
+  }
+  head_ = pattern.substr(0, at);
+  tail_ = "/" + std::to_string(n);
+  tail_ += pattern.substr(at + kCounts.size());
+}
+
+std::string StepTexts::Of(int32_t i) const {
+  if (tail_.empty()) return head_;
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+  std::string text;
+  text.reserve(head_.size() + static_cast<size_t>(end - digits) + tail_.size());
+  text.append(head_).append(digits, end).append(tail_);
+  return text;
 }
 
 }  // namespace kq

@@ -1,6 +1,9 @@
 // The progress-view protocol: the null view and the host's message pump.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "kq/com.h"
 #include "kq/progress_view.h"
 
@@ -36,6 +39,20 @@ void StartSteps(IProgressView* view, int32_t n);
 
 // One counted step of a loop: SetText(text), SetPosition(i), ProcessMessages().
 void ProgressStep(IProgressView* view, const std::string& text, int32_t position);
+
+// The step texts of a loop over n records from a pattern holding "%d/%d"
+// once (as "正在加载数据[%d/%d]"): the text of step i is what Format(pattern,
+// i, n) gives, made by appending i's digits to the parts around it, so a
+// loop does not format every step.
+class StepTexts {
+ public:
+  StepTexts(std::string_view pattern, int32_t n);
+  std::string Of(int32_t i) const;
+
+ private:
+  std::string head_;  // before the first "%d"
+  std::string tail_;  // "/n" and what follows
+};
 
 // Calls EndProgress when it leaves scope, on every exit path.
 class ProgressEnd {

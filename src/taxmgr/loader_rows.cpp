@@ -1,6 +1,5 @@
 #include "src/taxmgr/loader_rows.h"
 
-#include "kq/base/format.h"
 #include "kq/base/format_sql.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
@@ -39,12 +38,14 @@ bool LoaderRows::Open() {
   return true;
 }
 
-void LoaderRows::StartSteps() const {
-  if (shown_) kq::StartSteps(shown_, count_);
+void LoaderRows::StartSteps() {
+  if (!shown_) return;
+  texts_.emplace(kLoadingRowText, count_);
+  kq::StartSteps(shown_, count_);
 }
 
 void LoaderRows::Step(int32_t i) const {
-  if (shown_) ProgressStep(shown_, Format(kLoadingRowText, i, count_), i);
+  if (texts_) ProgressStep(shown_, texts_->Of(i), i);
   else ProcessMessages();
 }
 

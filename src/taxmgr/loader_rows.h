@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "kq/host/database.h"
 #include "kq/progress_view.h"
+#include "src/frame/progress.h"
 
 namespace kq {
 
@@ -28,7 +30,7 @@ class LoaderRows {
   int32_t Count() const { return count_; }
 
   // PrepareSteps, SetMax, StartSteps on the caller's view.
-  void StartSteps() const;
+  void StartSteps();
   // The step of row i (from 1): its text and position i on the caller's
   // view, then the host's pending messages.
   void Step(int32_t i) const;
@@ -48,6 +50,7 @@ class LoaderRows {
   Ref<IDBQuery> query_;
   Ref<IDBForwardQuery> forward_;
   int32_t count_ = 0;
+  std::optional<StepTexts> texts_;  // once the steps started on the caller's view
   std::string failedSql_;
   std::string error_;
 };

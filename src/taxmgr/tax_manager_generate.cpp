@@ -123,7 +123,8 @@ int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool n
       ~ClearRefusals() { refusals.clear(); }
     } clearRefusals{taxRefusals_};
     {
-      view->BeginProgress(Format(kPreparingText, 0, n), n, "进度");
+      const StepTexts texts(kPreparingText, n);
+      view->BeginProgress(texts.Of(0), n, "进度");
       ProgressEnd end(view.get());
       std::optional<AnnualSummaryParts> parts;
       if (n > 0) parts.emplace();
@@ -132,7 +133,7 @@ int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool n
       IJWRYNDSBTaxDetailItems* details = current_.Details().get();
       for (int32_t i = 0; i < n; ++i) {
         view->SetPosition(i);
-        view->SetText(Format(kPreparingText, i + 1, n));
+        view->SetText(texts.Of(i + 1));
         ProcessMessages();
         Ref<IJWRYNDSBTaxSummaryItem> summary = NewAnnualSummary(*this, *parts, taxpayers->GetNsrItem(i).get());
         if (newer) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kq/base/format.h"
 #include "kq/errors.h"
 #include "platform/application.h"
 #include "src/frame/operation.h"
@@ -69,6 +70,18 @@ TEST(ProgressTest, NullViewIsReplacedByOneThatDoesNothing) {
 
   Ref<RecordingView> mine = MakeRef<RecordingView>();
   EXPECT_EQ(ProgressOrDefault(mine.get()).get(), mine.get());
+}
+
+// A step text is what formatting the pattern with i and n gives.
+TEST(ProgressTest, StepTextsAreTheFormattedPattern) {
+  const char* patterns[] = {"正在加载数据[%d/%d]", "正在准备生成数据[%d/%d]，请稍等", "%d/%d", "进度"};
+  for (const char* pattern : patterns) {
+    for (int32_t n : {0, 7, 130000}) {
+      const StepTexts texts(pattern, n);
+      for (int32_t i : {0, 1, 9, 10, 129999, -3, 2147483647})
+        EXPECT_EQ(texts.Of(i), Format(pattern, i, n)) << pattern << " " << i << " " << n;
+    }
+  }
 }
 
 TEST(ProgressTest, StepSetsTextAndPositionThenLetsTheHostPump) {

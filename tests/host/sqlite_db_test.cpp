@@ -192,6 +192,43 @@ TEST_F(SqliteDBTest, OuterRollbackUndoesReleasedSavepoints) {
   EXPECT_EQ(CommittedCodes(), "");
 }
 
+// Transaction steps are compiled once and run again from the connection's
+// statement cache: after a savepoint rolled back over a failed statement,
+// after a step failed by the switch and after a batch rolled back whole, the
+// same steps still do what they say, and a table can still be dropped.
+TEST_F(SqliteDBTest, CachedTransactionStepsRunAgainAfterFailures) {
+  for (int batch = 0; batch < 3; ++batch) {
+    SCOPED_TRACE(batch);
+    ASSERT_TRUE(db_->BeginTrans());
+    for (int i = 1; i <= 3; ++i) {
+      const std::string id = std::to_string(batch * 10 + i);
+      ASSERT_TRUE(db_->BeginTrans());
+      ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (" + id + ", '" + id + "')"));
+      if (i == 2) {  // this one fails and leaves nothing
+        EXPECT_FALSE(Exec("INSERT INTO T (ID, CODE) VALUES (" + id + ", 'again')"));
+        ASSERT_TRUE(db_->Rollback());
+        continue;
+      }
+      if (batch == 1 && i == 3) {  // its release fails: it is rolled back instead
+        db_->FailStatementAt(1);
+        EXPECT_FALSE(db_->Commit());
+        EXPECT_EQ(db_->LastErrorText(), SqliteDB::kInjectedFailureText);
+        continue;
+      }
+      ASSERT_TRUE(db_->Commit());
+    }
+    EXPECT_EQ(db_->TransactionDepth(), 1);
+    if (batch == 2) ASSERT_TRUE(db_->Rollback());  // the whole batch goes
+    else ASSERT_TRUE(db_->Commit());
+    EXPECT_FALSE(db_->InTransaction());
+  }
+  EXPECT_EQ(CommittedCodes(), "1;3;11;");
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(Exec("DROP TABLE T"));
+  ASSERT_TRUE(db_->Commit());
+  EXPECT_FALSE(db_->NewQuery()->OpenSQL("SELECT * FROM T"));
+}
+
 TEST_F(SqliteDBTest, TheKthStatementFailsAndNothingElseIsLost) {
   ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (1, 'before')"));
   db_->FailStatementAt(4);

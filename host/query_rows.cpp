@@ -9,26 +9,29 @@ QueryRows::QueryRows(sqlite3_stmt* stmt) {
   for (int c = 0; c < columns; ++c) names.emplace_back(sqlite3_column_name(stmt, c));
 }
 
+// Each cell is read once, as its value: the column functions would each take
+// the connection's lock again (the host uses its connection on one thread).
 void QueryRows::Append(sqlite3_stmt* stmt) {
   const int columns = static_cast<int>(names.size());
   for (int c = 0; c < columns; ++c) {
+    sqlite3_value* value = sqlite3_column_value(stmt, c);
     Slot s;
     s.integer = 0;
-    switch (sqlite3_column_type(stmt, c)) {
+    switch (sqlite3_value_type(value)) {
       case SQLITE_INTEGER:
         s.type = CellType::Integer;
-        s.integer = sqlite3_column_int64(stmt, c);
+        s.integer = sqlite3_value_int64(value);
         break;
       case SQLITE_FLOAT:
         s.type = CellType::Real;
-        s.real = sqlite3_column_double(stmt, c);
+        s.real = sqlite3_value_double(value);
         break;
       case SQLITE_TEXT:
       case SQLITE_BLOB: {
-        const bool blob = sqlite3_column_type(stmt, c) == SQLITE_BLOB;
-        const void* p = blob ? sqlite3_column_blob(stmt, c) : static_cast<const void*>(sqlite3_column_text(stmt, c));
+        const bool blob = sqlite3_value_type(value) == SQLITE_BLOB;
+        const void* p = blob ? sqlite3_value_blob(value) : static_cast<const void*>(sqlite3_value_text(value));
         s.type = blob ? CellType::Blob : CellType::Text;
-        s.size = static_cast<uint32_t>(sqlite3_column_bytes(stmt, c));
+        s.size = static_cast<uint32_t>(sqlite3_value_bytes(value));
         s.offset = texts_.size();
         if (s.size) texts_.append(static_cast<const char*>(p), s.size);
         break;

@@ -27,6 +27,31 @@ Ref<ITaxItem> ReportService::NewItem(const std::string& sdxm) {
   return MakeItem(sdxm, *CurrentDictionaries(), CurrentAgentId());
 }
 
+ReturnsQuery ReportService::QueryOf(const TaxQueryCondition* c) const {
+  ReturnsQuery q;
+  q.many = !c || c->nsrid.empty();
+  q.args = {static_cast<int64_t>(CurrentAgentId())};
+  std::string filter;
+  const auto where = [&](const char* test, const std::string& value) {
+    if (value.empty()) return;
+    filter += test;
+    q.args.push_back(value);
+  };
+  if (c) {
+    // Every taxpayer's returns are read in the order of the taxpayer index
+    // instead of sorting a whole year first: item and month are then tested
+    // on each index entry ("+" keeps them from choosing another index).
+    where(q.many ? " AND +SDXM = ?" : " AND SDXM = ?", c->sdxm);
+    where(" AND NSRID = ?", c->nsrid);
+    where(q.many ? " AND +SDYF >= ?" : " AND SDYF >= ?", c->firstMonth);
+    where(q.many ? " AND +SDYF <= ?" : " AND SDYF <= ?", c->lastMonth);
+  }
+  q.from = FormatSQL("FROM %s WHERE KJYWRID = ?%s", {Table(), filter});
+  return q;
+}
+
+std::string ReturnsQuery::Select() const { return FormatSQL("SELECT * %s ORDER BY NSRID, SDXM, SDYF", {from}); }
+
 bool ReportService::LoadItems(Ref<ITaxItems>& items, bool, int32_t, ITaxQueryCondition* condition,
                               IProgressView* progress, int32_t) {
   if (items)
@@ -36,31 +61,18 @@ bool ReportService::LoadItems(Ref<ITaxItems>& items, bool, int32_t, ITaxQueryCon
   auto* c = dynamic_cast<TaxQueryCondition*>(condition);
   if (condition && !c) return false;  // a condition of another kind selects nothing known
   try {
-    std::string filter;
-    std::vector<DBValue> args = {static_cast<int64_t>(CurrentAgentId())};
-    const auto where = [&](const char* test, const std::string& value) {
-      if (value.empty()) return;
-      filter += test;
-      args.push_back(value);
-    };
-    if (c) {
-      where(" AND SDXM = ?", c->sdxm);
-      where(" AND NSRID = ?", c->nsrid);
-      where(" AND SDYF >= ?", c->firstMonth);
-      where(" AND SDYF <= ?", c->lastMonth);
-    }
-    const std::string rows = FormatSQL("FROM %s WHERE KJYWRID = ?%s", {Table(), filter});
-    const std::string sql = FormatSQL("SELECT * %s ORDER BY NSRID, SDXM, SDYF", {rows});
+    const ReturnsQuery query = QueryOf(c);
+    const std::string sql = query.Select();
     // One taxpayer's returns are few: they are held, read with the
     // connection's compiled statement. Every taxpayer's returns are many:
     // they are read forward, so that the year is not held twice, as rows and
     // as items.
-    const bool many = !c || c->nsrid.empty();
     IDBMechanism& db = *HostDB();
-    Ref<IDBQuery> q = many ? OpenForwardQuery(db, sql, args) : OpenQuery(db, sql, args);
+    Ref<IDBQuery> q = query.many ? OpenForwardQuery(db, sql, query.args) : OpenQuery(db, sql, query.args);
     if (progress) {
       progress->PrepareSteps();
-      progress->SetMax(many ? CountOf(db, FormatSQL("SELECT COUNT(*) %s", {rows}), args) : q->RecordCount());
+      progress->SetMax(query.many ? CountOf(db, FormatSQL("SELECT COUNT(*) %s", {query.from}), query.args)
+                                  : q->RecordCount());
       progress->StartSteps();
     }
     RowReader reader(*q, TTaxItem::ClassProps());

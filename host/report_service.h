@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/dictionaries.h"
 #include "host/tax_item.h"
+#include "kq/host/database.h"
 #include "kq/host/report_manager.h"
 
 namespace kq::host {
@@ -28,6 +30,15 @@ class TaxQueryCondition : public RefCounted<ITaxQueryCondition> {
   void SetLastMonth(const std::string& month) override { lastMonth = month; }
 
   std::string sdxm, nsrid, firstMonth, lastMonth;
+};
+
+// The rows a load selects: "FROM ... WHERE ..." with positional values.
+struct ReturnsQuery {
+  std::string from;
+  std::vector<DBValue> args;
+  bool many = true;  // every taxpayer's returns, not one taxpayer's
+  // The statement of the rows, ordered by taxpayer, item and month.
+  std::string Select() const;
 };
 
 class ReportService : public RefCounted<IReportService> {
@@ -54,6 +65,8 @@ class ReportService : public RefCounted<IReportService> {
     return kind_ == ReturnKind::Wage ? d.wageCode : d.bonusCode;
   }
   Ref<TTaxItem> MakeItem(const std::string& sdxm, const HostDictionaries& d, int32_t kjywrid) const;
+  // What LoadItems reads for a condition (null: everything).
+  ReturnsQuery QueryOf(const TaxQueryCondition* condition) const;
 
  private:
   ReturnKind kind_;

@@ -2,7 +2,9 @@
 // the settlement looks them up by, and fresh items.
 #include <gtest/gtest.h>
 
+#include "host/db_rows.h"
 #include "host/host_services.h"
+#include "host/report_service.h"
 #include "host/tax_item.h"
 #include "kq/host/report_manager.h"
 #include "kq/progress_view.h"
@@ -189,6 +191,28 @@ TEST_F(ReportServiceTest, ProgressCountsTheRowsOfEveryTaxpayerAndOfOne) {
     EXPECT_EQ(items->GetCount(), *nsrid ? 5 : 6);
     EXPECT_EQ(steps->max, items->GetCount()) << nsrid;
     EXPECT_EQ(steps->last, items->GetCount()) << nsrid;
+  }
+}
+
+TEST_F(ReportServiceTest, EveryTaxpayersReturnsAreReadInTheIndexOrderWithoutSorting) {
+  for (IReportService* service : {wages_.get(), bonus_.get()}) {
+    auto* report = dynamic_cast<ReportService*>(service);
+    for (const char* nsrid : {"", "N1"}) {
+      TaxQueryCondition c;
+      c.sdxm = "0101";
+      c.nsrid = nsrid;
+      c.firstMonth = "201301";
+      c.lastMonth = "201312";
+      const ReturnsQuery q = report->QueryOf(&c);
+      EXPECT_EQ(q.many, !*nsrid);
+      DBResult plan;
+      const std::string sql = "EXPLAIN QUERY PLAN " + WithValues(q.Select(), q.args);
+      ASSERT_TRUE(parts().db->Select(sql, {}, plan)) << sql;
+      std::string text;
+      for (const auto& row : plan.rows) text += row.back().text + "\n";
+      EXPECT_NE(text.find("_NSRID"), std::string::npos) << text;  // the taxpayer index
+      EXPECT_EQ(text.find("TEMP B-TREE"), std::string::npos) << text;
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <sqlite3.h>
+
 #include "host/db_rows.h"
 #include "kq/errors.h"
 #include "kq/base/decimal_text.h"
@@ -120,6 +122,34 @@ TEST_F(SqliteQueryTest, TheFileIsInWriteAheadLogMode) {
   EXPECT_EQ(mode.rows.at(0).at(0).text, "wal");
   ASSERT_TRUE(db_->Select("PRAGMA synchronous", {}, mode));
   EXPECT_EQ(mode.rows.at(0).at(0).integer, 1);  // NORMAL
+}
+
+TEST_F(SqliteQueryTest, RowsKeepEachCellsTypeAndBytes) {
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db_->Handle(),
+                               "SELECT NULL, -9000000000, 0.5, CAST(X'610062' AS TEXT), X'00FF10', '', X''", -1, &stmt,
+                               nullptr),
+            SQLITE_OK);
+  QueryRows rows(stmt);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  rows.Append(stmt);
+  rows.Append(stmt);  // twice: the second row's texts follow the first's
+  sqlite3_finalize(stmt);
+  ASSERT_EQ(rows.Count(), 2u);
+  for (size_t r = 0; r < 2; ++r) {
+    EXPECT_EQ(rows.TypeAt(r, 0), CellType::Null);
+    EXPECT_EQ(rows.CellAt(r, 1).type, CellType::Integer);
+    EXPECT_EQ(rows.CellAt(r, 1).integer, -9000000000);
+    EXPECT_EQ(rows.CellAt(r, 2).type, CellType::Real);
+    EXPECT_EQ(rows.CellAt(r, 2).real, 0.5);
+    EXPECT_EQ(rows.CellAt(r, 3).type, CellType::Text);
+    EXPECT_EQ(rows.CellAt(r, 3).text, std::string("a\0b", 3));
+    EXPECT_EQ(rows.CellAt(r, 4).type, CellType::Blob);
+    EXPECT_EQ(rows.CellAt(r, 4).text, std::string("\0\xFF\x10", 3));
+    EXPECT_EQ(rows.CellAt(r, 5).type, CellType::Text);
+    EXPECT_EQ(rows.CellAt(r, 5).text, "");
+    EXPECT_EQ(rows.CellAt(r, 6).type, CellType::Blob);
+  }
 }
 
 }  // namespace

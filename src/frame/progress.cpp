@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include <charconv>
-
 #include "platform/application.h"
 
 namespace kq {
@@ -49,15 +47,6 @@ std::string StepTexts::Of(int32_t i) const {
   text.reserve(head_.size() + static_cast<size_t>(end - digits) + tail_.size());
   text.append(head_).append(digits, end).append(tail_);
   return text;
-}
-
-void StepText(std::string& text, std::string_view prefix, int32_t i, int32_t n) {
-  char digits[24];
-  text.assign(prefix);
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
-  text += '/';
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-  text += ']';
 }
 
 }  // namespace kq

@@ -4,9 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include <string>
-#include <string_view>
-
 #include "kq/com.h"
 #include "kq/progress_view.h"
 
@@ -42,10 +39,6 @@ void StartSteps(IProgressView* view, int32_t n);
 
 // One counted step of a loop: SetText(text), SetPosition(i), ProcessMessages().
 void ProgressStep(IProgressView* view, const std::string& text, int32_t position);
-
-// The text of step i of n, prefix + "i/n]" (as Format(prefix "%d/%d]", i, n)),
-// written into text, whose storage a loop reuses from step to step.
-void StepText(std::string& text, std::string_view prefix, int32_t i, int32_t n);
 
 // The step texts of a loop over n records from a pattern holding "%d/%d"
 // once (as "正在加载数据[%d/%d]"): the text of step i is what Format(pattern,

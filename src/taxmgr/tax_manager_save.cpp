@@ -29,8 +29,7 @@ void NotifyDataChanged(const std::string& table) {
                                  agent->SWDJZH(), agent->KJYWRID());
 }
 
-// What a detail batch does with each row; its progress text is
-// progressText + "i/n]".
+// What a detail batch does with each row.
 struct DetailAction {
   enum Kind { None, Insert, Update, Delete } kind = None;
   const char* word = "";
@@ -38,9 +37,9 @@ struct DetailAction {
 };
 
 DetailAction ActionOf(const std::string& saveType) {
-  if (saveType == kSaveInsert) return {DetailAction::Insert, "新增", "正在新增["};
-  if (saveType == kSaveUpdate) return {DetailAction::Update, "更新", "正在更新["};
-  if (saveType == kSaveDelete) return {DetailAction::Delete, "删除", "正在删除["};
+  if (saveType == kSaveInsert) return {DetailAction::Insert, "新增", "正在新增[%d/%d]"};
+  if (saveType == kSaveUpdate) return {DetailAction::Update, "更新", "正在更新[%d/%d]"};
+  if (saveType == kSaveDelete) return {DetailAction::Delete, "删除", "正在删除[%d/%d]"};
   return {};
 }
 
@@ -66,10 +65,9 @@ int32_t TJWRYNDSBTaxManager::SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summarie
     {
       ProgressEnd end(view.get());
       DbTransaction transaction(DB().get());
-      std::string text;
+      const StepTexts texts("正在处理[%d/%d]", n);
       for (int32_t i = 1; i <= n; ++i) {
-        StepText(text, "正在处理[", i, n);
-        ProgressStep(view.get(), text, i);
+        ProgressStep(view.get(), texts.Of(i), i);
         SaveOneSummary(batch, given[static_cast<size_t>(i - 1)].get(), view.get());
       }
       transaction.Commit();
@@ -134,10 +132,9 @@ TJWRYNDSBTaxManager::DetailBatchResult TJWRYNDSBTaxManager::SaveDetailBatch(IJWR
       // decides what of them stays.
       std::optional<DbTransaction> transaction;
       if (!nested) transaction.emplace(DB().get());
-      std::string text;
+      const StepTexts texts(action.progressText, n);
       for (int32_t i = 1; action.kind != DetailAction::None && i <= n; ++i) {
-        StepText(text, action.progressText, i, n);
-        ProgressStep(view.get(), text, i);
+        ProgressStep(view.get(), texts.Of(i), i);
         Ref<IJWRYNDSBTaxDetailItem> row = details->GetDetail(i - 1);
         bool saved = false;
         if (action.kind == DetailAction::Insert) saved = SaveObject_Insert(row.get());

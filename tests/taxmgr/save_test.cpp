@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/ui_service.h"
+#include "tests/taxmgr/steps_view.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 
 namespace kq::test {
@@ -79,21 +80,6 @@ TEST_F(Saving, AnInsertBatchWritesEverySummaryWithItsRowsAndReports) {
 // What the caller's view shows: each summary's step, and inside it the steps
 // of its rows, which end their own progress.
 TEST_F(Saving, TheProgressViewShowsEverySummaryAndRowStep) {
-  class StepsView : public RefCounted<IProgressView> {
-   public:
-    std::string steps;
-    void SetStep(int32_t) override {}
-    void SetMax(int32_t n) override { steps += "max " + std::to_string(n) + "\n"; }
-    void SetPosition(int32_t p) override { steps += "pos " + std::to_string(p) + "\n"; }
-    void SetText(const std::string& t) override { steps += t + "\n"; }
-    void StartSteps() override {}
-    void BeginProgress(const std::string&, int32_t, const std::string&) override {}
-    void EndProgress() override { steps += "end\n"; }
-    int32_t AddStep() override { return 0; }
-    void PrepareSteps() override {}
-    void PushRange(int32_t, int32_t) override {}
-    void PopRange() override {}
-  };
   Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002"});
   Ref<StepsView> view = MakeRef<StepsView>();
   ASSERT_EQ(manager().SaveSummaryItems(batch.get(), kSaveInsert, view.get()), 0);

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "kq/base/format.h"
 #include "src/frame/db_transaction.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
@@ -66,8 +65,9 @@ int32_t TJWRYNDSBTaxManager::SaveSummaryItems(IJWRYNDSBTaxSummaryItems* summarie
     {
       ProgressEnd end(view.get());
       DbTransaction transaction(DB().get());
+      const StepTexts texts("正在处理[%d/%d]", n);
       for (int32_t i = 1; i <= n; ++i) {
-        ProgressStep(view.get(), Format("正在处理[%d/%d]", i, n), i);
+        ProgressStep(view.get(), texts.Of(i), i);
         SaveOneSummary(batch, given[static_cast<size_t>(i - 1)].get(), view.get());
       }
       transaction.Commit();
@@ -132,8 +132,9 @@ TJWRYNDSBTaxManager::DetailBatchResult TJWRYNDSBTaxManager::SaveDetailBatch(IJWR
       // decides what of them stays.
       std::optional<DbTransaction> transaction;
       if (!nested) transaction.emplace(DB().get());
+      const StepTexts texts(action.progressText, n);
       for (int32_t i = 1; action.kind != DetailAction::None && i <= n; ++i) {
-        ProgressStep(view.get(), Format(action.progressText, i, n), i);
+        ProgressStep(view.get(), texts.Of(i), i);
         Ref<IJWRYNDSBTaxDetailItem> row = details->GetDetail(i - 1);
         bool saved = false;
         if (action.kind == DetailAction::Insert) saved = SaveObject_Insert(row.get());

@@ -6,6 +6,7 @@
 
 #include "host/sqlite_db.h"
 #include "host/sqlite_query.h"
+#include "tests/taxmgr/steps_view.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 
 namespace kq::test {
@@ -29,23 +30,6 @@ class BareQueryDB : public host::SqliteDB {
  public:
   using SqliteDB::SqliteDB;
   Ref<IDBQuery> NewQuery() override { return MakeRef<BareQuery>(Ref<SqliteDB>(this)); }
-};
-
-// What a load shows of its progress: the texts, maxima and positions.
-class StepsView : public RefCounted<IProgressView> {
- public:
-  std::string steps;
-  void SetStep(int32_t) override {}
-  void SetMax(int32_t n) override { steps += "max " + std::to_string(n) + "\n"; }
-  void SetPosition(int32_t p) override { steps += "pos " + std::to_string(p) + "\n"; }
-  void SetText(const std::string& t) override { steps += t + "\n"; }
-  void StartSteps() override {}
-  void BeginProgress(const std::string& t, int32_t, const std::string&) override { steps += "begin " + t + "\n"; }
-  void EndProgress() override { steps += "end\n"; }
-  int32_t AddStep() override { return 0; }
-  void PrepareSteps() override {}
-  void PushRange(int32_t, int32_t) override {}
-  void PopRange() override {}
 };
 
 std::string Props(IBusinessObject* object) {

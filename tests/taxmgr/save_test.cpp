@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/ui_service.h"
+#include "tests/taxmgr/steps_view.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 
 namespace kq::test {
@@ -76,6 +77,29 @@ TEST_F(Saving, AnInsertBatchWritesEverySummaryWithItsRowsAndReports) {
   EXPECT_EQ(manager().CurrentDetails()->GetCount(), 26);
 }
 
+// What the caller's view shows: each summary's step, and inside it the steps
+// of its rows, which end their own progress.
+TEST_F(Saving, TheProgressViewShowsEverySummaryAndRowStep) {
+  Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002"});
+  Ref<StepsView> view = MakeRef<StepsView>();
+  ASSERT_EQ(manager().SaveSummaryItems(batch.get(), kSaveInsert, view.get()), 0);
+  std::string expected = "max 2\n";
+  for (int s = 1; s <= 2; ++s) {
+    expected += "正在处理[" + std::to_string(s) + "/2]\npos " + std::to_string(s) + "\nmax 13\n";
+    for (int r = 1; r <= 13; ++r) expected += "正在新增[" + std::to_string(r) + "/13]\npos " + std::to_string(r) + "\n";
+    expected += "end\n";
+  }
+  EXPECT_EQ(view->steps, expected + "end\n");
+
+  view->steps.clear();
+  Ref<IJWRYNDSBTaxDetailItems> rows = batch->GetSummary(0)->GetDetailItems();
+  ASSERT_EQ(manager().SaveSummaryItems(rows.get(), kSaveDelete, view.get()), 0);
+  const std::string first = "max 13\n正在删除[1/13]\npos 1\n", last = "正在删除[13/13]\npos 13\nend\n";
+  ASSERT_GT(view->steps.size(), first.size() + last.size());
+  EXPECT_EQ(view->steps.substr(0, first.size()), first);
+  EXPECT_EQ(view->steps.substr(view->steps.size() - last.size()), last);
+}
+
 TEST_F(Saving, InsertingACachedSummaryUpdatesItInstead) {
   Generate({"N001"});
   Ref<IJWRYNDSBTaxSummaryItems> again = Built({"N001"});  // the cached copy, same WYID
@@ -91,6 +115,24 @@ TEST_F(Saving, InsertingACachedSummaryUpdatesItInstead) {
   const int32_t at = cached->IndexOfUniqueID("1_" + again->GetSummary(0)->GetWYID() + "_0101_201301");
   ASSERT_GE(at, 0);
   EXPECT_EQ(cached->GetDetail(at)->GetPropTextByName("YZJSE"), "12.50");
+}
+
+// A taxpayer identifier with a quote is found by the duplicate check as
+// stored: the settlement inserted again under another WYID, by a manager
+// that has no cache of it, is refused with the month of the first.
+TEST_F(Saving, TheDuplicateCheckFindsAQuotedTaxpayerIdentifier) {
+  Import(host::ImportKind::Taxpayers, "NSRID,XM,ZZLX,ZZHM,GJ,ZTBH\nN'09,Sam O'Neil,2,P009,840,0\n");
+  Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N'09"});
+  ASSERT_EQ(Save(batch.get(), kSaveInsert), 0);
+  EXPECT_EQ(ReportText(), "共处理1条记录：成功1条。");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB WHERE NSRID = 'N''09'"), 1);
+  NewManager();
+  batch->GetSummary(0)->SetWYID("W-second");
+  ASSERT_EQ(Save(batch.get(), kSaveInsert), 0);
+  EXPECT_EQ(ReportText(), "共处理1条记录：失败1条。\r\n其中：\r\n"
+                          "纳税人【Sam O'Neil】已在【2014年03月】填写过【2013】年度的【年度清算】数据。\r\n");
+  EXPECT_EQ(Summaries(), 1);
+  EXPECT_EQ(DetailRows(), 13);
 }
 
 TEST_F(Saving, ADeclaredSummaryRefusesUpdateAndDelete) {

@@ -75,15 +75,14 @@ std::string WithValues(const std::string& sql, const std::vector<DBValue>& args)
 RowReader::RowReader(IDBQuery& query, const PropList& props) : columns_(query, props) {
   for (int32_t c = 0; c < columns_.Count(); ++c) {
     const int32_t p = columns_.PropertyOf(c);
-    if (p >= 0 && props[p].writable && props[p].set) mapped_.emplace_back(c, p);
+    if (p >= 0 && props[p].writable && props[p].set) mapped_.push_back({c, p, props[p].kind == PropKind::Text});
   }
 }
 
 void RowReader::Fill(TBusinessObject& obj) {
-  for (auto [c, p] : mapped_) {
-    if (columns_.IsNull(c)) continue;
-    if (obj.Props()[p].kind != PropKind::Text && columns_.IsEmpty(c)) continue;
-    columns_.Write(obj, c, p);
+  for (const Mapped& m : mapped_) {
+    if (m.text ? columns_.IsNull(m.column) : columns_.IsEmpty(m.column)) continue;  // IsEmpty: null too
+    columns_.Write(obj, m.column, m.property);
   }
 }
 

@@ -43,7 +43,12 @@ class RowReader {
 
  private:
   QueryColumns columns_;
-  std::vector<std::pair<int32_t, int32_t>> mapped_;  // column index, property index
+  struct Mapped {
+    int32_t column;
+    int32_t property;
+    bool text;  // a text property takes an empty value too
+  };
+  std::vector<Mapped> mapped_;
 };
 
 // The text of property i as it is stored: amounts with all four decimals,

@@ -51,17 +51,14 @@ DBCell ReadCell(sqlite3_stmt* stmt, int col) {
 // The library's settings, once per process before its first connection
 // (SQLite takes them only before it initializes; a process that opened a
 // connection elsewhere first keeps SQLite's defaults, which differ only in
-// speed). A savepoint's statement journal, the pages it changed as they were,
-// stays in memory up to kStatementJournalBytes: a save runs every summary in
-// a savepoint of its own, and at SQLite's default of 64 KiB each summary's
-// journal went to a temporary file, written page by page. No memory
-// statistics are kept: nothing reads them, and keeping them takes a global
-// lock on every allocation.
-constexpr int kStatementJournalBytes = 1 << 20;
-
+// speed). No memory statistics are kept: nothing reads them, and keeping
+// them takes a global lock on every allocation. The statement journal keeps
+// SQLite's default spill size: with a larger one (256 KiB and more) the
+// Debian build fails every statement whose journal outgrows it with
+// "database or disk is full" (a large UPDATE in a savepoint, dropping a large
+// temporary table), so large imports and deletes would fail.
 void ConfigureLibrary() {
   static const bool configured = [] {
-    static_cast<void>(sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalBytes));
     static_cast<void>(sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0));
     return true;
   }();

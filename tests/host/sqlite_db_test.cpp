@@ -229,6 +229,29 @@ TEST_F(SqliteDBTest, CachedTransactionStepsRunAgainAfterFailures) {
   EXPECT_FALSE(db_->NewQuery()->OpenSQL("SELECT * FROM T"));
 }
 
+// Statements whose journal runs to megabytes, in a transaction and in a
+// savepoint: rewriting every row of a large table and dropping a large
+// temporary table (what an import of a year's returns does at its end) are
+// stored like small ones.
+TEST_F(SqliteDBTest, StatementsWithLargeJournalsSucceed) {
+  ASSERT_TRUE(Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                   "INSERT INTO T (ID, CODE, NOTE) SELECT i, 'c' || i, printf('%.100c', 'x') FROM n"));
+  ASSERT_TRUE(db_->BeginTrans());
+  ASSERT_TRUE(db_->BeginTrans());  // a savepoint
+  ASSERT_TRUE(Exec("UPDATE T SET NOTE = printf('%.120c', 'y'), AMOUNT = ID")) << db_->LastErrorText();
+  ASSERT_TRUE(db_->Commit());
+  ASSERT_TRUE(Exec("CREATE TEMP TABLE K (KEY TEXT PRIMARY KEY, LINE INTEGER) WITHOUT ROWID"));
+  ASSERT_TRUE(Exec("INSERT INTO K SELECT CODE || NOTE, ID FROM T")) << db_->LastErrorText();
+  ASSERT_TRUE(Exec("DROP TABLE temp.K")) << db_->LastErrorText();
+  ASSERT_TRUE(Exec("DELETE FROM T WHERE ID % 2 = 0")) << db_->LastErrorText();
+  ASSERT_TRUE(db_->Commit());
+  Ref<IDBQuery> q = Open()->NewQuery();
+  ASSERT_TRUE(q->OpenSQL("SELECT COUNT(*), CAST(SUM(AMOUNT) AS INTEGER), MIN(LENGTH(NOTE)) FROM T"));
+  EXPECT_EQ(q->Fields()->FieldByIndex(0)->AsString(), "10000");
+  EXPECT_EQ(q->Fields()->FieldByIndex(1)->AsString(), "100000000");
+  EXPECT_EQ(q->Fields()->FieldByIndex(2)->AsString(), "120");
+}
+
 TEST_F(SqliteDBTest, TheKthStatementFailsAndNothingElseIsLost) {
   ASSERT_TRUE(Exec("INSERT INTO T (ID, CODE) VALUES (1, 'before')"));
   db_->FailStatementAt(4);

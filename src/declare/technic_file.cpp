@@ -100,7 +100,7 @@ bool TJWRYNDSBDeclareManager::GenerateInvalidFile(IJWRYNDSBDeclareInfo* info, st
     const std::string text = std::string(kXmlDeclaration) + kCrLf +
                              "<taxML xsi:type=\"sbbzftjrequest\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" "
                              "xsi:schemaLocation=\"" + ns + kCrLf + "TaxMLBw_GSGL_SB_340_Request_V1.0.xsd\" xmlns=\"" +
-                             ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\">" + Elem("jywysbh", info->GetWYSBH()) +
+                             ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\">" + Elem("jywysbh", Escaped(info->GetWYSBH())) +
                              Elem("lrrDm", "99999999999") + "</taxML>";
     WriteBusinessFile(AppEnvironment()->WorkDir() + "sh_cxsb_request.xml", text);
     return GenerateTechnicFile(TechnicKind::Invalidation, info, technicFile);

@@ -15,6 +15,8 @@
 #include "bureau/bureau_control.h"
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
+#include "bureau/feedback_control.h"
+#include "bureau/feedback_service.h"
 #include "bureau/xml_schemas.h"
 #include "host/base64.h"
 #include "host/net_wire.h"
@@ -55,8 +57,14 @@ class Bureau::Impl {
   explicit Impl(const BureauConfig& config)
       : config_(config),
         schemas_(Folder(config.schemaDir)),
-        store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
+        store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
+        feedback_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
     services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
+    services_["6022"] = [this](const httplib::Request& req) { return Served(AnswerFeedback(RequestOf(req), feedback_)); };
+    services_["6047"] = [this](const httplib::Request& req) {
+      std::lock_guard lock(receiveMutex_);
+      return Served(ReceiveInvalidation(RequestOf(req), feedback_));
+    };
     Routes();
   }
 
@@ -92,6 +100,7 @@ class Bureau::Impl {
                  [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     server_.Put(std::string(kAnswersPath) + "([0-9A-Za-z]+)",
                 [this](const httplib::Request& req, httplib::Response& res) { PutAnswer(req, res); });
+    AddFeedbackRoutes(server_, feedback_);
     server_.Get(kDeclarationsPath, [this](const httplib::Request&, httplib::Response& res) {
       Guarded(res, [&] { res.set_content(DeclarationsToJson(store_.Declarations()), "application/json"); });
     });
@@ -165,6 +174,15 @@ class Bureau::Impl {
     });
   }
 
+  static ServiceRequest RequestOf(const httplib::Request& req) {
+    ServiceRequest r{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kDigest),
+                     FieldOf(req, wire::kBatch), FieldOf(req, wire::kParams), {}};
+    auto range = req.files.equal_range(wire::kAttachment);
+    for (auto it = range.first; it != range.second; ++it) r.attachments.push_back({it->second.filename, it->second.content});
+    return r;
+  }
+  static Answer Served(ServiceAnswer a) { return {a.result, std::move(a.message), std::move(a.files)}; }
+
   Answer ReceiveDeclaration6012(const httplib::Request& req) {
     RequestHead head{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kParams)};
     if (head.serial.empty()) return {wire::kBadAnswer, "the declaration request names no serial", {}};
@@ -180,6 +198,7 @@ class Bureau::Impl {
   BureauConfig config_;
   XmlSchemas schemas_;
   BureauStore store_;
+  FeedbackState feedback_;
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;

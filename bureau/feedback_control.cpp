@@ -64,12 +64,12 @@ json DeductionJson(const Deduction& d) {
 }  // namespace
 
 void AddFeedbackRoutes(httplib::Server& server, FeedbackState& state) {
-  server.Put("/bureau/verdicts/([0-9A-Za-z_]+)", [&state](const httplib::Request& req, httplib::Response& res) {
+  server.Put("/bureau/verdicts/([0-9A-Za-z_.-]+)", [&state](const httplib::Request& req, httplib::Response& res) {
     Handle(req, res, [&](const json& j) {
       state.SetVerdict(req.matches[1], j.at("result").get<int32_t>(), j.value("message", std::string()));
     });
   });
-  server.Put("/bureau/invalidation-rules/([0-9A-Za-z_]+)", [&state](const httplib::Request& req, httplib::Response& res) {
+  server.Put("/bureau/invalidation-rules/([0-9A-Za-z_.-]+)", [&state](const httplib::Request& req, httplib::Response& res) {
     Handle(req, res, [&](const json& j) {
       const std::string treatment = j.at("treatment").get<std::string>();
       if (treatment != kGrant && treatment != kRefuse && treatment != kLose)

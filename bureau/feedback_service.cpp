@@ -4,6 +4,7 @@
 
 #include "bureau/declaration_checks.h"
 #include "bureau/feedback_package.h"
+#include "bureau/request_serial.h"
 #include "bureau/taxml_reader.h"
 #include "host/net_wire.h"
 
@@ -73,7 +74,8 @@ std::string RequestedSerial(const std::string& technic, std::string& why) {
 ServiceAnswer AnswerFeedback(const ServiceRequest& request, FeedbackState& state) {
   const std::vector<std::string> serials = Split(request.serial), digests = Split(request.digest),
                                  batches = Split(request.batch);
-  if (request.serial.empty()) return Refused("the feedback request names no serial");
+  for (const std::string& serial : serials)
+    if (std::string why = SerialFormProblem(serial); !why.empty()) return Refused(why);
   if (digests.size() != serials.size() || batches.size() != serials.size())
     return Refused("the feedback request's serial, digest and batch lists differ in length");
   if (std::string why = RequestFileProblem(request.attachments); !why.empty()) return Refused(why);
@@ -90,7 +92,7 @@ ServiceAnswer AnswerFeedback(const ServiceRequest& request, FeedbackState& state
 }
 
 ServiceAnswer ReceiveInvalidation(const ServiceRequest& request, FeedbackState& state) {
-  if (request.serial.empty()) return Refused("the invalidation request names no serial");
+  if (std::string why = SerialFormProblem(request.serial); !why.empty()) return Refused(why);
   if (request.batch.empty()) return Refused("the invalidation request names no batch (ZFPCH)");
   if (request.attachments.size() != 1)
     return Refused("the invalidation request carries " + std::to_string(request.attachments.size()) +

@@ -11,6 +11,7 @@
 #include "kq/declare.h"
 #include "kq/error_info.h"
 #include "kq/host/report_manager.h"
+#include "kq/host/tax_pay_service.h"
 #include "kq/host/taxpayer.h"
 #include "kq/progress_view.h"
 #include "kq/records.h"
@@ -121,11 +122,41 @@ struct IJWRYNDSBDeclareManager : IBusinessObject {
   virtual void ClearDeclareInfos() = 0;
 };
 
-// Payment manager.
+// Payment manager: the host's payment service's operations in its order
+// (kq/host/tax_pay_service.h), those of the annual settlement its own, the
+// others handed to the service. Integer results are 0 for success and -1
+// for failure (the reason in LastError), 1 where named; a null progress
+// view is allowed everywhere.
 struct IJWRYNDSBTaxPayManager : IBusinessObject {
   using Base = IBusinessObject;
   static constexpr Guid IID = {0xA941A769, 0xD29B, 0x407E, {0x8D, 0xA9, 0x80, 0x90, 0xB7, 0xB9, 0x76, 0x71}};
   virtual Ref<IErrorInfo> LastError() = 0;
+  // The payment register: the stored batches matching the condition, each
+  // with its levy items, into items (created when null, cleared otherwise).
+  [[nodiscard]] virtual int32_t LoadObjects(ITaxPayG3Condition* condition, Ref<ITaxPayG3PCItems>& items,
+                                            IProgressView* progress) = 0;
+  // The payment service's operations 3 and 4, its LastError copied.
+  [[nodiscard]] virtual int32_t ServiceOperation1(ITaxPayG3PCItems* batches, Currency& owed) = 0;
+  [[nodiscard]] virtual int32_t ServiceOperation2(ITaxPayG3PCItems* batches, int32_t flag,
+                                                  ITaxPayG3PCItems* into) = 0;
+  // The tax owed on the accepted, unpaid declarations of the condition's
+  // months ("6043"), one batch per declaration; 1 when none is eligible.
+  // Writes nothing.
+  [[nodiscard]] virtual int32_t DownLoadMX(Ref<ITaxPayG3PCItems>& items, ITaxPayG3Condition* condition,
+                                           IProgressView* progress) = 0;
+  // Records the batches, sends the payment request ("6044") and applies the
+  // deduction feedback; 1 when sent and the bureau gave no feedback yet.
+  [[nodiscard]] virtual int32_t PayTax(ITaxPayG3Payer* payer, Ref<ITaxPayG3PCItems>& items,
+                                       IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t FeedBack() = 0;
+  virtual bool CanFeedBack() = 0;
+  // Writes a payment list to a spreadsheet (kind, data set and file name of
+  // info).
+  [[nodiscard]] virtual int32_t ExprotObjects(IBusinessObject* info, IProgressView* progress) = 0;
+  // The payment service's operations 10 to 12.
+  virtual Ref<ITaxPayG3Condition> CreateServiceObject1() = 0;
+  virtual Ref<ITaxPayG3Payer> CreateServiceObject2() = 0;
+  virtual Ref<ITaxPayG3PCItems> CreatePCItems() = 0;
 };
 
 }  // namespace kq

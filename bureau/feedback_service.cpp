@@ -5,7 +5,6 @@
 #include "bureau/declaration_checks.h"
 #include "bureau/feedback_package.h"
 #include "bureau/request_serial.h"
-#include "bureau/taxml_reader.h"
 #include "host/net_wire.h"
 
 namespace kq::bureau {
@@ -48,24 +47,30 @@ std::pair<std::string, std::string> MonthRange(const std::string& sdyf) {
   return {sdyf + "01", sdyf + std::to_string(days)};
 }
 
-// The serial the invalidation request inside the technic file names.
+// The serial the invalidation request inside the technic file names: the
+// envelope's expand item "jywysbh" and its body's taxML/jywysbh agree.
 std::string RequestedSerial(const std::string& technic, std::string& why) {
-  Envelope envelope;
-  std::string body;
-  try {
-    ReadEnvelopeHead(technic, envelope, body);
-  } catch (const ReadError& e) {
-    why = std::string("the invalidation envelope cannot be read: ") + e.what();
+  constexpr unsigned kOptions = pugi::parse_default & ~pugi::parse_doctype;
+  pugi::xml_document envelope;
+  if (!envelope.load_buffer(technic.data(), technic.size(), kOptions, pugi::encoding_utf8)) {
+    why = "the invalidation envelope is not well-formed XML";
     return {};
   }
-  pugi::xml_document doc;
-  if (!doc.load_buffer(body.data(), body.size(), pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_utf8)) {
+  pugi::xml_node service = envelope.child("service");
+  std::string expanded;
+  for (pugi::xml_node e : service.child("head").children("expand"))
+    if (std::string(e.child("name").text().get()) == "jywysbh") expanded = e.child("value").text().get();
+  std::string body;
+  for (pugi::xml_node c : service.child("body").children())
+    if (c.type() == pugi::node_cdata || c.type() == pugi::node_pcdata) body += c.value();
+  pugi::xml_document request;
+  if (!request.load_buffer(body.data(), body.size(), kOptions, pugi::encoding_utf8)) {
     why = "the invalidation request in the envelope is not well-formed XML";
     return {};
   }
-  std::string serial = doc.child("taxML").child("jywysbh").text().get();
+  std::string serial = request.child("taxML").child("jywysbh").text().get();
   if (serial.empty()) why = "the invalidation request names no jywysbh";
-  if (envelope.expand["jywysbh"] != serial && why.empty()) why = "the envelope and its request name other serials";
+  else if (expanded != serial) why = "the envelope and its request name other serials";
   return serial;
 }
 

@@ -2,23 +2,10 @@
 
 #include <sqlite3.h>
 
+#include "host/sqlite_bind.h"
 #include "host/statement_shape.h"
 
 namespace kq::host {
-namespace {
-
-bool BindValue(sqlite3_stmt* stmt, int index, const DBBinding& b) {
-  int rc = SQLITE_OK;
-  if (auto* n = std::get_if<int64_t>(&b.value)) rc = sqlite3_bind_int64(stmt, index, *n);
-  else if (auto* d = std::get_if<double>(&b.value)) rc = sqlite3_bind_double(stmt, index, *d);
-  else if (auto* s = std::get_if<std::string>(&b.value))
-    rc = b.blob ? sqlite3_bind_blob64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT)
-                : sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  else rc = sqlite3_bind_null(stmt, index);
-  return rc == SQLITE_OK;
-}
-
-}  // namespace
 
 ShapedStatements::Entry& ShapedStatements::Find(const std::string& shape, size_t values) {
   if (auto it = index_.find(shape); it != index_.end()) {
@@ -53,7 +40,7 @@ sqlite3_stmt* ShapedStatements::Bound(const std::string& sql) {
   sqlite3_stmt* stmt = Find(shape->text, shape->values.size()).stmt;
   if (!stmt) return nullptr;
   for (size_t i = 0; i < shape->values.size(); ++i)
-    if (!BindValue(stmt, static_cast<int>(i + 1), shape->values[i])) {
+    if (BindValue(stmt, static_cast<int>(i + 1), shape->values[i].value, shape->values[i].blob) != SQLITE_OK) {
       Done(stmt);
       return nullptr;
     }

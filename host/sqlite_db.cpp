@@ -2,28 +2,13 @@
 
 #include <sqlite3.h>
 
+#include "host/sqlite_bind.h"
 #include "host/sqlite_command.h"
 #include "host/sqlite_query.h"
 #include "kq/base/format.h"
 
 namespace kq::host {
 namespace {
-
-bool Bind(sqlite3_stmt* stmt, int index, const DBBinding& b) {
-  int rc = SQLITE_OK;
-  if (std::holds_alternative<std::monostate>(b.value)) {
-    rc = sqlite3_bind_null(stmt, index);
-  } else if (auto* i = std::get_if<int64_t>(&b.value)) {
-    rc = sqlite3_bind_int64(stmt, index, *i);
-  } else if (auto* d = std::get_if<double>(&b.value)) {
-    rc = sqlite3_bind_double(stmt, index, *d);
-  } else {
-    const std::string& s = std::get<std::string>(b.value);
-    rc = b.blob ? sqlite3_bind_blob64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT)
-                : sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  }
-  return rc == SQLITE_OK;
-}
 
 DBCell ReadCell(sqlite3_stmt* stmt, int col) {
   DBCell cell;
@@ -184,7 +169,7 @@ bool SqliteDB::RunStatements(const std::string& sql, const std::vector<DBBinding
         index = sqlite3_bind_parameter_index(stmt, name.c_str());
         if (index == 0) continue;  // not a parameter of this statement
       }
-      if (!Bind(stmt, index, b)) {
+      if (BindValue(stmt, index, b.value, b.blob) != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
         sqlite3_finalize(stmt);
         return false;

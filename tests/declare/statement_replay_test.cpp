@@ -14,6 +14,7 @@
 #include "kq/base/format.h"
 #include "kq/base/text.h"
 #include "tests/declare/declare_fixture.h"
+#include "tests/host/query_outcome.h"
 
 namespace kq::test {
 namespace {
@@ -38,15 +39,6 @@ class Recorder {
   std::vector<std::string> texts_;
 };
 
-// A cell as the module reads it, its type and its value to the bit.
-std::string CellText(const host::DBCell& c) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &c.real, sizeof bits);
-  return Format("%d:%lld:%llx:", static_cast<int>(c.type), static_cast<long long>(c.integer),
-                static_cast<unsigned long long>(c.type == host::DBCell::Type::Real ? bits : 0)) +
-         c.text;
-}
-
 class Replay : public DeclareTest {
  protected:
   Ref<host::SqliteDB> Open(const std::string& path, bool shaping) {
@@ -60,17 +52,7 @@ class Replay : public DeclareTest {
   // What a text answers: a query's rows as its cells read them (through
   // the module's query), a command's outcome, or the error.
   static std::string Outcome(host::SqliteDB& db, const std::string& sql) {
-    if (SameTextAt(sql, 0, "SELECT") || SameTextAt(sql, 0, "WITH")) {
-      Ref<IDBQuery> q = db.NewQuery();
-      if (!q->OpenSQL(sql)) return "error: " + q->LastErrorText();
-      Ref<IDBRowCells> cells = QueryRef<IDBRowCells>(q);
-      std::string out;
-      for (int32_t i = 0; i < q->FieldCount(); ++i) out += q->FieldDefs()->Item(i)->Name() + "|";
-      for (; !q->Eof(); q->Next())
-        for (int32_t i = 0; i < q->FieldCount(); ++i)
-          out += Format("%d:", cells->CellKind(i)) + cells->CellText(i) + "|";
-      return out;
-    }
+    if (SameTextAt(sql, 0, "SELECT") || SameTextAt(sql, 0, "WITH")) return QueryOutcome(db, sql);
     Ref<IDBCommand> command = db.NewCommand(false);
     return command->ExecuteSQL(sql) ? "done" : "error: " + command->LastErrorText();
   }
@@ -87,7 +69,7 @@ class Replay : public DeclareTest {
       EXPECT_TRUE(db.Select("SELECT * FROM \"" + name[0].text + "\" ORDER BY rowid", {}, rows, &error)) << error;
       out += name[0].text + Format(" %d rows\n", static_cast<int>(rows.rows.size()));
       for (const std::vector<host::DBCell>& row : rows.rows) {
-        for (const host::DBCell& cell : row) out += CellText(cell) + "|";
+        for (const host::DBCell& cell : row) out += CellDump(cell) + "|";
         out += "\n";
       }
     }

@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "host/sqlite_db.h"
 #include "kq/base/format.h"
+#include "tests/host/query_outcome.h"
 
 namespace kq::host {
 namespace {
@@ -21,24 +23,6 @@ constexpr const char* kSetup =
     "INSERT INTO T VALUES (2, '0103', 100000, '7', 'a_b%', X'00FF', '5');"
     "INSERT INTO T VALUES (3, '101', -0.0, NULL, NULL, NULL, 0.1);"
     "INSERT INTO T VALUES (4, '中文x', 0.3, 0, '/* c */', X'', -7);";
-
-// Every cell of a result with its type and exact value.
-std::string Dump(const DBResult& r) {
-  std::string out;
-  for (const std::string& n : r.names) out += n + "|";
-  out += "\n";
-  for (const std::vector<DBCell>& row : r.rows) {
-    for (const DBCell& c : row) {
-      uint64_t bits = 0;
-      std::memcpy(&bits, &c.real, sizeof bits);
-      out += Format("%d:%lld:%llx:", static_cast<int>(c.type), static_cast<long long>(c.integer),
-                    static_cast<unsigned long long>(c.type == DBCell::Type::Real ? bits : 0)) +
-             c.text + "|";
-    }
-    out += "\n";
-  }
-  return out;
-}
 
 // Two connections over the same rows: one runs texts from their shapes, the
 // other as SQLite reads them.
@@ -59,19 +43,7 @@ class StatementShapeTest : public ::testing::Test {
     DBResult r;
     std::string error;
     if (!db.Select(sql, {}, r, &error)) return "error: " + error;
-    return Dump(r);
-  }
-  // The same through the module's query, as its cells read.
-  static std::string QueryOutcome(SqliteDB& db, const std::string& sql) {
-    Ref<IDBQuery> q = db.NewQuery();
-    if (!q->OpenSQL(sql)) return "error: " + q->LastErrorText();
-    Ref<IDBRowCells> cells = QueryRef<IDBRowCells>(q);
-    std::string out;
-    for (int32_t i = 0; i < q->FieldCount(); ++i) out += q->FieldDefs()->Item(i)->Name() + "|";
-    for (; !q->Eof(); q->Next())
-      for (int32_t i = 0; i < q->FieldCount(); ++i)
-        out += Format("%d:", cells->CellKind(i)) + cells->CellText(i) + "|";
-    return out;
+    return test::ResultDump(r);
   }
   std::string Table() { return Outcome(*plain_, "SELECT *, typeof(AMOUNT), typeof(N), typeof(X) FROM T ORDER BY ID"); }
   std::string ShapedTable() {
@@ -141,9 +113,9 @@ TEST_F(StatementShapeTest, QueriesAnswerAsTheirTextsDo) {
     std::optional<StatementShape> shape = ShapeOf(c.sql);
     EXPECT_EQ(shape ? static_cast<int>(shape->values.size()) : -1, c.values) << (shape ? shape->text : "");
     EXPECT_EQ(Outcome(*shaped_, c.sql), Outcome(*plain_, c.sql));
-    EXPECT_EQ(QueryOutcome(*shaped_, c.sql), QueryOutcome(*plain_, c.sql));
+    EXPECT_EQ(test::QueryOutcome(*shaped_, c.sql), test::QueryOutcome(*plain_, c.sql));
     // Run again: now from the kept statement.
-    EXPECT_EQ(QueryOutcome(*shaped_, c.sql), QueryOutcome(*plain_, c.sql));
+    EXPECT_EQ(test::QueryOutcome(*shaped_, c.sql), test::QueryOutcome(*plain_, c.sql));
   }
 }
 

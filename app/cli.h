@@ -6,8 +6,8 @@
 
 namespace kq::app {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;  // the module (or the host) reported a failure
+constexpr int kExitOk = 0;       // done, also "nothing to do" (said)
+constexpr int kExitFailure = 1;  // the work failed or was refused
 constexpr int kExitUsage = 2;    // bad usage or a bad value
 
 struct GlobalOptions {
@@ -21,8 +21,9 @@ struct GlobalOptions {
   int netTimeout = 30; // seconds a send waits for the bureau's answer
 };
 
-// Bad usage or a bad value found by a command after parsing: one line on
-// standard error naming the command; exit 2.
+// Bad usage or a bad value found by a command after parsing: one line
+// "kqhost: <command>: <message>" on standard error (with --json also the
+// failure of the run's document, code 2); exit 2.
 int UsageError(const std::string& command, const std::string& message);
 
 }  // namespace kq::app

@@ -45,8 +45,7 @@ int RunCalc(const GlobalOptions& global) {
   } catch (const std::exception& e) {
     return session.HostFailure("cannot compute the rows", e.what());
   }
-  std::cout << out;
-  std::cout.flush();
+  PrintDocument(out);
   return kExitOk;
 }
 

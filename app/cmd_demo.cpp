@@ -80,7 +80,7 @@ bool Settle(ModuleSession& session, nlohmann::json& json, std::ostringstream& te
   SettleResult checked = Check(session, wyid);
   json["check"] = checked.json;
   if (checked.status != kExitOk) {
-    std::cerr << checked.text;
+    session.HostFailure("the edited settlement " + wyid + " breaks a filing rule", checked.text);
     return false;
   }
   text << "    checked " << wyid << ": every row passes\n";

@@ -2,6 +2,7 @@
 // bonus returns from CSV files, in UTF-8 or GBK.
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 #include "app/commands.h"
 #include "app/module_session.h"
@@ -37,14 +38,13 @@ int RunImport(const GlobalOptions& global, const ImportArgs& args) {
   if (int status = session.Start(); status != kExitOk) return status;
   const host::ImportResult r = host::ImportCsvFile(kind, args.file, {args.encoding});
   if (!r.ok()) {
-    if (global.json)
-      std::cout << nlohmann::json{{"file", args.file}, {"stored", 0}, {"issues", IssuesJson(r)}}.dump(
-                       2, ' ', false, nlohmann::json::error_handler_t::replace)
-                << "\n";
-    std::cerr << SafeText(r.Report(args.file));
-    std::cerr << "kqhost: nothing of " << SafeText(args.file) << " was stored ("
-              << Counted(static_cast<long long>(r.issues.size()), "bad row") << ")\n";
-    return kExitFailure;
+    std::istringstream lines(SafeText(r.Report(args.file)));
+    for (std::string line; std::getline(lines, line);) std::cerr << "kqhost: " << line << "\n";
+    const int status =
+        Failure(global, "nothing of " + args.file + " was stored (" +
+                            Counted(static_cast<long long>(r.issues.size()), "bad row") + ")");
+    Print(global, {{"file", args.file}, {"stored", 0}, {"issues", IssuesJson(r)}}, "");
+    return status;
   }
   Print(global,
         {{"file", args.file}, {"kind", args.kind}, {"stored", r.stored}, {"added", r.added}, {"replaced", r.replaced}},

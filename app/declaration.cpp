@@ -51,6 +51,26 @@ void Describe(SettleResult& r, const Ref<IJWRYNDSBDeclareInfos>& infos) {
   if (!table.empty()) r.text += table.Render();
 }
 
+// "Nothing to send" is done, not failed (exit 0), with its real cause.
+SettleResult NothingToSend(const std::string& month, const Ref<IJWRYNDSBDeclareInfos>& latest) {
+  bool anyData = false;
+  std::string sentStatus;
+  for (int32_t i = 0; i < latest->GetCount(); ++i) {
+    Ref<IJWRYNDSBDeclareInfo> info = latest->GetInfo(i);
+    if (info->GetNSRC() == 0) continue;
+    anyData = true;
+    if (sentStatus.empty()) sentStatus = info->SBStatusName();
+  }
+  const std::string cause =
+      latest->GetCount() == 0 ? "month " + month + " has no declarations; run kqhost declare generate --month " + month
+      : !anyData ? "the declarations of month " + month + " hold no settlements (kqhost settle generate makes them)"
+                 : "every declaration of month " + month + " that holds settlements is past sending (" + sentStatus + ")";
+  SettleResult r;
+  r.json = {{"month", month}, {"sent", 0}, {"nothing", cause}, {"declarations", nlohmann::json::array()}};
+  r.text = "Nothing to send: " + cause + ".\n";
+  return r;
+}
+
 }  // namespace
 
 SettleResult GenerateDeclarations(ModuleSession& session, const std::string& month) {
@@ -94,10 +114,7 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
       Ref<IJWRYNDSBDeclareInfo> info = latest->GetInfo(i);
       if (info->CanDeclare() && info->GetNSRC() > 0) selected->Add(info.get());
     }
-    if (selected->GetCount() == 0)
-      return Status(session.HostFailure("nothing to send: month " + month +
-                                        " has no declaration that can be declared and holds data (run kqhost "
-                                        "declare generate first)"));
+    if (selected->GetCount() == 0) return NothingToSend(month, latest);
   } else {
     for (const std::string& serial : serials) {
       Ref<IJWRYNDSBDeclareInfo> info = latest->FindByWYSBH(serial);

@@ -57,30 +57,71 @@ void PrintList(int depth, const JsonElements& list) {
   std::cout << (any ? "\n" + std::string(2 * depth, ' ') + "]" : "[]");
 }
 
+// The run's one document: whether it was printed, and the failure that
+// joins it (or stands alone) with --json.
+struct Document {
+  bool json = false;
+  bool printed = false;
+  nlohmann::json error;  // null: none recorded
+};
+
+Document& TheDocument() {
+  static Document document;
+  return document;
+}
+
+// json with the recorded failure as its member "error" (an object only).
+nlohmann::json WithError(const nlohmann::json& json) {
+  const Document& d = TheDocument();
+  if (d.error.is_null()) return json;
+  if (!json.is_object()) return nlohmann::json{{"error", d.error}};
+  nlohmann::json out = json;
+  out["error"] = d.error;
+  return out;
+}
+
+void PrintJson(const nlohmann::json& json) {
+  TheDocument().printed = true;
+  std::cout << Dump(WithError(json)) << "\n";
+}
+
 }  // namespace
+
+void SetJsonOutput(bool json) { TheDocument().json = json; }
+bool JsonOutput() { return TheDocument().json; }
 
 void Print(const GlobalOptions& options, const nlohmann::json& json, const std::string& text) {
   if (options.json)
-    std::cout << Dump(json) << "\n";
+    PrintJson(json);
   else
     std::cout << SafeText(text);
+  std::cout.flush();
+}
+
+void PrintDocument(const std::string& document) {
+  TheDocument().printed = true;
+  std::cout << document;
   std::cout.flush();
 }
 
 void Print(const GlobalOptions& options, const nlohmann::json& json, const std::string& listKey,
            const JsonElements& list, const std::string& text) {
   if (!options.json || !list) return Print(options, json, text);
+  Document& d = TheDocument();
+  if (listKey.empty() && !d.error.is_null()) return Print(options, json, text);
+  d.printed = true;
   if (listKey.empty()) {
     PrintList(0, list);
   } else {
     // The members in the object's own key order, the list in its place.
+    const nlohmann::json object = WithError(json);
     const char* separator = "{\n  ";
     const auto member = [&](const std::string& key) {
       std::cout << separator << nlohmann::json(key).dump(-1, ' ', false, kReplace) << ": ";
       separator = ",\n  ";
     };
     bool listed = false;
-    for (const auto& [key, value] : json.items()) {
+    for (const auto& [key, value] : object.items()) {
       if (!listed && key >= listKey) {
         member(listKey);
         PrintList(1, list);
@@ -108,24 +149,46 @@ nlohmann::json WithList(nlohmann::json json, const std::string& listKey, const J
   return json;
 }
 
+void RecordFailure(int code, const std::string& message) {
+  Document& d = TheDocument();
+  if (!d.error.is_null()) return;  // the first failure is the cause; later ones follow from it
+  d.error = {{"code", code == 0 ? kCodeRefused : code}, {"message", SafeText(message)}};
+}
+
+bool FailureRecorded() { return !TheDocument().error.is_null(); }
+
 int Failure(const GlobalOptions& options, const std::string& sentence, int code, const std::string& message,
             const std::string& cause) {
+  (void)options;  // the run's mode is process-wide (SetJsonOutput)
   std::string line = "kqhost: " + sentence;
   if (!message.empty()) line += ": " + message;
   if (code != 0) line += " (code " + std::to_string(code) + ")";
   std::cerr << SafeText(line) << "\n";
-  if (!cause.empty()) std::cerr << "  the database says: " << SafeText(cause) << "\n";
-  if (options.json) {
-    nlohmann::json error = {{"code", code}, {"message", message.empty() ? sentence : sentence + ": " + message}};
-    if (!cause.empty()) error["cause"] = cause;
-    std::cout << Dump(nlohmann::json{{"error", error}}) << "\n";
-  }
+  if (!cause.empty()) std::cerr << "kqhost: the database says: " << SafeText(cause) << "\n";
+  std::cerr.flush();
+  const bool first = !FailureRecorded();
+  RecordFailure(code, message.empty() ? sentence : sentence + ": " + message);
+  if (first && !cause.empty()) TheDocument().error["cause"] = SafeText(cause);
   return kExitFailure;
 }
 
 int UsageError(const std::string& command, const std::string& message) {
-  std::cerr << SafeText("kqhost " + command + ": " + message) << "\n";
+  const std::string line = command.empty() ? message : command + ": " + message;
+  std::cerr << "kqhost: " << SafeText(line) << "\n";
+  std::cerr.flush();
+  RecordFailure(kCodeUsage, line);
   return kExitUsage;
+}
+
+int FinishOutput(int status) {
+  Document& d = TheDocument();
+  if (!d.json || d.printed) return status;
+  if (d.error.is_null() && status != kExitOk)
+    RecordFailure(status == kExitUsage ? kCodeUsage : kCodeRefused,
+                  status == kExitUsage ? "bad usage" : "the work failed");
+  PrintJson(nlohmann::json::object());
+  std::cout.flush();
+  return status;
 }
 
 nlohmann::json ObjectJson(IBusinessObject* object) {

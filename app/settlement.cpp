@@ -300,6 +300,14 @@ int NotDone(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std:
 }  // namespace
 
 void PrintResult(const GlobalOptions& options, const SettleResult& result) {
+  if (result.status != kExitOk && !FailureRecorded()) {
+    // A result whose text says what failed (rows that break a rule, taxpayers
+    // refused): its last line is the failure of the JSON document.
+    std::string last = result.text;
+    while (!last.empty() && last.back() == '\n') last.pop_back();
+    last = last.substr(last.find_last_of('\n') == std::string::npos ? 0 : last.find_last_of('\n') + 1);
+    RecordFailure(result.status == kExitUsage ? kCodeUsage : kCodeRefused, last.empty() ? "the work failed" : last);
+  }
   if (result.status == kExitOk || !result.text.empty() || !result.json.is_null())
     Print(options, result.json, result.listKey, result.list, result.text);
 }
@@ -618,10 +626,28 @@ SettleResult Delete(ModuleSession& session, const std::string& wyid) {
 SettleResult Months(ModuleSession& session) {
   std::vector<std::string> months;
   if (!ValidMonths(session, months)) return Status(session.status());
+  // The module lists the current month always; the table says which months
+  // hold settlements.
+  host::DBResult counts;
+  std::string error;
+  if (!session.Database().Select("SELECT SDYF, COUNT(*) FROM JWRYNDSBHZB WHERE KJYWRID = ? GROUP BY SDYF",
+                                 {static_cast<int64_t>(session.AgentId())}, counts, &error))
+    return Status(session.HostFailure("could not read the stored settlements", error));
+  std::map<std::string, int64_t> held;
+  for (const std::vector<host::DBCell>& row : counts.rows) held[row[0].text] = row[1].integer;
+  const std::string current = session.CurrentMonth();
   SettleResult r;
-  r.json = months;
-  for (const std::string& m : months) r.text += m + "\n";
-  r.text += Counted(static_cast<long long>(months.size()), "month") + " with settlements.\n";
+  r.json = nlohmann::json::array();
+  TextTable table({{"month"}, {"settlements", Align::Right}, {""}});
+  long long withSettlements = 0;
+  for (const std::string& m : months) {
+    const int64_t n = held.count(m) ? held[m] : 0;
+    withSettlements += n > 0 ? 1 : 0;
+    r.json.push_back({{"month", m}, {"settlements", n}, {"current", m == current}});
+    table.AddRow({m, std::to_string(n), m == current ? "the current month" : ""});
+  }
+  r.text = table.Render() + Counted(withSettlements, "month") + " with settlements" +
+           (held.count(current) ? "" : "; the current month " + current + " has none yet") + ".\n";
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "bureau/bureau_control.h"
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
+#include "bureau/request_serial.h"
 #include "bureau/xml_schemas.h"
 #include "host/base64.h"
 #include "host/net_wire.h"
@@ -61,10 +63,20 @@ class Bureau::Impl {
   }
 
   bool Listen(std::string* error) {
+    // The library's default sets SO_REUSEPORT, with which a second bureau
+    // binds a taken port and the two share its requests. SO_REUSEADDR alone
+    // still refuses a port another socket listens on.
+    server_.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      (void)setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    errno = 0;
     port_ = config_.port == 0 ? server_.bind_to_any_port("127.0.0.1")
                               : (server_.bind_to_port("127.0.0.1", config_.port) ? config_.port : -1);
     if (port_ <= 0) {
-      if (error) *error = "the bureau cannot listen on 127.0.0.1:" + std::to_string(config_.port);
+      if (error)
+        *error = errno == EADDRINUSE ? "port " + std::to_string(config_.port) + " is in use"
+                                     : "the bureau cannot listen on 127.0.0.1:" + std::to_string(config_.port);
       return false;
     }
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -165,15 +177,26 @@ class Bureau::Impl {
     });
   }
 
+  // A declaration is kept when it can be read; one held under its serial is
+  // replaced only when it was refused and the same sender sends again.
   Answer ReceiveDeclaration6012(const httplib::Request& req) {
     RequestHead head{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kParams)};
-    if (head.serial.empty()) return {wire::kBadAnswer, "the declaration request names no serial", {}};
+    if (std::string why = SerialFormProblem(head.serial); !why.empty()) return {wire::kBadAnswer, why, {}};
     std::vector<Attachment> attachments;
     auto range = req.files.equal_range(wire::kAttachment);
     for (auto it = range.first; it != range.second; ++it)
       attachments.push_back({it->second.filename, it->second.content});
+    if (attachments.empty()) return {wire::kBadAnswer, "the declaration request " + head.serial + " carries no envelope", {}};
     std::lock_guard lock(receiveMutex_);
-    store_.SaveDeclaration(ReceiveDeclaration(head, attachments, schemas_, config_.password));
+    ReceivedDeclaration d = ReceiveDeclaration(head, attachments, schemas_, config_.password);
+    if (!d.unreadable.empty()) return {wire::kBadAnswer, "the declaration cannot be read: " + d.unreadable, {}};
+    if (std::optional<HeldSerial> held = store_.Holding(d.WYSBH)) {
+      if (held->sender != d.sender)
+        return {wire::kBadAnswer, "the serial " + d.WYSBH + " is held for another sender; nothing was kept", {}};
+      if (held->accepted)
+        return {0, "received before: the declaration " + d.WYSBH + " is held accepted and is not replaced", {}};
+    }
+    store_.SaveDeclaration(d);
     return {0, "received", {}};
   }
 

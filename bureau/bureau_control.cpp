@@ -48,7 +48,9 @@ std::string DeclarationsToJson(const std::vector<HeldDeclaration>& list) {
                    {"sender", h.sender},
                    {"received", h.receivedAt}});
   }
-  return out.dump(2);
+  // A text stored before the bureau checked what it takes must not stop the
+  // list: bytes that are not UTF-8 come out as U+FFFD.
+  return out.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
 bool DeclarationsFromJson(const std::string& text, std::vector<HeldDeclaration>& out, std::string* error) {
@@ -85,7 +87,13 @@ std::string AnswerToJson(const NextAnswer& answer) {
 bool AnswerFromJson(const std::string& text, NextAnswer& out, std::string* error) {
   try {
     json j = json::parse(text);
-    out.result = j.at("result").get<int32_t>();
+    const json& result = j.at("result");
+    if (!result.is_number_integer()) throw std::invalid_argument("the result is no whole number");
+    const int64_t value = result.get<int64_t>();
+    if (result.is_number_unsigned() ? result.get<uint64_t>() > uint64_t{INT32_MAX}
+                                    : value < INT32_MIN || value > INT32_MAX)
+      throw std::invalid_argument("the result " + result.dump() + " is not a 32-bit code");
+    out.result = static_cast<int32_t>(value);
     out.message = j.value("message", std::string());
     out.silent = j.value("silent", false);
   } catch (const std::exception& e) {

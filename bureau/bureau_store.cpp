@@ -62,6 +62,14 @@ void BureauStore::SaveDeclaration(const ReceivedDeclaration& d) {
   tx.Commit();
 }
 
+std::optional<HeldSerial> BureauStore::Holding(const std::string& serial) {
+  std::lock_guard lock(mutex_);
+  Statement q(db_, "SELECT sender, accepted FROM declarations WHERE WYSBH = ?");
+  q.Bind(1, serial);
+  if (!q.Step()) return std::nullopt;
+  return HeldSerial{q.Text(0), q.Int(1) != 0};
+}
+
 std::vector<HeldDeclaration> BureauStore::Declarations() {
   std::lock_guard lock(mutex_);
   std::vector<HeldDeclaration> list;

@@ -32,6 +32,12 @@ struct HeldDeclaration {
   std::vector<CheckOutcome> checks;
 };
 
+// What the bureau holds under a serial: whose it is and how it was judged.
+struct HeldSerial {
+  std::string sender;
+  bool accepted = false;
+};
+
 class BureauStore {
  public:
   // Opens the database file (created when missing) with the schema text.
@@ -40,6 +46,8 @@ class BureauStore {
   // Stores a received declaration in one transaction; one held under the
   // same serial is replaced.
   void SaveDeclaration(const ReceivedDeclaration& d);
+  // The declaration held under the serial, if any.
+  std::optional<HeldSerial> Holding(const std::string& serial);
   // Every held declaration, in the order received.
   std::vector<HeldDeclaration> Declarations();
 

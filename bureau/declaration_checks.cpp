@@ -3,6 +3,8 @@
 #include <map>
 #include <vector>
 
+#include "kq/currency.h"
+
 namespace kq::bureau {
 namespace {
 
@@ -11,7 +13,10 @@ namespace {
 // of the four decimals.
 constexpr int64_t kTolerance = 50;
 
-bool Agree(int64_t a, int64_t b) { return a - b <= kTolerance && b - a <= kTolerance; }
+bool Agree(int64_t a, int64_t b) {
+  const Currency d = Currency::FromRaw(a) - Currency::FromRaw(b);
+  return d.raw <= kTolerance && d.raw >= -kTolerance;
+}
 
 CheckOutcome Ok(const char* name, std::string message) { return {name, true, std::move(message)}; }
 CheckOutcome Failed(const char* name, std::string message) { return {name, false, std::move(message)}; }
@@ -52,7 +57,17 @@ constexpr TotalOfRows kTotals[] = {
 };
 
 struct ItemSums {
-  int64_t sre = 0, ynse = 0, ynssde = 0, ybtse = 0, withheld = 0, paid = 0;
+  Currency sre, ynse, ynssde, ybtse;
+  int64_t withheld = 0, paid = 0;
+  void Add(int64_t sreRaw, int64_t ynseRaw, int64_t ynssdeRaw, int64_t ybtseRaw) {
+    sre += Currency::FromRaw(sreRaw);
+    ynse += Currency::FromRaw(ynseRaw);
+    ynssde += Currency::FromRaw(ynssdeRaw);
+    ybtse += Currency::FromRaw(ybtseRaw);
+  }
+  static void Count(int64_t& total, int64_t n) {
+    if (__builtin_add_overflow(total, n, &total)) ThrowAmountRange();
+  }
 };
 
 }  // namespace
@@ -135,12 +150,9 @@ CheckOutcome CheckCertificate(const WithholdingReport& report, const Certificate
   std::map<std::string, ItemSums> fromRows, fromEntries;
   for (const DeclarationRow& r : report.rows) {
     ItemSums& s = fromRows[r.zspmDm];
-    s.sre += r.sre;
-    s.ynse += r.ynse;
-    s.ynssde += r.ynssde;
-    s.ybtse += r.ybtse;
-    s.paid += 1;
-    if (r.sl1 != 0) s.withheld += 1;
+    s.Add(r.sre, r.ynse, r.ynssde, r.ybtse);
+    ItemSums::Count(s.paid, 1);
+    if (r.sl1 != 0) ItemSums::Count(s.withheld, 1);
   }
   const std::string from = Head(report, "skssqq"), to = Head(report, "skssqz");
   for (const LevyEntry& e : certificate.entries) {
@@ -148,12 +160,9 @@ CheckOutcome CheckCertificate(const WithholdingReport& report, const Certificate
       return Failed(kCheckCertificate, "entry " + std::to_string(e.xh) + " covers " + e.skssqq + " to " + e.skssqz +
                                            ", the report " + from + " to " + to);
     ItemSums& s = fromEntries[e.zspmDm];
-    s.sre += e.sre;
-    s.ynse += e.ynse;
-    s.ynssde += e.ynssde;
-    s.ybtse += e.ybtse;
-    s.paid += e.zfsrrc;
-    s.withheld += e.kjskrc;
+    s.Add(e.sre, e.ynse, e.ynssde, e.ybtse);
+    ItemSums::Count(s.paid, e.zfsrrc);
+    ItemSums::Count(s.withheld, e.kjskrc);
   }
   for (const auto& [item, rows] : fromRows)
     if (!fromEntries.count(item)) return Failed(kCheckCertificate, "taxable item " + item + " has no entry");
@@ -165,10 +174,10 @@ CheckOutcome CheckCertificate(const WithholdingReport& report, const Certificate
       const char* name;
       int64_t entries, rows;
     };
-    const Pair amounts[] = {{"sre", entries.sre, rows.sre},
-                            {"ynse", entries.ynse, rows.ynse},
-                            {"ynssde", entries.ynssde, rows.ynssde},
-                            {"ybtse", entries.ybtse, rows.ybtse}};
+    const Pair amounts[] = {{"sre", entries.sre.raw, rows.sre.raw},
+                            {"ynse", entries.ynse.raw, rows.ynse.raw},
+                            {"ynssde", entries.ynssde.raw, rows.ynssde.raw},
+                            {"ybtse", entries.ybtse.raw, rows.ybtse.raw}};
     for (const Pair& p : amounts)
       if (!Agree(p.entries, p.rows))
         return Failed(kCheckCertificate, "taxable item " + item + ": " + p.name + " " + AmountText(p.entries) +

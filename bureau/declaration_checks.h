@@ -1,6 +1,7 @@
 // The checks of a received declaration on what was read from its files.
 // Each answers its outcome under its name; the first failed one is the
-// reason the feedback gives for a refusal.
+// reason the feedback gives for a refusal. Sums of amounts are checked: one
+// past the range of an amount raises kq::RangeError.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "bureau/taxml_names.h"
 #include "bureau/zip_members.h"
 #include "host/base64.h"
+#include "kq/errors.h"
 
 namespace kq::bureau {
 namespace {
@@ -21,27 +22,30 @@ class Receipt {
   }
 
   ReceivedDeclaration Run(const std::vector<Attachment>& attachments) {
-    bool envelope = ReadEnvelope(attachments);
-    bool archive = envelope && ReadArchive();
-    if (!envelope) NotRun(kCheckArchive, "the envelope");
-    ReadFiles(archive);
-    Describe();
-    if (envelope) {
+    try {
+      if (!ReadEnvelope(attachments) || !ReadArchive()) return std::move(out_);
+      ReadFiles(archiveComplete_);
+      Describe();
       Add(CheckRequest(head_, *envelope_));
       Needing(report_ && certificate_, kCheckSender,
               [&] { return CheckSender(head_, *envelope_, *report_, *certificate_); });
       Add(CheckPassword(*envelope_, password_));
-    } else {
-      for (const char* name : {kCheckRequest, kCheckSender, kCheckPassword}) NotRun(name, "the envelope");
+      Needing(report_.has_value(), kCheckTotals, [&] { return CheckTotals(*report_); });
+      Needing(report_.has_value(), kCheckRowCount, [&] { return CheckRowCount(*report_); });
+      Needing(report_ && certificate_, kCheckCertificate, [&] { return CheckCertificate(*report_, *certificate_); });
+      (void)out_.Tax();  // the sum the bureau keeps must be an amount
+    } catch (const RangeError& e) {
+      out_.unreadable = std::string("the declaration's amounts add up past the range of an amount: ") + e.what();
     }
-    Needing(report_.has_value(), kCheckTotals, [&] { return CheckTotals(*report_); });
-    Needing(report_.has_value(), kCheckRowCount, [&] { return CheckRowCount(*report_); });
-    Needing(report_ && certificate_, kCheckCertificate, [&] { return CheckCertificate(*report_, *certificate_); });
     return std::move(out_);
   }
 
  private:
   void Add(CheckOutcome c) { out_.checks.push_back(std::move(c)); }
+  bool Unreadable(std::string why) {
+    out_.unreadable = std::move(why);
+    return false;
+  }
   void NotRun(const char* name, const std::string& what) {
     Add({name, false, "not checked: " + what + " could not be read"});
   }
@@ -54,27 +58,20 @@ class Receipt {
   }
 
   bool ReadEnvelope(const std::vector<Attachment>& attachments) {
-    if (attachments.size() != 1) {
-      Add({kCheckEnvelope, false, "the request carries " + std::to_string(attachments.size()) + " attachments, not one envelope"});
-      return false;
-    }
+    if (attachments.size() != 1)
+      return Unreadable("the request carries " + std::to_string(attachments.size()) + " attachments, not one envelope");
     const std::string& text = attachments.front().bytes;
-    if (std::string why = schemas_.Check(text, kEnvelopeSchema); !why.empty()) {
-      Add({kCheckEnvelope, false, "the envelope is " + why});
-      return false;
-    }
+    if (std::string why = schemas_.Check(text, kEnvelopeSchema); !why.empty())
+      return Unreadable("the envelope is " + why);
     Envelope env;
     std::string document;
     try {
       ReadEnvelopeHead(text, env, document);
-      if (std::string why = schemas_.Check(document, kDeclarationSchema); !why.empty()) {
-        Add({kCheckEnvelope, false, "the declaration document in the envelope is " + why});
-        return false;
-      }
+      if (std::string why = schemas_.Check(document, kDeclarationSchema); !why.empty())
+        return Unreadable("the declaration document in the envelope is " + why);
       ReadDeclarationDocument(document, env);
     } catch (const ReadError& e) {
-      Add({kCheckEnvelope, false, e.what()});
-      return false;
+      return Unreadable(e.what());
     }
     out_.sender = env.expand["nsrsbh"];
     out_.DJXH = env.djxh;
@@ -85,30 +82,29 @@ class Receipt {
     return true;
   }
 
+  // False when the archive cannot be decoded; a decoded archive of other
+  // members than the four files fails the archive check.
   bool ReadArchive() {
     std::optional<std::string> zip = host::Base64Decode(envelope_->ywbw);
-    if (!zip) {
-      Add({kCheckArchive, false, "ywbw is not Base64"});
-      return false;
-    }
+    if (!zip) return Unreadable("ywbw is not Base64");
     try {
       files_ = ReadZipMembers(*zip, kMaxFileBytes);
     } catch (const ReadError& e) {
-      Add({kCheckArchive, false, e.what()});
-      return false;
+      return Unreadable(e.what());
     }
     std::string missing;
     for (const BusinessFile& f : kBusinessFiles)
       if (!files_.count(f.name)) missing += (missing.empty() ? "" : ", ") + std::string(f.name);
     if (!missing.empty()) {
       Add({kCheckArchive, false, "the archive lacks " + missing});
-      return false;
+      return true;
     }
     if (files_.size() != std::size(kBusinessFiles)) {
       Add({kCheckArchive, false, "the archive holds " + std::to_string(files_.size()) + " files, not the four business files"});
-      return false;
+      return true;
     }
     Add({kCheckArchive, true, "the archive holds the four business files"});
+    archiveComplete_ = true;
     return true;
   }
 
@@ -158,6 +154,7 @@ class Receipt {
   ReceivedDeclaration out_;
   std::optional<Envelope> envelope_;
   std::map<std::string, std::string> files_;
+  bool archiveComplete_ = false;  // exactly the four business files
   std::optional<WithholdingReport> report_;
   std::optional<std::map<std::string, std::string>> settlementHead_;
   std::optional<Certificate> certificate_;

@@ -3,6 +3,8 @@
 #include <set>
 #include <utility>
 
+#include "kq/currency.h"
+
 namespace kq::bureau {
 
 bool ReceivedDeclaration::Accepted() const { return !checks.empty() && FailedCheck() == nullptr; }
@@ -20,9 +22,9 @@ int64_t ReceivedDeclaration::Taxpayers() const {
 }
 
 int64_t ReceivedDeclaration::Tax() const {
-  int64_t sum = 0;
-  for (const DeclarationRow& r : rows) sum += r.ybtse;
-  return sum;
+  Currency sum;
+  for (const DeclarationRow& r : rows) sum += Currency::FromRaw(r.ybtse);
+  return sum.raw;
 }
 
 }  // namespace kq::bureau

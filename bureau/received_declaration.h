@@ -29,6 +29,11 @@ struct CheckOutcome {
 };
 
 struct ReceivedDeclaration {
+  // Why the request cannot be read as a declaration at all (no envelope, an
+  // envelope or archive that cannot be decoded, amounts past the range of
+  // an amount); empty when it was read. Such a request is answered with an
+  // error and nothing of it is kept.
+  std::string unreadable;
   std::string WYSBH;
   std::string sender;  // the agent's identification number in the envelope
   std::string DJXH;
@@ -45,7 +50,8 @@ struct ReceivedDeclaration {
   const CheckOutcome* FailedCheck() const;
   // Distinct taxpayers (document type and number) among the rows.
   int64_t Taxpayers() const;
-  // The rows' tax still to pay (ybtse, the declaration's SJYNSE).
+  // The rows' tax still to pay (ybtse, the declaration's SJYNSE); raises
+  // kq::RangeError when the sum is past the range of an amount.
   int64_t Tax() const;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kq/base/decimal_text.h"
+#include "kq/currency.h"
 
 namespace kq::bureau {
 namespace {
@@ -121,7 +122,8 @@ WithholdingReport ReadWithholdingReport(std::string_view text) {
     row.sl1 = AmountField(mx, "sl1");
     row.ynse = AmountField(mx, "ynse");
     row.ybtse = AmountField(mx, "ybtse");
-    for (const char* name : kRowAmounts) report.rowSums[name] += AmountField(mx, name);
+    for (const char* name : kRowAmounts)
+      report.rowSums[name] = (Currency::FromRaw(report.rowSums[name]) + Currency::FromRaw(AmountField(mx, name))).raw;
     report.rows.push_back(std::move(row));
   }
   for (pugi::xml_node hj : Path(bzds, {"body", "kjgrsdsbgbHj"}).children())

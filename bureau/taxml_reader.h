@@ -28,7 +28,8 @@ struct Envelope {
 void ReadEnvelopeHead(std::string_view text, Envelope& out, std::string& body);
 void ReadDeclarationDocument(std::string_view text, Envelope& out);
 
-// File 1: its head, rows, totals and the sums of every amount of the rows.
+// File 1: its head, rows, totals and the sums of every amount of the rows
+// (kq::RangeError when a sum is past the range of an amount).
 struct WithholdingReport {
   std::map<std::string, std::string> head;
   std::vector<DeclarationRow> rows;

@@ -28,3 +28,8 @@ INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('reqsource', 'KQ.GRSDS.KJXT');
 
 -- The most bytes one extraction of an archive may write (100 MiB).
 INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('UnzipSizeLimit', '104857600');
+
+-- The payer of a payment request: the tripartite (taxpayer, bank, treasury)
+-- agreement number the bureau deducts under. The registration serial and the
+-- tax office are the agent's (DJXH, ZGSWJGDM).
+INSERT OR IGNORE INTO XTSZ (MC, Z) VALUES ('SFXYH', '3201000000001');

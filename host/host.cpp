@@ -9,6 +9,7 @@
 #include "kq/host/code_dict.h"
 #include "kq/host/global_access.h"
 #include "kq/host/report_manager.h"
+#include "kq/host/tax_pay_service.h"
 #include "kq/host/taxpayer.h"
 #include "platform/application.h"
 #include "platform/window_class.h"
@@ -52,6 +53,7 @@ const HostClass kHostClasses[] = {
     {IReportManager::IID, {"TReportManager", &CreateReportManager}},
     {ICodeDictService::IID, {"TCodeDictService", &CreateCodeDictService}},
     {IReportFillModeManager::IID, {"TReportFillModeManager", &CreateReportFillModeManager}},
+    {ITaxPayG3Manager::IID, {"TTaxPayG3Manager", &CreateTaxPayG3Manager}},
 };
 
 HostConfig Effective(HostConfig config) {

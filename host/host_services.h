@@ -12,5 +12,6 @@ IUnknown* CreateCZYManager();             // operator_register.cpp
 IUnknown* CreateReportManager();          // report_manager.cpp
 IUnknown* CreateCodeDictService();        // code_dict_service.cpp
 IUnknown* CreateReportFillModeManager();  // report_fill_mode.cpp
+IUnknown* CreateTaxPayG3Manager();        // tax_pay_service.cpp
 
 }  // namespace kq::host

@@ -11,6 +11,7 @@
 #include "kq/declare.h"
 #include "kq/error_info.h"
 #include "kq/host/report_manager.h"
+#include "kq/host/tax_pay_service.h"
 #include "kq/host/taxpayer.h"
 #include "kq/progress_view.h"
 #include "kq/records.h"
@@ -91,8 +92,9 @@ struct IJWRYNDSBDeclareManager : IBusinessObject {
   static constexpr Guid IID = {0xFC918F78, 0x7B69, 0x4E2F, {0xB8, 0x2F, 0x77, 0x52, 0x40, 0x41, 0xBA, 0x28}};
   virtual Ref<IErrorInfo> LastError() = 0;
   // The latest version of every month and category except invalidated ones,
-  // loaded on first use and kept until ClearDeclareInfos; raises
-  // "加载申报反馈信息失败！" when it cannot be loaded.
+  // loaded on first use and kept until ClearDeclareInfos (only what is
+  // committed is kept); null with LastError 2000020 "加载申报反馈信息失败！"
+  // when it cannot be loaded.
   virtual Ref<IJWRYNDSBDeclareInfos> GetDeclareInfos() = 0;
   // A record with the starting values of a new declaration of the current
   // tax month and the first report category.
@@ -102,30 +104,60 @@ struct IJWRYNDSBDeclareManager : IBusinessObject {
   // negative numbers do not filter; a negative sbbz hides invalidated rows;
   // latestOnly keeps the highest SBCS of each month and category. The last
   // argument is not used.
-  virtual int32_t LoadObjects(Ref<IJWRYNDSBDeclareInfos>& infos, bool latestOnly, const std::string& sdyf,
+  [[nodiscard]] virtual int32_t LoadObjects(Ref<IJWRYNDSBDeclareInfos>& infos, bool latestOnly, const std::string& sdyf,
                               const std::string& bblb, int32_t sbbz, int32_t sblx, int32_t sbcs,
                               const std::string& reserved) = 0;
   // Inserts or updates the row of the record's key; inside the caller's
   // transaction when one is open, else in its own.
-  virtual int32_t SaveDeclareInfo(IJWRYNDSBDeclareInfo* info) = 0;
+  [[nodiscard]] virtual int32_t SaveDeclareInfo(IJWRYNDSBDeclareInfo* info) = 0;
   // Locks, writes and sends each declaration under business code "6012";
   // the first failure stops the batch.
-  virtual int32_t Declare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) = 0;
-  virtual int32_t Feedback(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) = 0;
-  virtual int32_t StartAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
-  virtual int32_t RevokedAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
-  virtual int32_t InvalidDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t Declare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t Feedback(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t StartAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t RevokedAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t InvalidDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
   // The declarations of both report categories of the month from its saved
   // settlement rows; declared ones are left as they are.
-  virtual int32_t GenerateDeclareInfo(const std::string& sdyf, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t GenerateDeclareInfo(const std::string& sdyf, IProgressView* progress) = 0;
   virtual void ClearDeclareInfos() = 0;
 };
 
-// Payment manager.
+// Payment manager: the host's payment service's operations in its order
+// (kq/host/tax_pay_service.h), those of the annual settlement its own, the
+// others handed to the service. Integer results are 0 for success and -1
+// for failure (the reason in LastError), 1 where named; a null progress
+// view is allowed everywhere.
 struct IJWRYNDSBTaxPayManager : IBusinessObject {
   using Base = IBusinessObject;
   static constexpr Guid IID = {0xA941A769, 0xD29B, 0x407E, {0x8D, 0xA9, 0x80, 0x90, 0xB7, 0xB9, 0x76, 0x71}};
   virtual Ref<IErrorInfo> LastError() = 0;
+  // The payment register: the stored batches matching the condition, each
+  // with its levy items, into items (created when null, cleared otherwise).
+  [[nodiscard]] virtual int32_t LoadObjects(ITaxPayG3Condition* condition, Ref<ITaxPayG3PCItems>& items,
+                                            IProgressView* progress) = 0;
+  // The payment service's operations 3 and 4, its LastError copied.
+  [[nodiscard]] virtual int32_t ServiceOperation1(ITaxPayG3PCItems* batches, Currency& owed) = 0;
+  [[nodiscard]] virtual int32_t ServiceOperation2(ITaxPayG3PCItems* batches, int32_t flag,
+                                                  ITaxPayG3PCItems* into) = 0;
+  // The tax owed on the accepted, unpaid declarations of the condition's
+  // months ("6043"), one batch per declaration; 1 when none is eligible.
+  // Writes nothing.
+  [[nodiscard]] virtual int32_t DownLoadMX(Ref<ITaxPayG3PCItems>& items, ITaxPayG3Condition* condition,
+                                           IProgressView* progress) = 0;
+  // Records the batches, sends the payment request ("6044") and applies the
+  // deduction feedback; 1 when sent and the bureau gave no feedback yet.
+  [[nodiscard]] virtual int32_t PayTax(ITaxPayG3Payer* payer, Ref<ITaxPayG3PCItems>& items,
+                                       IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t FeedBack() = 0;
+  virtual bool CanFeedBack() = 0;
+  // Writes a payment list to a spreadsheet (kind, data set and file name of
+  // info).
+  [[nodiscard]] virtual int32_t ExprotObjects(IBusinessObject* info, IProgressView* progress) = 0;
+  // The payment service's operations 10 to 12.
+  virtual Ref<ITaxPayG3Condition> CreateServiceObject1() = 0;
+  virtual Ref<ITaxPayG3Payer> CreateServiceObject2() = 0;
+  virtual Ref<ITaxPayG3PCItems> CreatePCItems() = 0;
 };
 
 }  // namespace kq

@@ -1,7 +1,12 @@
 #include "src/declare/declare_manager.h"
 
+#include "src/declare/declare_amend.h"
 #include "src/declare/declare_infos.h"
+#include "src/declare/declare_invalid.h"
+#include "src/declare/declare_steps.h"
 #include "src/frame/log.h"
+#include "src/frame/operation.h"
+#include "src/frame/progress.h"
 #include "src/frame/service_class.h"
 #include "src/frame/services.h"
 #include "src/frame/sql_exec.h"
@@ -34,22 +39,39 @@ int32_t TJWRYNDSBDeclareManager::Feedback(IJWRYNDSBDeclareInfos*, IProgressView*
   return NotAvailable(lastError_.get(), "Feedback");
 }
 
-int32_t TJWRYNDSBDeclareManager::StartAmendDeclare(IJWRYNDSBDeclareInfo*, IProgressView*) {
-  return NotAvailable(lastError_.get(), "StartAmendDeclare");
+int32_t TJWRYNDSBDeclareManager::StartAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
+  return RunOperation(lastError_.get(), "TJWRYNDSBDeclareManager.StartAmendDeclare", -1, [&]() -> int32_t {
+    if (!info) return -1;
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    return OperationResult(lastError_.get(), StartAmend(*this, info, view.get()));
+  });
 }
 
-int32_t TJWRYNDSBDeclareManager::RevokedAmendDeclare(IJWRYNDSBDeclareInfo*, IProgressView*) {
-  return NotAvailable(lastError_.get(), "RevokedAmendDeclare");
+int32_t TJWRYNDSBDeclareManager::RevokedAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
+  return RunOperation(lastError_.get(), "TJWRYNDSBDeclareManager.RevokedAmendDeclare", -1, [&]() -> int32_t {
+    if (!info) return -1;
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    return OperationResult(lastError_.get(), RevokeAmend(*this, info, view.get()));
+  });
 }
 
-int32_t TJWRYNDSBDeclareManager::InvalidDeclare(IJWRYNDSBDeclareInfo*, IProgressView*) {
-  return NotAvailable(lastError_.get(), "InvalidDeclare");
+int32_t TJWRYNDSBDeclareManager::InvalidDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
+  return RunOperation(lastError_.get(), "TJWRYNDSBDeclareManager.InvalidDeclare", -1, [&]() -> int32_t {
+    if (!info) return -1;
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    ProgressEnd end(view.get());
+    return OperationResult(lastError_.get(), kq::InvalidDeclare(*this, info, lastError_.get(), view.get()));
+  });
 }
 
-void TJWRYNDSBDeclareManager::StatementFailed(const std::string& method, const std::string& sql,
-                                              const std::string& errorText, int32_t code, const std::string& text) {
+Status TJWRYNDSBDeclareManager::StatementFailed(const std::string& method, const std::string& sql,
+                                                const std::string& errorText, int32_t code, const std::string& text) {
   LogExecuteError(method, sql, errorText);
-  lastError_->SetError(code, text);
+  return Status::Error(code, text);
+}
+
+Status TJWRYNDSBDeclareManager::LastErrorStatus() const {
+  return Status::Error(lastError_->GetErrorCode(), lastError_->GetErrorMessage());
 }
 
 bool TJWRYNDSBDeclareManager::Fail(int32_t code, const std::string& text) {

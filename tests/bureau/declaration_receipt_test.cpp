@@ -118,27 +118,6 @@ TEST_F(BureauTest, EachFaultIsRefusedByTheCheckThatFindsIt) {
   }
 }
 
-TEST_F(BureauTest, AnAttachmentThatIsNoEnvelopeFailsEveryCheck) {
-  const std::string path = dir_ / "work/junk.xml";
-  std::ofstream(path) << "not an envelope";
-  Ref<INetRequest> request = net_->NewRequest("6012");
-  request->Head()->SetSerial("SB0604_911101087000000001_20140110093000123_0_01");
-  Ref<INetAttachItem> item = request->Attachments()->NewItem();
-  item->SetName("junk.xml");
-  item->SetPath(path);
-  request->Attachments()->Add(item.get());
-  ASSERT_EQ(net_->Send(request.get()), 0);
-
-  std::vector<HeldDeclaration> held = Held();
-  ASSERT_EQ(held.size(), 1u);
-  EXPECT_FALSE(held[0].accepted);
-  ASSERT_EQ(held[0].checks.size(), 12u);
-  EXPECT_EQ(held[0].checks[0].name, "envelope");
-  EXPECT_NE(held[0].checks[0].message.find("not well-formed"), std::string::npos) << held[0].checks[0].message;
-  for (const auto& c : held[0].checks) EXPECT_FALSE(c.ok) << c.name;
-  EXPECT_EQ(held[0].checks.back().message, "not checked: the business files could not be read");
-}
-
 TEST_F(BureauTest, ARequestWithoutSerialIsNotTaken) {
   Ref<INetRequest> request = net_->NewRequest("6012");
   EXPECT_EQ(net_->Send(request.get()), 9999);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bureau/bureau.h"
 #include "bureau/bureau_control.h"
 #include "tests/host/temp_dir.h"
 
@@ -83,6 +84,26 @@ TEST(KqbureauTest, ServePrintsItsUrlAndAnswersUntilStopped) {
   ASSERT_TRUE(bureau::FetchDeclarations(url, held, nullptr, &error)) << error;
   EXPECT_TRUE(held.empty());
   EXPECT_EQ(bureau.Stop(), 0);
+}
+
+// A port another bureau listens on is refused, not shared.
+TEST(KqbureauTest, ATakenPortIsRefused) {
+  TempDir dir;
+  bureau::BureauConfig config;
+  config.dbPath = dir / "first.db";
+  std::string error;
+  std::unique_ptr<bureau::Bureau> first = bureau::Bureau::Start(config, &error);
+  ASSERT_TRUE(first) << error;
+  const std::string port = std::to_string(first->Port());
+
+  config.port = first->Port();
+  config.dbPath = dir / "second.db";
+  EXPECT_FALSE(bureau::Bureau::Start(config, &error));
+  EXPECT_EQ(error, "port " + port + " is in use");
+
+  Program second({KQ_KQBUREAU_PATH, "serve", "--db", dir / "third.db", "--port", port});
+  EXPECT_EQ(second.FirstLine(), "");
+  EXPECT_EQ(second.Stop(), 1);
 }
 
 TEST(KqbureauTest, BadUsageIsStatusTwo) {

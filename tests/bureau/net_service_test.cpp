@@ -42,9 +42,12 @@ TEST_F(BureauTest, SetAnswersReachEveryBranchOfTheSend) {
     EXPECT_EQ(net_->ErrorInfo()->GetErrorCode(), c.result);
     EXPECT_EQ(net_->ErrorInfo()->GetErrorMessage(), c.message);
     EXPECT_EQ(Held().size(), c.stored ? 1u : 0u);
-    // Used once: the next send gets the bureau's own answer.
+    // Used once: the next send gets the bureau's own answer (a declaration
+    // it holds accepted is not taken again).
     EXPECT_EQ(Send(d), 0);
-    EXPECT_EQ(net_->ErrorInfo()->GetErrorMessage(), "received");
+    EXPECT_EQ(net_->ErrorInfo()->GetErrorMessage(),
+              c.stored ? "received before: the declaration " + d.Serial() + " is held accepted and is not replaced"
+                       : std::string("received"));
     // Start the next case with nothing held.
     bureau_.reset();
     std::filesystem::remove(dir_ / "bureau.db");

@@ -43,10 +43,18 @@ TEST_F(KqhostDeclare, AFreshFolderDeclaresTheMonthAndTheBureauReceivesIt) {
   EXPECT_EQ(held[0]["rows"], 104);
   EXPECT_TRUE(held[0]["accepted"]) << held[0].dump(1);
 
-  // Sent already: nothing of the month can be declared and holds data.
+  // Sent already: nothing of the month can be declared and holds data, which
+  // is nothing to do (exit 0), said with its cause.
   KqhostRun again = Run("declare send --month 201403");
-  EXPECT_EQ(again.status, 1);
-  EXPECT_NE(again.err.find("nothing to send"), std::string::npos) << again.err;
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("Nothing to send: every declaration of month 201403 that holds settlements is past "
+                           "sending (申报处理中)"),
+            std::string::npos)
+      << again.out;
+  // A month without declarations names the step that makes them.
+  KqhostRun none = Run("--json declare send --month 201402");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.json()["nothing"], "month 201402 has no declarations; run kqhost declare generate --month 201402");
 }
 
 TEST_F(KqhostDeclare, AFailedSendIsBackToUndeclaredAndExitsWithOne) {

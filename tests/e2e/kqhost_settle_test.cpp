@@ -112,7 +112,8 @@ TEST_F(KqhostSettle, TheSampleYearFromCandidatesToDeletion) {
   EXPECT_EQ(set["row"]["YZJSE"], 300.0);
   EXPECT_EQ(Json("settle show " + soren)["rows"][5]["YZJSE"], 300.0);
   EXPECT_TRUE(Json("settle check " + soren)["passed"]);
-  EXPECT_EQ(Json("settle months"), nlohmann::json::array({"201403"}));
+  EXPECT_EQ(Json("settle months"),
+            nlohmann::json::parse(R"([{"current": true, "month": "201403", "settlements": 8}])"));
 
   nlohmann::json deleted = Json("settle delete " + soren);
   EXPECT_EQ(deleted["report"]["text"], "共处理1条记录：成功1条。");
@@ -230,7 +231,7 @@ TEST_F(KqhostSettle, SetRefusesComputedAndKeyFieldsNamingWhy) {
   for (const Case& c : cases) {
     KqhostRun r = Run("settle set " + wyid + " 201301 YZJSE=1 " + c.assignment);
     EXPECT_EQ(r.status, 2) << c.assignment;
-    EXPECT_EQ(r.err.rfind("kqhost settle set: " + std::string(c.said), 0), 0u) << c.assignment << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("kqhost: settle set: " + std::string(c.said), 0), 0u) << c.assignment << "\n" << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   EXPECT_EQ(Run("settle set " + wyid + " 201399 YZJSE=1").status, 2);

@@ -90,7 +90,7 @@ TEST_F(Kqhost, AFileThatIsNoDatabaseFailsWithTheDatabasesCause) {
   KqhostRun r = Run("settle list");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("kqhost: could not load the settlements: ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find("(code 1000002)\n  the database says: file is not a database\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(code 1000002)\nkqhost: the database says: file is not a database\n"), std::string::npos) << r.err;
   KqhostRun json = Run("--json settle list");
   EXPECT_EQ(json.json()["error"]["cause"], "file is not a database");
   EXPECT_EQ(json.json()["error"]["code"], 1000002);

@@ -22,7 +22,7 @@ void ReportStatus(IErrorInfo* lastError, const std::string& method, const Status
     lastError->SetError(status.code(), status.text());
 }
 
-Status CaughtStatus(const std::string& where, const std::exception& e) {
+Status RaisedStatus(const std::string& where, const std::exception& e) {
   const bool database = dynamic_cast<const DatabaseError*>(&e) != nullptr;
   return Status::Error(database ? kErrDatabase : kErrCaught, "[" + where + "]" + e.what());
 }

@@ -26,15 +26,15 @@ void ReportStatus(IErrorInfo* lastError, const std::string& method, const Status
 // A raised error as a Status, for a step that catches at its own boundary:
 // 1000001 with "[where]" + the error's text (LastError shows it as it is),
 // 1000002 for a DatabaseError.
-Status CaughtStatus(const std::string& where, const std::exception& e);
+Status RaisedStatus(const std::string& where, const std::exception& e);
 
-// Runs body() (answering a Status); a raised error becomes CaughtStatus.
+// Runs body() (answering a Status); a raised error becomes RaisedStatus.
 template <class F>
 Status Guarded(const std::string& where, F&& body) {
   try {
     return std::forward<F>(body)();
   } catch (const std::exception& e) {
-    return CaughtStatus(where, e);
+    return RaisedStatus(where, e);
   }
 }
 

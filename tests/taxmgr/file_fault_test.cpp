@@ -45,7 +45,9 @@ TEST_F(FileFaults, GenerationStoresExactlyWhatItSaysAtEveryFileFault) {
       EXPECT_NE(ErrorCode(), kErrReportFile) << ErrorMessage();
       EXPECT_NE(ErrorCode(), 0);
     }
-    if (walked) EXPECT_EQ(result, 0);
+    if (walked) {
+      EXPECT_EQ(result, 0);
+    }
   }
   EXPECT_TRUE(walked) << "the walk did not reach a run without a fault";
 }
@@ -74,7 +76,9 @@ TEST_F(FileFaults, TheDetailBatchStoresExactlyWhatItSaysAtEveryFileFault) {
       EXPECT_EQ(changed, 0);
       EXPECT_NE(ErrorCode(), kErrReportFile) << ErrorMessage();
     }
-    if (walked) EXPECT_EQ(result, 0);
+    if (walked) {
+      EXPECT_EQ(result, 0);
+    }
   }
   EXPECT_TRUE(walked);
 }

@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 class KqhostSettle : public KqhostTest {
  protected:
   void SetUp() override { ASSERT_EQ(Run("init --sample").status, 0); }
-  // A second connection to the test's database, as another program holds it.
-  Ref<host::SqliteDB> OpenDb() {
-    std::string error;
-    Ref<host::SqliteDB> db = host::SqliteDB::Open(Db(), &error);
-    EXPECT_TRUE(db) << error;
-    return db;
-  }
-  void Sql(const std::string& sql) {
-    std::string error;
-    EXPECT_TRUE(OpenDb()->Exec(sql, {}, &error)) << sql << ": " << error;
-  }
   std::vector<std::string> ReportFiles() {
     std::vector<std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir_.path()))

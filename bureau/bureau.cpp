@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bureau/bounded_server.h"
 #include "bureau/bureau_control.h"
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
@@ -57,7 +58,8 @@ class Bureau::Impl {
       : config_(config),
         schemas_(Folder(config.schemaDir)),
         rates_(RateTables::Load(Folder(config.schemaDir) + "tax_tables.csv")),
-        store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
+        store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
+        server_(config.server) {
     services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
     Routes();
   }
@@ -91,6 +93,7 @@ class Bureau::Impl {
       stopping_ = true;
     }
     held_.notify_all();
+    server_.Stopping();
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
@@ -213,7 +216,7 @@ class Bureau::Impl {
   XmlSchemas schemas_;
   RateTables rates_;
   BureauStore store_;
-  httplib::Server server_;
+  BoundedServer server_;
   std::thread thread_;
   int port_ = 0;
   std::mutex holdMutex_;

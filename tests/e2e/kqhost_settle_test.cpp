@@ -360,6 +360,11 @@ TEST_F(KqhostSettle, ALockedDatabaseFailsWithTheDatabasesCause) {
   EXPECT_NE(said.find("database is locked"), std::string::npos) << said;
   EXPECT_EQ(said.find("其中"), std::string::npos) << said;
   EXPECT_EQ(said.find("N1001  Alice O'Brien\n  N1002"), said.rfind("N1001  Alice O'Brien\n  N1002")) << said;
+  // An import waits for the lock and then names it, not a bad row.
+  const std::string csv = File("t.csv", "NSRID,XM,ZZLX,ZZHM,GJ\nN7001,Ann,2,P1,840\n");
+  KqhostRun import = Run("import taxpayers " + Quoted(csv));
+  EXPECT_EQ(import.status, 1);
+  EXPECT_EQ(import.err, "kqhost: nothing of " + csv + " was stored: 无法开始数据库事务：database is locked\n");
   ASSERT_TRUE(other->Exec("ROLLBACK"));
   EXPECT_EQ(Json("settle list").size(), 0u);
   EXPECT_EQ(Run("--json settle list").out, "[]\n");

@@ -16,6 +16,7 @@
 #include "bureau/bureau_control.h"
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
+#include "bureau/payment_reply.h"
 #include "bureau/request_serial.h"
 #include "bureau/xml_schemas.h"
 #include "host/base64.h"
@@ -57,8 +58,16 @@ class Bureau::Impl {
   explicit Impl(const BureauConfig& config)
       : config_(config),
         schemas_(Folder(config.schemaDir)),
-        store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
+        store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
+        ledger_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
     services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
+    services_["6043"] = [this](const httplib::Request& req) {
+      return Replied(AnswerOwedTax(ledger_, FieldOf(req, wire::kSerial), ledger_.TakeAnswer("6043")));
+    };
+    services_["6044"] = [this](const httplib::Request& req) {
+      std::lock_guard lock(payMutex_);
+      return Replied(AnswerPayment(ledger_, AttachmentsOf(req), ledger_.TakeAnswer("6044")));
+    };
     Routes();
   }
 
@@ -107,6 +116,33 @@ class Bureau::Impl {
     server_.Get(kDeclarationsPath, [this](const httplib::Request&, httplib::Response& res) {
       Guarded(res, [&] { res.set_content(DeclarationsToJson(store_.Declarations()), "application/json"); });
     });
+    server_.Put(std::string(kPaymentAnswersPath) + "([0-9A-Za-z]+)",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                  PaymentAnswer answer;
+                  std::string error;
+                  if (!PaymentAnswerFromJson(req.body, answer, &error)) {
+                    res.status = 400;
+                    res.set_content(error, "text/plain");
+                    return;
+                  }
+                  Guarded(res, [&] {
+                    ledger_.SetAnswer(req.matches[1], answer);
+                    res.set_content("{}", "application/json");
+                  });
+                });
+    server_.Get(kDeductionsPath, [this](const httplib::Request&, httplib::Response& res) {
+      Guarded(res, [&] { res.set_content(DeductionsToJson(ledger_.Deductions()), "application/json"); });
+    });
+  }
+
+  static Answer Replied(PaymentReply reply) { return {reply.result, reply.message, std::move(reply.files)}; }
+
+  static std::vector<Attachment> AttachmentsOf(const httplib::Request& req) {
+    std::vector<Attachment> attachments;
+    auto range = req.files.equal_range(wire::kAttachment);
+    for (auto it = range.first; it != range.second; ++it)
+      attachments.push_back({it->second.filename, it->second.content});
+    return attachments;
   }
 
   // A failing database answers 500 with its reason; the link reads that as
@@ -203,6 +239,8 @@ class Bureau::Impl {
   BureauConfig config_;
   XmlSchemas schemas_;
   BureauStore store_;
+  PaymentLedger ledger_;
+  std::mutex payMutex_;  // one payment is checked and deducted at a time
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;

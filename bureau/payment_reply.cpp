@@ -1,0 +1,159 @@
+// "6044": the payment request read for real, each voucher checked and
+// deducted, the deduction feedback answered.
+#include <pugixml.hpp>
+
+#include "bureau/payment_reply.h"
+#include "bureau/taxml_reader.h"
+#include "bureau/zip_members.h"
+
+namespace kq::bureau {
+namespace {
+
+constexpr size_t kMaxRequestFileBytes = size_t(1) << 20;
+
+struct PaymentRequest {
+  std::string djxh, sfxyh, zgswjgDm;
+  std::vector<std::string> vouchers;
+};
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Element(const char* name, const std::string& value) {
+  return std::string("<") + name + ">" + Escaped(value) + "</" + name + ">";
+}
+
+// The request file: the one attachment, as sent or zipped around "kkqq.xml".
+bool RequestBytes(const std::vector<Attachment>& attachments, std::string& bytes, std::string& why) {
+  if (attachments.size() != 1) {
+    why = "缴款请求应有一个附件。";
+    return false;
+  }
+  bytes = attachments.front().bytes;
+  if (bytes.compare(0, 4, "PK\x03\x04") != 0) return true;
+  try {
+    std::map<std::string, std::string> members = ReadZipMembers(bytes, kMaxRequestFileBytes);
+    auto it = members.find("kkqq.xml");
+    if (it == members.end()) {
+      why = "缴款请求的压缩包中没有kkqq.xml。";
+      return false;
+    }
+    bytes = it->second;
+    return true;
+  } catch (const std::exception& e) {
+    why = std::string("缴款请求的压缩包无法读取：") + e.what();
+    return false;
+  }
+}
+
+std::string TextOf(const pugi::xml_node& node) { return node.text().get(); }
+
+bool ReadRequest(const std::string& bytes, PaymentRequest& request, std::string& why) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(bytes.data(), bytes.size()) || std::string(doc.document_element().name()) != "kkqq") {
+    why = "缴款请求文件不是kkqq文档。";
+    return false;
+  }
+  pugi::xml_node root = doc.document_element();
+  request.djxh = TextOf(root.child("djxh"));
+  request.sfxyh = TextOf(root.child("sfxyh"));
+  request.zgswjgDm = TextOf(root.child("zgswjgDm"));
+  for (pugi::xml_node entry : root.child("yzpzxhGrid").children("yzpzxhGridlb"))
+    request.vouchers.push_back(TextOf(entry.child("yzpzxh")));
+  if (request.vouchers.empty()) {
+    why = "缴款请求中没有应征凭证。";
+    return false;
+  }
+  if (request.sfxyh.empty()) {
+    why = "缴款请求中没有三方协议号。";
+    return false;
+  }
+  return true;
+}
+
+// Each voucher must be one the bureau issued, still owed and not deducted.
+bool CheckVouchers(PaymentLedger& ledger, const PaymentRequest& request, std::vector<OwedVoucher>& vouchers,
+                   std::string& why) {
+  for (const std::string& serial : request.vouchers) {
+    std::optional<OwedVoucher> voucher = ledger.Voucher(serial);
+    if (!voucher) {
+      why = "应征凭证序号[" + serial + "]不存在。";
+      return false;
+    }
+    if (ledger.DeductionOf(serial)) {
+      why = "应征凭证序号[" + serial + "]已扣款，不能重复扣款。";
+      return false;
+    }
+    if (voucher->items.empty()) {
+      why = "应征凭证序号[" + serial + "]无应缴税款。";
+      return false;
+    }
+    vouchers.push_back(std::move(*voucher));
+  }
+  return true;
+}
+
+std::string TaxItems(const OwedVoucher& voucher, const std::string& yzpzxh) {
+  std::string xml = "<szmxGrid>";
+  for (const OwedItem& item : voucher.items)
+    xml += "<szmxGridlb>" + Element("yzpzxh", yzpzxh) + Element("yzpzmxxh", std::to_string(item.yzpzmxxh)) +
+           Element("ybtse", AmountText(item.ybtse)) + Element("skgkDm", kTreasury) +
+           Element("zsswjgDm", kCollectingOffice) + Element("zspmDm", item.zspmDm) +
+           Element("zspmMc", "工资薪金所得") + Element("sl", PercentText(item.sl1)) +
+           Element("skssqq", item.skssqq) + Element("skssqz", item.skssqz) + "</szmxGridlb>";
+  return xml + "</szmxGrid>";
+}
+
+std::string Entry(const std::string& dzsphm, const std::string& code, const std::string& message, int64_t amount,
+                  const OwedVoucher& voucher, const std::string& yzpzxh) {
+  return "<yzxxGridlb>" + Element("dzsphm", dzsphm) + Element("kkfhDm", code) + Element("kkfhmc", message) +
+         Element("sjse", AmountText(amount)) + TaxItems(voucher, yzpzxh) + "</yzxxGridlb>";
+}
+
+std::string Feedback(const std::string& entries) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kkfk><yzxxGrid>" + entries + "</yzxxGrid></kkfk>";
+}
+
+}  // namespace
+
+PaymentReply AnswerPayment(PaymentLedger& ledger, const std::vector<Attachment>& attachments,
+                           const std::optional<PaymentAnswer>& form) {
+  std::string bytes, why;
+  PaymentRequest request;
+  std::vector<OwedVoucher> vouchers;
+  if (!RequestBytes(attachments, bytes, why) || !ReadRequest(bytes, request, why) ||
+      !CheckVouchers(ledger, request, vouchers, why))
+    return {9999, why, {}};
+
+  const std::string kind = form ? form->form : "";
+  if (kind == "no-files") return {0, "局端处理繁忙", {}};
+  std::string entries;
+  if (kind == "deduction-failed") {
+    const std::string code = form->returnCode.empty() ? "101" : form->returnCode;
+    const std::string message = form->message.empty() ? "账户余额不足" : form->message;
+    for (const OwedVoucher& v : vouchers) entries += Entry("", code, message, 0, v, v.yzpzxh);
+  } else if (kind == "unknown-voucher") {
+    for (const OwedVoucher& v : vouchers) entries += Entry("", "000", "扣款成功", v.Total(), v, "YZ999999999999");
+  } else {
+    for (const OwedVoucher& v : vouchers) {
+      const Deduction d = ledger.Deduct(v.yzpzxh, request.sfxyh);
+      entries += Entry(d.dzsphm, "000", "扣款成功", d.amount, v, v.yzpzxh);
+    }
+  }
+  PaymentReply reply{0, "成功", {}};
+  if (kind != "no-head") reply.files.push_back(ReplyHead("000", "成功"));
+  reply.files.push_back({"kkfk.xml", kind == "malformed" ? std::string("<kkfk><yzxxGrid>") : Feedback(entries)});
+  return reply;
+}
+
+}  // namespace kq::bureau

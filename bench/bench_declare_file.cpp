@@ -145,7 +145,7 @@ void MeasureDeclare(int n, const fs::path& dir) {
   step("file 3 (settlement details)", [&] { return m->GenerateRptJSWJRNDSBXX(info.get()); });
   step("file 4 (certificate)", [&] { return m->GenerateCertificateFile(info.get()); });
   std::string technic;
-  step("envelope (zip, Base64)", [&] { return m->GenerateTechnicFile(0, info.get(), technic); });
+  step("envelope (zip, Base64)", [&] { return m->GenerateTechnicFile(kq::TechnicKind::Declaration, info.get(), technic); });
   // The send alone: the client posts the envelope, the bureau decodes it,
   // validates the five documents against its schemas, runs its checks and
   // stores the declaration with its rows.

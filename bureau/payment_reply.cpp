@@ -4,12 +4,9 @@
 
 #include "bureau/payment_reply.h"
 #include "bureau/taxml_reader.h"
-#include "bureau/zip_members.h"
 
 namespace kq::bureau {
 namespace {
-
-constexpr size_t kMaxRequestFileBytes = size_t(1) << 20;
 
 struct PaymentRequest {
   std::string djxh, sfxyh, zgswjgDm;
@@ -33,27 +30,14 @@ std::string Element(const char* name, const std::string& value) {
   return std::string("<") + name + ">" + Escaped(value) + "</" + name + ">";
 }
 
-// The request file: the one attachment, as sent or zipped around "kkqq.xml".
+// The request file: the one attachment, as the link carries it.
 bool RequestBytes(const std::vector<Attachment>& attachments, std::string& bytes, std::string& why) {
   if (attachments.size() != 1) {
     why = "缴款请求应有一个附件。";
     return false;
   }
   bytes = attachments.front().bytes;
-  if (bytes.compare(0, 4, "PK\x03\x04") != 0) return true;
-  try {
-    std::map<std::string, std::string> members = ReadZipMembers(bytes, kMaxRequestFileBytes);
-    auto it = members.find("kkqq.xml");
-    if (it == members.end()) {
-      why = "缴款请求的压缩包中没有kkqq.xml。";
-      return false;
-    }
-    bytes = it->second;
-    return true;
-  } catch (const std::exception& e) {
-    why = std::string("缴款请求的压缩包无法读取：") + e.what();
-    return false;
-  }
+  return true;
 }
 
 std::string TextOf(const pugi::xml_node& node) { return node.text().get(); }

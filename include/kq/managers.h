@@ -92,8 +92,9 @@ struct IJWRYNDSBDeclareManager : IBusinessObject {
   static constexpr Guid IID = {0xFC918F78, 0x7B69, 0x4E2F, {0xB8, 0x2F, 0x77, 0x52, 0x40, 0x41, 0xBA, 0x28}};
   virtual Ref<IErrorInfo> LastError() = 0;
   // The latest version of every month and category except invalidated ones,
-  // loaded on first use and kept until ClearDeclareInfos; raises
-  // "加载申报反馈信息失败！" when it cannot be loaded.
+  // loaded on first use and kept until ClearDeclareInfos (only what is
+  // committed is kept); null with LastError 2000020 "加载申报反馈信息失败！"
+  // when it cannot be loaded.
   virtual Ref<IJWRYNDSBDeclareInfos> GetDeclareInfos() = 0;
   // A record with the starting values of a new declaration of the current
   // tax month and the first report category.
@@ -103,22 +104,22 @@ struct IJWRYNDSBDeclareManager : IBusinessObject {
   // negative numbers do not filter; a negative sbbz hides invalidated rows;
   // latestOnly keeps the highest SBCS of each month and category. The last
   // argument is not used.
-  virtual int32_t LoadObjects(Ref<IJWRYNDSBDeclareInfos>& infos, bool latestOnly, const std::string& sdyf,
+  [[nodiscard]] virtual int32_t LoadObjects(Ref<IJWRYNDSBDeclareInfos>& infos, bool latestOnly, const std::string& sdyf,
                               const std::string& bblb, int32_t sbbz, int32_t sblx, int32_t sbcs,
                               const std::string& reserved) = 0;
   // Inserts or updates the row of the record's key; inside the caller's
   // transaction when one is open, else in its own.
-  virtual int32_t SaveDeclareInfo(IJWRYNDSBDeclareInfo* info) = 0;
+  [[nodiscard]] virtual int32_t SaveDeclareInfo(IJWRYNDSBDeclareInfo* info) = 0;
   // Locks, writes and sends each declaration under business code "6012";
   // the first failure stops the batch.
-  virtual int32_t Declare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) = 0;
-  virtual int32_t Feedback(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) = 0;
-  virtual int32_t StartAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
-  virtual int32_t RevokedAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
-  virtual int32_t InvalidDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t Declare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t Feedback(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t StartAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t RevokedAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t InvalidDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) = 0;
   // The declarations of both report categories of the month from its saved
   // settlement rows; declared ones are left as they are.
-  virtual int32_t GenerateDeclareInfo(const std::string& sdyf, IProgressView* progress) = 0;
+  [[nodiscard]] virtual int32_t GenerateDeclareInfo(const std::string& sdyf, IProgressView* progress) = 0;
   virtual void ClearDeclareInfos() = 0;
 };
 

@@ -6,8 +6,10 @@
 #include "src/declare/clock.h"
 #include "src/declare/db_fields.h"
 #include "src/declare/declare_manager.h"
+#include "src/declare/declare_step.h"
 #include "src/declare/taxml_text.h"
 #include "kq/base/format_sql.h"
+#include "kq/base/month.h"
 #include "kq/base/text.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
@@ -39,7 +41,7 @@ void AddSums(THZInfo& to, const THZInfo& from) {
 }  // namespace
 
 void FoldZeroRate(TArrayHZInfo& entries, const std::string& wageZspm, const std::string& sdyf) {
-  const Currency lowestRate = Currency::FromInt(sdyf < "201109" ? 5 : 3);
+  const Currency lowestRate = Currency::FromInt(Month::Of(sdyf) < Month(2011, 9) ? 5 : 3);
   int zero = -1, lowest = -1;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].ZSPM != wageZspm) continue;
@@ -65,7 +67,7 @@ bool TJWRYNDSBDeclareManager::StatCertificate(IJWRYNDSBDeclareInfo* info, TArray
     std::string error;
     Ref<IDBQuery> query = OpenQuery(sql, error);
     if (!query) {
-      StatementFailed(method, sql, error, kErrDatabase, kMsgDatabase);
+      (void)Recorded(lastError_.get(), StatementFailed(method, sql, error, kErrDatabase, kMsgDatabase));
       return false;
     }
     Ref<ISDXMCodeDict> items = SDXMDict();

@@ -93,7 +93,9 @@ Status StartAmend(TJWRYNDSBDeclareManager& manager, IJWRYNDSBDeclareInfo* info, 
   amendment->SetSBCS(info->GetSBCS() + 1);
   amendment->SetKJYF(Period()->CurrentWithholdMonth());
   amendment->SetXZCS(n);
-  amendment->SetWYSBH(manager.NewWYSBH(amendment.get()));
+  std::string serial;
+  KQ_RETURN_IF_ERROR(manager.NewWYSBH(amendment.get(), &serial));
+  amendment->SetWYSBH(serial);
   if (!SaveDeclaration(manager, amendment.get()).ok()) return Status::Error(kErrUpdate, kMsgUpdate);
   view->EndProgress();
   tx.Commit();

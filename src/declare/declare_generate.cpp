@@ -4,6 +4,8 @@
 #include "src/declare/declare_info.h"
 #include "src/declare/db_fields.h"
 #include "src/declare/declare_manager.h"
+#include "src/declare/declare_step.h"
+#include "kq/base/format.h"
 #include "kq/base/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
@@ -21,16 +23,18 @@ const char* kTotalsSql =
 
 
 
-// Changes the record and saves it; a failed save puts the record back as it
-// was, so it never shows a state that is not stored.
-template <class F>
-bool ChangeAndSave(TJWRYNDSBDeclareManager& manager, IJWRYNDSBDeclareInfo* info, F&& change) {
+constexpr const char* kMsgLockedElsewhere = "申报失败。原因：申报表[%s]已被锁定，正在申报或已申报。";
+
+// Changes the record and runs the step that stores it; a failed step puts
+// the record back as it was, so it never shows a state that is not stored.
+template <class Change, class Store>
+Status ChangeAndStore(IJWRYNDSBDeclareInfo* info, Change&& change, Store&& store) {
   Ref<IJWRYNDSBDeclareInfo> before = MakeRef<TJWRYNDSBDeclareInfo>();
   before->AssignFrom(info);
   change();
-  if (manager.SaveDeclareInfo(info) == 0) return true;
-  info->AssignFrom(before.get());
-  return false;
+  Status stored = store();
+  if (!stored.ok()) info->AssignFrom(before.get());
+  return stored;
 }
 
 }  // namespace
@@ -43,65 +47,98 @@ int32_t TJWRYNDSBDeclareManager::GenerateDeclareInfo(const std::string& sdyf, IP
     ProgressEnd end(view.get());
     view->SetPosition(10);
     Ref<IBBLBCodeDict> categories = BBLBDict();
-    if (!GenerateDeclareInfoByBBLB(sdyf, categories->AnnualCode())) return -1;
+    if (!Recorded(lastError_.get(), GenerateDeclareInfoByBBLB(sdyf, categories->AnnualCode()))) return -1;
     view->SetPosition(70);
-    if (!GenerateDeclareInfoByBBLB(sdyf, categories->OtherCode())) return -1;
+    if (!Recorded(lastError_.get(), GenerateDeclareInfoByBBLB(sdyf, categories->OtherCode()))) return -1;
     return 0;
   });
 }
 
-bool TJWRYNDSBDeclareManager::GenerateDeclareInfoByBBLB(const std::string& sdyf, const std::string& bblb) {
-  const std::string method = "TJWRYNDSBDeclareManager.GenerateDeclareInfoByBBLB";
-  return RunOperation(lastError_.get(), method, false, [&] {
-    Ref<IJWRYNDSBDeclareInfo> info = GetDeclareInfos()->FindBySDYFBBLB(sdyf, bblb);
+Status TJWRYNDSBDeclareManager::GenerateDeclareInfoByBBLB(const std::string& sdyf, const std::string& bblb) {
+  return RunStep("TJWRYNDSBDeclareManager.GenerateDeclareInfoByBBLB", [&]() -> Status {
+    Ref<IJWRYNDSBDeclareInfos> cached;
+    KQ_RETURN_IF_ERROR(CachedInfos(&cached));
+    Ref<IJWRYNDSBDeclareInfo> info = cached->FindBySDYFBBLB(sdyf, bblb);
     if (!info) {
-      info = NewDeclareInfo();
-      if (!info) return false;
+      KQ_RETURN_IF_ERROR(NewRecord(&info));
       info->SetBBLB(bblb);
       info->SetSDYF(sdyf);
-      info->SetWYSBH(NewWYSBH(info.get()));
+      std::string serial;
+      KQ_RETURN_IF_ERROR(NewWYSBH(info.get(), &serial));
+      info->SetWYSBH(serial);
     }
-    if (!info->CanDeclare()) return true;  // declared or invalidated: left as it is
+    if (!info->CanDeclare()) return Status::Ok();  // declared or invalidated: left as it is
 
-    const std::string sql = FormatSQL(kTotalsSql, {Agent()->KJYWRID(), bblb, sdyf});
-    std::string error;
-    Ref<IDBQuery> query = OpenQuery(sql, error);
-    if (!query) {
-      StatementFailed(method, sql, error, kErrDatabase, kMsgDatabase);
-      return false;
-    }
-    Ref<IDBFields> fields = query->Fields();
-    const bool none = query->Eof() || fields->FieldByIndex(0)->IsNull();
-    info->SetNSRC(none ? 0 : IntegerOf(fields.get(), "NSRC"));
-    info->SetNSRS(none ? 0 : IntegerOf(fields.get(), "NSRS"));
-    info->SetZFSRE(none ? Currency{} : AmountOf(fields.get(), "SRE"));
-    info->SetYBTSE(none ? Currency{} : AmountOf(fields.get(), "SJYNSE"));
-    info->SetSJYNSE(none ? Currency{} : AmountOf(fields.get(), "SJYNSE"));
-    query.reset();
-    return SaveDeclareInfo(info.get()) == 0;
+    // The totals and the row in one transaction; a row another process
+    // locked meanwhile is left as it is.
+    bool written = false;
+    KQ_RETURN_IF_ERROR(ChangeAndStore(info.get(), [] {}, [&] {
+      return StoreInfo(info.get(), true, &written, [&] { return ReadTotals(info.get()); });
+    }));
+    if (!written) ClearDeclareInfos();  // it showed a state that is no longer stored
+    return Status::Ok();
   });
 }
 
-bool TJWRYNDSBDeclareManager::LockSBB(IJWRYNDSBDeclareInfo* info, int32_t mode) {
-  return ChangeAndSave(*this, info, [&] {
-    info->SetSBBZ(2);
-    info->SetSBSJ(NowDateTime());
-    info->SetSBFS(0);
-    if (mode == kNetDeclareMode) info->SetSBFKBZ(5);
-    if (info->GetSBLX() == 0) {
-      // Amendments keep the department they were declared under.
-      Ref<IKjywrInfo> agent = Agent();
-      const bool perDepartment = agent->DeclareMode() == 1 && agent->DepartmentChosen();
-      info->SetBMBH(perDepartment ? agent->DepartmentCode() : "");
-    }
+Status TJWRYNDSBDeclareManager::ReadTotals(IJWRYNDSBDeclareInfo* info) {
+  const std::string method = "TJWRYNDSBDeclareManager.GenerateDeclareInfoByBBLB";
+  const std::string sql = FormatSQL(kTotalsSql, {Agent()->KJYWRID(), info->GetBBLB(), info->GetSDYF()});
+  std::string error;
+  Ref<IDBQuery> query = OpenQuery(sql, error);
+  if (!query) return StatementFailed(method, sql, error, kErrDatabase, kMsgDatabase);
+  Ref<IDBFields> fields = query->Fields();
+  const bool none = query->Eof() || fields->FieldByIndex(0)->IsNull();
+  info->SetNSRC(none ? 0 : IntegerOf(fields.get(), "NSRC"));
+  info->SetNSRS(none ? 0 : IntegerOf(fields.get(), "NSRS"));
+  info->SetZFSRE(none ? Currency{} : AmountOf(fields.get(), "SRE"));
+  info->SetYBTSE(none ? Currency{} : AmountOf(fields.get(), "SJYNSE"));
+  info->SetSJYNSE(none ? Currency{} : AmountOf(fields.get(), "SJYNSE"));
+  return Status::Ok();
+}
+
+Status TJWRYNDSBDeclareManager::LockSBB(IJWRYNDSBDeclareInfo* info, int32_t mode) {
+  return RunStep("TJWRYNDSBDeclareManager.LockSBB", [&]() -> Status {
+    bool written = false;
+    Status locked = ChangeAndStore(
+        info,
+        [&] {
+          info->SetSBBZ(2);
+          info->SetSBSJ(NowDateTime());
+          info->SetSBFS(0);
+          if (mode == kNetDeclareMode) info->SetSBFKBZ(5);
+          if (info->GetSBLX() == 0) {
+            // Amendments keep the department they were declared under.
+            Ref<IKjywrInfo> agent = Agent();
+            const bool perDepartment = agent->DeclareMode() == 1 && agent->DepartmentChosen();
+            info->SetBMBH(perDepartment ? agent->DepartmentCode() : "");
+          }
+        },
+        [&]() -> Status {
+          // What is sent is what the settlements hold now, read under the lock.
+          Status s = StoreInfo(info, true, &written, [&] { return ReadTotals(info); });
+          if (s.ok() && !written) return Status::Error(kErrBusiness, Format(kMsgLockedElsewhere, info->GetWYSBH().c_str()));
+          return s;
+        });
+    if (locked.ok()) return locked;
+    if (locked.code() == kErrBusiness) return Refused(locked.code(), locked.text());
+    LogError(locked.text());
+    return Refused(kErrCaught, TJWRYNDSBDeclareManager::kMsgLockFailed);
   });
 }
 
-bool TJWRYNDSBDeclareManager::CancelSBFKBZ(IJWRYNDSBDeclareInfo* info) {
-  return ChangeAndSave(*this, info, [&] {
-    info->SetSBFKBZ(0);
-    info->SetSBBZ(1);
-  });
+Status TJWRYNDSBDeclareManager::CancelSBFKBZ(IJWRYNDSBDeclareInfo* info) {
+  return RunStep("TJWRYNDSBDeclareManager.CancelSBFKBZ", [&] { return MarkNotSent(info, false); });
+}
+
+Status TJWRYNDSBDeclareManager::MarkNotSent(IJWRYNDSBDeclareInfo* info, bool onlyIfDeclarable) {
+  bool written = false;
+  return ChangeAndStore(
+      info,
+      [&] {
+        info->SetSBFKBZ(0);
+        info->SetSBBZ(1);
+      },
+      [&] { return StoreInfo(info, onlyIfDeclarable, &written, [] { return Status::Ok(); }); });
 }
 
 }  // namespace kq

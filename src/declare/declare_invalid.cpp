@@ -102,9 +102,9 @@ Status DoInvalidAmendDeclare(TJWRYNDSBDeclareManager& manager, IJWRYNDSBDeclareI
   const std::string method = "TJWRYNDSBDeclareManager.DoInvalidAmendDeclare";
   view->BeginProgress(Format("正在作废[%s]月份[%s]类别报表的数据", info->GetSDYF().c_str(), info->GetBBMC().c_str()),
                       100, "进度");
-  bool failed = false;
-  Ref<IJWRYNDSBDeclareInfo> first = manager.GetDeclareInfoByXZCS(info->GetSDYF(), info->GetBBLB(), 0, &failed);
-  if (failed || !first) return RetireFailure(info);
+  Ref<IJWRYNDSBDeclareInfo> first;
+  if (!manager.GetDeclareInfoByXZCS(info->GetSDYF(), info->GetBBLB(), 0, &first).ok() || !first)
+    return RetireFailure(info);
 
   const std::string sql =
       FormatSQL("UPDATE JWRYNDSBSBB SET SBBZ=%d, SBFKXX=:SBFKXX WHERE KJYWRID=%d AND SDYF=%q AND BBLB=%q and XZCS>=%d "
@@ -135,7 +135,9 @@ Status DoInvalidAmendDeclare(TJWRYNDSBDeclareManager& manager, IJWRYNDSBDeclareI
   fresh->SetKKFKXX("");
   fresh->SetXZCS(0);
   fresh->SetSBLX(0);
-  fresh->SetWYSBH(manager.NewWYSBH(fresh.get()));
+  std::string serial;
+  KQ_RETURN_IF_ERROR(manager.NewWYSBH(fresh.get(), &serial));
+  fresh->SetWYSBH(serial);
   if (!SaveDeclaration(manager, fresh.get()).ok()) return Status::Error(kErrUpdate, kMsgUpdate);
   view->SetPosition(100);
   return Status::Ok();

@@ -64,10 +64,14 @@ int32_t TJWRYNDSBDeclareManager::InvalidDeclare(IJWRYNDSBDeclareInfo* info, IPro
   });
 }
 
-void TJWRYNDSBDeclareManager::StatementFailed(const std::string& method, const std::string& sql,
-                                              const std::string& errorText, int32_t code, const std::string& text) {
+Status TJWRYNDSBDeclareManager::StatementFailed(const std::string& method, const std::string& sql,
+                                                const std::string& errorText, int32_t code, const std::string& text) {
   LogExecuteError(method, sql, errorText);
-  lastError_->SetError(code, text);
+  return Status::Error(code, text);
+}
+
+Status TJWRYNDSBDeclareManager::LastErrorStatus() const {
+  return Status::Error(lastError_->GetErrorCode(), lastError_->GetErrorMessage());
 }
 
 bool TJWRYNDSBDeclareManager::Fail(int32_t code, const std::string& text) {

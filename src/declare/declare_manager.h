@@ -11,9 +11,11 @@
 //   declare_submit.cpp      Declare: lock, write, pack and send each declaration
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "kq/base/status.h"
 #include "kq/host/net_service.h"
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
@@ -23,11 +25,21 @@
 
 namespace kq {
 
+// What an envelope carries: a declaration's business files (zipped, in an
+// inner TaxML document) or an invalidation request's text.
+enum class TechnicKind { Declaration = 0, Invalidation = 1 };
+
+// The name of the request parameter that carries the declaration type, with
+// the spaces the bureau expects around it.
+inline constexpr const char* kSblxDmParam = " sblxDm ";
+
 class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManager> {
  public:
   static constexpr const char* kClassName = "TJWRYNDSBDeclareManager";
   // The lock mode of a network declaration.
   static constexpr int32_t kNetDeclareMode = 7001;
+  // A lock for sending that could not be stored.
+  static constexpr const char* kMsgLockFailed = "申报失败。原因：锁定申报表出错。";
 
   TJWRYNDSBDeclareManager();
   static const PropList& ClassProps();
@@ -39,29 +51,38 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   Ref<IJWRYNDSBDeclareInfos> GetDeclareInfos() override;
   Ref<IJWRYNDSBDeclareInfo> NewDeclareInfo() override;
   Ref<IJWRYNDSBDeclareInfos> NewDeclareInfos() override;
-  int32_t LoadObjects(Ref<IJWRYNDSBDeclareInfos>& infos, bool latestOnly, const std::string& sdyf,
+  [[nodiscard]] int32_t LoadObjects(Ref<IJWRYNDSBDeclareInfos>& infos, bool latestOnly, const std::string& sdyf,
                       const std::string& bblb, int32_t sbbz, int32_t sblx, int32_t sbcs,
                       const std::string& reserved) override;
-  int32_t SaveDeclareInfo(IJWRYNDSBDeclareInfo* info) override;
-  int32_t Declare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) override;
-  int32_t Feedback(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) override;
-  int32_t StartAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) override;
-  int32_t RevokedAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) override;
-  int32_t InvalidDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) override;
-  int32_t GenerateDeclareInfo(const std::string& sdyf, IProgressView* progress) override;
+  [[nodiscard]] int32_t SaveDeclareInfo(IJWRYNDSBDeclareInfo* info) override;
+  [[nodiscard]] int32_t Declare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) override;
+  [[nodiscard]] int32_t Feedback(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) override;
+  [[nodiscard]] int32_t StartAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) override;
+  [[nodiscard]] int32_t RevokedAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) override;
+  [[nodiscard]] int32_t InvalidDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) override;
+  [[nodiscard]] int32_t GenerateDeclareInfo(const std::string& sdyf, IProgressView* progress) override;
   void ClearDeclareInfos() override { declareInfos_.reset(); }
 
-  // The register's internal operations.
+  // The register's internal operations. Each logs its entry and exit, catches
+  // at its own boundary and hands back its outcome.
   // The serial "SB0604_<agent>_<yyyymmddhhnnsszzz>_<SBLX>_<SBCS 00>".
-  std::string NewWYSBH(IJWRYNDSBDeclareInfo* info);
-  // The newest non-invalidated version with that amendment number; null when
-  // there is none or the query fails (LastError 2000020 and *failed then).
-  Ref<IJWRYNDSBDeclareInfo> GetDeclareInfoByXZCS(const std::string& sdyf, const std::string& bblb, int32_t xzcs,
-                                                 bool* failed = nullptr);
-  [[nodiscard]] bool DelDeclareInfo(IJWRYNDSBDeclareInfo* info);
-  [[nodiscard]] bool GenerateDeclareInfoByBBLB(const std::string& sdyf, const std::string& bblb);
-  [[nodiscard]] bool LockSBB(IJWRYNDSBDeclareInfo* info, int32_t mode);
-  [[nodiscard]] bool CancelSBFKBZ(IJWRYNDSBDeclareInfo* info);
+  [[nodiscard]] Status NewWYSBH(IJWRYNDSBDeclareInfo* info, std::string* serial);
+  // The newest non-invalidated version with that amendment number; null in
+  // *found when there is none (2000020 when the query fails).
+  [[nodiscard]] Status GetDeclareInfoByXZCS(const std::string& sdyf, const std::string& bblb, int32_t xzcs,
+                                            Ref<IJWRYNDSBDeclareInfo>* found);
+  [[nodiscard]] Status DelDeclareInfo(IJWRYNDSBDeclareInfo* info);
+  [[nodiscard]] Status GenerateDeclareInfoByBBLB(const std::string& sdyf, const std::string& bblb);
+  // Locks the declaration for a send: its totals refreshed from the stored
+  // settlements and its row changed to declared, only when the stored row is
+  // still declarable (a conditional update inside the write transaction), so
+  // one process owns a send. A record that is not stored yet is inserted
+  // locked. The record is put back when the lock fails.
+  [[nodiscard]] Status LockSBB(IJWRYNDSBDeclareInfo* info, int32_t mode);
+  [[nodiscard]] Status CancelSBFKBZ(IJWRYNDSBDeclareInfo* info);
+  // The record marked as a failed send (SBBZ 1, SBFKBZ 0) and saved; with
+  // onlyIfDeclarable a row another process locked is left as it is.
+  [[nodiscard]] Status MarkNotSent(IJWRYNDSBDeclareInfo* info, bool onlyIfDeclarable);
 
   // The business message files.
   [[nodiscard]] bool GenerateBusinessReportFile(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
@@ -76,32 +97,58 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   [[nodiscard]] bool StatCertificate(IJWRYNDSBDeclareInfo* info, TArrayHZInfo& entries);
 
   // Submission.
-  [[nodiscard]] bool NetDeclare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress);
-  [[nodiscard]] bool SendNetDelareRequest(IJWRYNDSBDeclareInfo* info, int32_t& resultCode, IProgressView* progress);
+  [[nodiscard]] Status NetDeclare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress);
+  [[nodiscard]] Status SendNetDeclareRequest(IJWRYNDSBDeclareInfo* info, int32_t& resultCode,
+                                             IProgressView* progress);
   [[nodiscard]] bool GenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile, std::string& params,
                                         IProgressView* progress);
   [[nodiscard]] bool DoGenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile,
                                           IProgressView* progress);
-  // Kind 0: a declaration; kind 1: an invalidation.
-  [[nodiscard]] bool GenerateTechnicFile(int32_t kind, IJWRYNDSBDeclareInfo* info, std::string& technicFile);
+  [[nodiscard]] bool GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDeclareInfo* info, std::string& technicFile);
 
   // The request parameters of a declaration ("name=value;" each).
-  std::string RequestParams(IJWRYNDSBDeclareInfo* info);
+  [[nodiscard]] Status RequestParams(IJWRYNDSBDeclareInfo* info, std::string* params);
 
   // What the last run wrote, for the caller that wants to look (tests).
   const std::vector<std::string>& BusinessFiles() const { return businessFiles_; }
   NameTable& Names() { return names_; }
 
  private:
-  // Records a failed statement: the log line and code with text.
-  void StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText,
-                       int32_t code, const std::string& text);
+  // A failed statement: its log line, and code with text as the outcome.
+  static Status StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText,
+                                int32_t code, const std::string& text);
+  // The failure a business file writer recorded in LastError, as a Status
+  // (the file writers still report through LastError).
+  Status LastErrorStatus() const;
   // Records a business failure: logs text and sets LastError (code, text).
   bool Fail(int32_t code, const std::string& text);
   // The data-change notification of JWRYNDSBSBB for a month.
   void NotifyChanged(const std::string& month);
-  // Puts the record into the cached list (replacing its month and category).
-  void KeepInCache(IJWRYNDSBDeclareInfo* info);
+  // The cached list, loaded when there is none. A list loaded inside an
+  // enclosing transaction is handed out but not kept: the cache holds only
+  // what is committed.
+  [[nodiscard]] Status CachedInfos(Ref<IJWRYNDSBDeclareInfos>* infos);
+  // A record with the starting values (NewDeclareInfo without its boundary).
+  [[nodiscard]] Status NewRecord(Ref<IJWRYNDSBDeclareInfo>* info);
+  // Loads into infos (LoadObjects without its boundary).
+  [[nodiscard]] Status LoadInfos(IJWRYNDSBDeclareInfos* infos, bool latestOnly, const std::string& sdyf,
+                                 const std::string& bblb, int32_t sbbz, int32_t sblx, int32_t sbcs);
+  // Writes the record's row (insert, or update of its key) inside the open
+  // transaction. With onlyIfDeclarable a stored row changes only while its
+  // SBBZ is 0 or 1; *written says whether the row was written.
+  [[nodiscard]] Status WriteRow(IJWRYNDSBDeclareInfo* info, bool update, bool onlyIfDeclarable, bool* written);
+  // Saves the record in its own transaction (a savepoint inside an open
+  // one), after the step before (which reads or changes the record in the
+  // same transaction), then keeps the cache in step.
+  [[nodiscard]] Status StoreInfo(IJWRYNDSBDeclareInfo* info, bool onlyIfDeclarable, bool* written,
+                                 const std::function<Status()>& before);
+  // After the record's row was committed: into the cached list when that
+  // commit ended the outermost transaction; otherwise the list is dropped,
+  // since the enclosing transaction may still roll the row back.
+  void AfterCommit(IJWRYNDSBDeclareInfo* info, bool outermost);
+  // The record's totals from the stored settlement rows of its month and
+  // category (read in the caller's transaction).
+  [[nodiscard]] Status ReadTotals(IJWRYNDSBDeclareInfo* info);
   // Writes a whole generated file (UTF-8) and lists it.
   void WriteBusinessFile(const std::string& path, const std::string& text);
 

@@ -7,6 +7,7 @@
 #include "src/declare/clock.h"
 #include "src/declare/declare_info.h"
 #include "src/declare/declare_manager.h"
+#include "src/declare/declare_step.h"
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
 #include "src/frame/log.h"
@@ -52,6 +53,11 @@ void FillFromRow(IJWRYNDSBDeclareInfo* info, IDBQuery* query) {
   }
 }
 
+// The condition that makes the update of a lock change a row only while it
+// is declarable (SBBZ 0 or 1), and the count of rows it changed.
+const char* kStillDeclarable = " AND SBBZ IN (0,1)";
+const char* kChangedRowsSql = "SELECT changes()";
+
 // The values of the insert or update statement, in its column order.
 std::string SaveStatement(const char* tmpl, IJWRYNDSBDeclareInfo* info, const std::string& kjyf) {
   return FormatSQL(tmpl, {kjyf, info->GetWYSBH(), DateTimeColumn(info->GetSBFKSJ()), DateTimeColumn(info->GetSBSJ()),
@@ -66,40 +72,60 @@ std::string SaveStatement(const char* tmpl, IJWRYNDSBDeclareInfo* info, const st
 
 Ref<IJWRYNDSBDeclareInfo> TJWRYNDSBDeclareManager::NewDeclareInfo() {
   const std::string method = "TJWRYNDSBDeclareManager.NewDeclareInfo";
-  return RunOperation(lastError_.get(), method, Ref<IJWRYNDSBDeclareInfo>(), [&] {
-    Ref<IJWRYNDSBDeclareInfo> info = MakeRef<TJWRYNDSBDeclareInfo>();
-    Ref<IPeriodVars> period = Period();
-    info->SetKJYWRID(Agent()->KJYWRID());
-    info->SetSDYF(period->CurrentTaxMonth());
-    info->SetKJYF(period->CurrentWithholdMonth());
-    info->SetSBLX(0);
-    info->SetBBLB(BBLBDict()->AnnualCode());
-    info->SetZFBZ(-2);
-    info->SetSBCS(1);
-    info->SetWYSBH(NewWYSBH(info.get()));
+  return RunOperation(lastError_.get(), method, Ref<IJWRYNDSBDeclareInfo>(), [&]() -> Ref<IJWRYNDSBDeclareInfo> {
+    Ref<IJWRYNDSBDeclareInfo> info;
+    if (!Recorded(lastError_.get(), NewRecord(&info))) return {};
     return info;
   });
 }
 
-std::string TJWRYNDSBDeclareManager::NewWYSBH(IJWRYNDSBDeclareInfo* info) {
-  const char* prefix = info->GetBBLB() == BBLBDict()->AnnualCode() ? "SB0604" : "SB0605";
-  const std::string serial = Format("%s_%s_%s_%d_%02d", prefix, Agent()->NSRSBH().c_str(),
-                                    FreshTimeStamp17().c_str(), info->GetSBLX(), info->GetSBCS());
-  // The next serial's time part differs from this one's.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return serial;
+Status TJWRYNDSBDeclareManager::NewRecord(Ref<IJWRYNDSBDeclareInfo>* made) {
+  Ref<IJWRYNDSBDeclareInfo> info = MakeRef<TJWRYNDSBDeclareInfo>();
+  Ref<IPeriodVars> period = Period();
+  info->SetKJYWRID(Agent()->KJYWRID());
+  info->SetSDYF(period->CurrentTaxMonth());
+  info->SetKJYF(period->CurrentWithholdMonth());
+  info->SetSBLX(0);
+  info->SetBBLB(BBLBDict()->AnnualCode());
+  info->SetZFBZ(-2);
+  info->SetSBCS(1);
+  std::string serial;
+  KQ_RETURN_IF_ERROR(NewWYSBH(info.get(), &serial));
+  info->SetWYSBH(serial);
+  *made = info;
+  return Status::Ok();
+}
+
+Status TJWRYNDSBDeclareManager::NewWYSBH(IJWRYNDSBDeclareInfo* info, std::string* serial) {
+  return RunStep("TJWRYNDSBDeclareManager.NewWYSBH", [&] {
+    const char* prefix = info->GetBBLB() == BBLBDict()->AnnualCode() ? "SB0604" : "SB0605";
+    *serial = Format("%s_%s_%s_%d_%02d", prefix, Agent()->NSRSBH().c_str(), FreshTimeStamp17().c_str(),
+                     info->GetSBLX(), info->GetSBCS());
+    // The next serial's time part differs from this one's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Status::Ok();
+  });
 }
 
 Ref<IJWRYNDSBDeclareInfos> TJWRYNDSBDeclareManager::GetDeclareInfos() {
-  if (!declareInfos_) {
-    Ref<IJWRYNDSBDeclareInfos> infos = NewDeclareInfos();
-    if (LoadObjects(infos, true, "", "", -1, -1, -1, "") != 0) {
-      declareInfos_.reset();
-      throw Error(kMsgLoad);
-    }
-    declareInfos_ = infos;
+  const std::string method = "TJWRYNDSBDeclareManager.GetDeclareInfos";
+  return RunOperation(lastError_.get(), method, Ref<IJWRYNDSBDeclareInfos>(), [&]() -> Ref<IJWRYNDSBDeclareInfos> {
+    Ref<IJWRYNDSBDeclareInfos> infos;
+    if (!Recorded(lastError_.get(), CachedInfos(&infos))) return {};
+    return infos;
+  });
+}
+
+Status TJWRYNDSBDeclareManager::CachedInfos(Ref<IJWRYNDSBDeclareInfos>* infos) {
+  if (declareInfos_) {
+    *infos = declareInfos_;
+    return Status::Ok();
   }
-  return declareInfos_;
+  Ref<IJWRYNDSBDeclareInfos> loaded = NewDeclareInfos();
+  if (!LoadInfos(loaded.get(), true, "", "", -1, -1, -1).ok()) return Refused(kErrLoad, kMsgLoad);
+  if (!DB()->InTransaction()) declareInfos_ = loaded;
+  *infos = loaded;
+  return Status::Ok();
 }
 
 int32_t TJWRYNDSBDeclareManager::LoadObjects(Ref<IJWRYNDSBDeclareInfos>& infos, bool latestOnly,
@@ -109,162 +135,156 @@ int32_t TJWRYNDSBDeclareManager::LoadObjects(Ref<IJWRYNDSBDeclareInfos>& infos, 
   return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
     if (infos) infos->Clear();
     else infos = NewDeclareInfos();
-
-    std::string filter;
-    if (!sdyf.empty()) filter += FormatSQL(" AND SDYF=%q", {sdyf});
-    if (!bblb.empty()) filter += FormatSQL(" AND BBLB=%q", {bblb});
-    if (sblx >= 0) filter += FormatSQL(" AND SBLX=%d", {sblx});
-    if (sbbz >= 0) filter += FormatSQL(" AND SBBZ=%d", {sbbz});
-    else filter += FormatSQL(" AND SBBZ<>%d", {kInvalidated});
-    if (latestOnly)
-      filter += FormatSQL(
-          " AND SBCS=(SELECT MAX(SBCS) FROM JWRYNDSBSBB z2 WHERE z1.KJYWRID=z2.KJYWRID AND z1.SDYF=z2.SDYF AND "
-          "z1.BBLB=z2.BBLB AND z2.SBBZ<>%d GROUP BY z2.KJYWRID,z2.SDYF,z2.BBLB)",
-          {kInvalidated});
-    else if (sbcs >= 0)
-      filter += FormatSQL(" AND SBCS=%d", {sbcs});
-    const std::string sql =
-        FormatSQL("SELECT * FROM JWRYNDSBSBB z1 WHERE KJYWRID=%d %s ", {Agent()->KJYWRID(), filter}) +
-        " ORDER BY SDYF DESC, BBLB";
-
-    std::string error;
-    Ref<IDBQuery> query = OpenQuery(sql, error);
-    if (!query) {
-      StatementFailed(method, sql, error, kErrLoad, kMsgLoad + sql);
-      return -1;
-    }
-    for (; !query->Eof(); query->Next()) {
-      Ref<IJWRYNDSBDeclareInfo> info = NewDeclareInfo();
-      if (!info) return -1;
-      FillFromRow(info.get(), query.get());
-      if (info->GetSBLX() == 1) {
-        // An amendment owes the difference to the version it amends.
-        bool failed = false;
-        Ref<IJWRYNDSBDeclareInfo> previous =
-            GetDeclareInfoByXZCS(info->GetSDYF(), info->GetBBLB(), std::abs(info->GetXZCS() - 1), &failed);
-        if (failed) return -1;
-        if (previous)
-          info->SetYBTSE(info->GetSJYNSE() - previous->GetSJYNSE());
-        else
-          LogError(Format("[%s]修正申报[%s]的上一版本不存在，应补退税额保持原值。", method.c_str(),
-                          info->GetWYSBH().c_str()));
-      }
-      infos->Add(info.get());
-    }
-    return 0;
+    return Recorded(lastError_.get(), LoadInfos(infos.get(), latestOnly, sdyf, bblb, sbbz, sblx, sbcs)) ? 0 : -1;
   });
 }
 
-Ref<IJWRYNDSBDeclareInfo> TJWRYNDSBDeclareManager::GetDeclareInfoByXZCS(const std::string& sdyf,
-                                                                        const std::string& bblb, int32_t xzcs,
-                                                                        bool* failed) {
+Status TJWRYNDSBDeclareManager::LoadInfos(IJWRYNDSBDeclareInfos* infos, bool latestOnly, const std::string& sdyf,
+                                          const std::string& bblb, int32_t sbbz, int32_t sblx, int32_t sbcs) {
+  const std::string method = "TJWRYNDSBDeclareManager.LoadObjects";
+  std::string filter;
+  if (!sdyf.empty()) filter += FormatSQL(" AND SDYF=%q", {sdyf});
+  if (!bblb.empty()) filter += FormatSQL(" AND BBLB=%q", {bblb});
+  if (sblx >= 0) filter += FormatSQL(" AND SBLX=%d", {sblx});
+  if (sbbz >= 0) filter += FormatSQL(" AND SBBZ=%d", {sbbz});
+  else filter += FormatSQL(" AND SBBZ<>%d", {kInvalidated});
+  if (latestOnly)
+    filter += FormatSQL(
+        " AND SBCS=(SELECT MAX(SBCS) FROM JWRYNDSBSBB z2 WHERE z1.KJYWRID=z2.KJYWRID AND z1.SDYF=z2.SDYF AND "
+        "z1.BBLB=z2.BBLB AND z2.SBBZ<>%d GROUP BY z2.KJYWRID,z2.SDYF,z2.BBLB)",
+        {kInvalidated});
+  else if (sbcs >= 0)
+    filter += FormatSQL(" AND SBCS=%d", {sbcs});
+  const std::string sql =
+      FormatSQL("SELECT * FROM JWRYNDSBSBB z1 WHERE KJYWRID=%d %s ", {Agent()->KJYWRID(), filter}) +
+      " ORDER BY SDYF DESC, BBLB";
+
+  std::string error;
+  Ref<IDBQuery> query = OpenQuery(sql, error);
+  if (!query) return StatementFailed(method, sql, error, kErrLoad, kMsgLoad + sql);
+  for (; !query->Eof(); query->Next()) {
+    Ref<IJWRYNDSBDeclareInfo> info;
+    KQ_RETURN_IF_ERROR(NewRecord(&info));
+    FillFromRow(info.get(), query.get());
+    if (info->GetSBLX() == 1) {
+      // An amendment owes the difference to the version it amends.
+      Ref<IJWRYNDSBDeclareInfo> previous;
+      KQ_RETURN_IF_ERROR(
+          GetDeclareInfoByXZCS(info->GetSDYF(), info->GetBBLB(), std::abs(info->GetXZCS() - 1), &previous));
+      if (previous)
+        info->SetYBTSE(info->GetSJYNSE() - previous->GetSJYNSE());
+      else
+        LogError(Format("[%s]修正申报[%s]的上一版本不存在，应补退税额保持原值。", method.c_str(),
+                        info->GetWYSBH().c_str()));
+    }
+    infos->Add(info.get());
+  }
+  return Status::Ok();
+}
+
+Status TJWRYNDSBDeclareManager::GetDeclareInfoByXZCS(const std::string& sdyf, const std::string& bblb, int32_t xzcs,
+                                                     Ref<IJWRYNDSBDeclareInfo>* found) {
   const std::string method = "TJWRYNDSBDeclareManager.GetDeclareInfoByXZCS";
-  return RunOperation(lastError_.get(), method, Ref<IJWRYNDSBDeclareInfo>(), [&]() -> Ref<IJWRYNDSBDeclareInfo> {
+  return RunStep(method, [&]() -> Status {
+    found->reset();
     const std::string sql = FormatSQL(
         "SELECT * FROM JWRYNDSBSBB WHERE KJYWRID=%d and SDYF=%q AND BBLB=%q AND XZCS=%d and SBBZ<>%d Order By SBCS "
         "DESC",
         {Agent()->KJYWRID(), sdyf, bblb, xzcs, kInvalidated});
     std::string error;
     Ref<IDBQuery> query = OpenQuery(sql, error);
-    if (!query) {
-      StatementFailed(method, sql, error, kErrLoad, kMsgLoad);
-      if (failed) *failed = true;
-      return {};
-    }
-    if (query->Eof()) return {};
+    if (!query) return StatementFailed(method, sql, error, kErrLoad, kMsgLoad);
+    if (query->Eof()) return Status::Ok();
     Ref<IJWRYNDSBDeclareInfo> info = MakeRef<TJWRYNDSBDeclareInfo>();
     FillFromRow(info.get(), query.get());
-    return info;
+    *found = info;
+    return Status::Ok();
   });
 }
 
 int32_t TJWRYNDSBDeclareManager::SaveDeclareInfo(IJWRYNDSBDeclareInfo* info) {
   const std::string method = "TJWRYNDSBDeclareManager.SaveDeclareInfo";
   return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
-    const std::string existsSql =
-        FormatSQL("SELECT 1 FROM JWRYNDSBSBB WHERE KJYWRID=%d AND SDYF=%q AND BBLB=%q AND SBLX=%d AND SBCS=%d",
-                  {Agent()->KJYWRID(), info->GetSDYF(), info->GetBBLB(), info->GetSBLX(), info->GetSBCS()});
-    std::string error;
-    Ref<IDBQuery> exists = OpenQuery(existsSql, error);
-    if (!exists) {
-      StatementFailed(method, existsSql, error, kErrExists, kMsgExists);
-      return -1;
-    }
-    const bool update = !exists->Eof();
-    exists.reset();
-
-    Ref<IDBMechanism> db = DB();
-    const bool ownTransaction = !db->InTransaction();
-    if (ownTransaction && !db->BeginTrans()) {
-      (void)Fail(kErrSave, kMsgSave);
-      return -1;
-    }
-
-    // The row itself, then the cache; a raised error rolls our transaction back.
-    bool saved = false;
-    try {
-      const std::string kjyf = Period()->CurrentWithholdMonth();
-      const std::string sql = SaveStatement(update ? kUpdateSql : kInsertSql, info, kjyf);
-      Ref<IDBCommand> command = db->NewCommand(false);
-      command->SetSQL(sql);
-      Ref<IDBParams> params = command->Params();
-      params->ParamByName("SBFKXX", DBParamType::Text)->SetValue(info->GetSBFKXX());
-      params->ParamByName("KKFKXX", DBParamType::Text)->SetValue(info->GetKKFKXX());
-      params->ParamByName("MD5BM", DBParamType::Text)->SetValue(info->GetMD5BM());
-      if (command->Execute()) {
-        info->SetKJYF(kjyf);
-        KeepInCache(info);
-        saved = true;
-      } else {
-        StatementFailed(method, sql, command->LastErrorText(), kErrSave, kMsgSave);
-      }
-    } catch (...) {
-      if (ownTransaction) (void)db->Rollback();
-      throw;
-    }
-    if (!ownTransaction) return saved ? 0 : -1;
-    if (!saved) {
-      (void)db->Rollback();
-      return -1;
-    }
-    if (!db->Commit()) {
-      (void)db->Rollback();
-      ClearDeclareInfos();  // it holds what was not stored
-      (void)Fail(kErrSave, kMsgSave);
-      return -1;
-    }
-    NotifyChanged(info->GetSDYF());
-    return 0;
+    bool written = false;
+    return Recorded(lastError_.get(), StoreInfo(info, false, &written, [] { return Status::Ok(); })) ? 0 : -1;
   });
 }
 
-void TJWRYNDSBDeclareManager::KeepInCache(IJWRYNDSBDeclareInfo* info) {
-  Ref<IJWRYNDSBDeclareInfos> infos = GetDeclareInfos();
-  const int32_t index = infos->IndexOfSDYFBBLB(info->GetSDYF(), info->GetBBLB());
-  if (index >= 0) infos->SetInfo(index, info);
-  else infos->Add(info);
+Status TJWRYNDSBDeclareManager::StoreInfo(IJWRYNDSBDeclareInfo* info, bool onlyIfDeclarable, bool* written,
+                                          const std::function<Status()>& before) {
+  const std::string method = "TJWRYNDSBDeclareManager.SaveDeclareInfo";
+  *written = false;
+  const std::string existsSql =
+      FormatSQL("SELECT 1 FROM JWRYNDSBSBB WHERE KJYWRID=%d AND SDYF=%q AND BBLB=%q AND SBLX=%d AND SBCS=%d",
+                {Agent()->KJYWRID(), info->GetSDYF(), info->GetBBLB(), info->GetSBLX(), info->GetSBCS()});
+  std::string error;
+  Ref<IDBQuery> exists = OpenQuery(existsSql, error);
+  if (!exists) return StatementFailed(method, existsSql, error, kErrExists, kMsgExists);
+  const bool update = !exists->Eof();
+  exists.reset();
+  // A row inserted by another process meanwhile fails the insert by its key.
+  bool outermost = false;
+  KQ_RETURN_IF_ERROR(InTransaction(DB().get(), kErrSave, kMsgSave, &outermost, [&]() -> Status {
+    KQ_RETURN_IF_ERROR(before());
+    return WriteRow(info, update, onlyIfDeclarable, written);
+  }));
+  if (*written) AfterCommit(info, outermost);
+  return Status::Ok();
 }
 
-bool TJWRYNDSBDeclareManager::DelDeclareInfo(IJWRYNDSBDeclareInfo* info) {
+Status TJWRYNDSBDeclareManager::WriteRow(IJWRYNDSBDeclareInfo* info, bool update, bool onlyIfDeclarable,
+                                         bool* written) {
+  const std::string method = "TJWRYNDSBDeclareManager.SaveDeclareInfo";
+  std::string error;
+  const std::string kjyf = Period()->CurrentWithholdMonth();
+  std::string sql = SaveStatement(update ? kUpdateSql : kInsertSql, info, kjyf);
+  if (update && onlyIfDeclarable) sql += kStillDeclarable;
+  Ref<IDBCommand> command = DB()->NewCommand(false);
+  command->SetSQL(sql);
+  Ref<IDBParams> params = command->Params();
+  params->ParamByName("SBFKXX", DBParamType::Text)->SetValue(info->GetSBFKXX());
+  params->ParamByName("KKFKXX", DBParamType::Text)->SetValue(info->GetKKFKXX());
+  params->ParamByName("MD5BM", DBParamType::Text)->SetValue(info->GetMD5BM());
+  if (!command->Execute()) return StatementFailed(method, sql, command->LastErrorText(), kErrSave, kMsgSave);
+  if (update && onlyIfDeclarable) {
+    // One row or none: none when another process locked it first.
+    Ref<IDBQuery> changed = OpenQuery(kChangedRowsSql, error);
+    if (!changed) return StatementFailed(method, kChangedRowsSql, error, kErrSave, kMsgSave);
+    if (changed->Eof() || changed->Fields()->FieldByIndex(0)->AsInteger() != 1) return Status::Ok();
+  }
+  info->SetKJYF(kjyf);
+  *written = true;
+  return Status::Ok();
+}
+
+void TJWRYNDSBDeclareManager::AfterCommit(IJWRYNDSBDeclareInfo* info, bool outermost) {
+  if (!outermost) {
+    ClearDeclareInfos();
+    return;
+  }
+  NotifyChanged(info->GetSDYF());
+  if (!declareInfos_) return;  // loaded with the row when next asked for
+  const int32_t index = declareInfos_->IndexOfSDYFBBLB(info->GetSDYF(), info->GetBBLB());
+  if (index >= 0) declareInfos_->SetInfo(index, info);
+  else declareInfos_->Add(info);
+}
+
+Status TJWRYNDSBDeclareManager::DelDeclareInfo(IJWRYNDSBDeclareInfo* info) {
   const std::string method = "TJWRYNDSBDeclareManager.DelDeclareInfo";
-  return RunOperation(lastError_.get(), method, false, [&] {
-    Ref<IDBMechanism> db = DB();
-    if (!db->BeginTrans()) return Fail(kErrDelete, kMsgDelete);
+  return RunStep(method, [&]() -> Status {
     const std::string sql = FormatSQL("DELETE FROM JWRYNDSBSBB WHERE KJYWRID=%d AND SDYF=%q AND BBLB=%q AND SBCS=%d",
                                       {info->GetKJYWRID(), info->GetSDYF(), info->GetBBLB(), info->GetSBCS()});
-    std::string error;
-    if (!ExecuteSQL(sql, error)) {
-      StatementFailed(method, sql, error, kErrDelete, kMsgDelete);
-      (void)db->Rollback();
-      return false;
-    }
+    bool outermost = false;
+    Status deleted = InTransaction(DB().get(), kErrDelete, kMsgDelete, &outermost, [&]() -> Status {
+      std::string error;
+      if (!ExecuteSQL(sql, error)) return StatementFailed(method, sql, error, kErrDelete, kMsgDelete);
+      return Status::Ok();
+    });
+    // Whatever happened, the list is read again from what is stored.
     ClearDeclareInfos();
-    if (!db->Commit()) {
-      (void)db->Rollback();
-      return Fail(kErrDelete, kMsgDelete);
-    }
-    NotifyChanged(Period()->CurrentTaxMonth());
-    return true;
+    KQ_RETURN_IF_ERROR(deleted);
+    if (outermost) NotifyChanged(Period()->CurrentTaxMonth());
+    return Status::Ok();
   });
 }
 

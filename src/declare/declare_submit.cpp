@@ -3,7 +3,9 @@
 // outcome; the first failure stops the batch.
 #include <filesystem>
 
+#include "src/declare/declare_info.h"
 #include "src/declare/declare_manager.h"
+#include "src/declare/declare_step.h"
 #include "src/declare/taxml_text.h"
 #include "kq/base/format.h"
 #include "kq/base/month.h"
@@ -55,23 +57,23 @@ int32_t TJWRYNDSBDeclareManager::Declare(IJWRYNDSBDeclareInfos* infos, IProgress
 
     // Nothing is sent when any declaration's month is not declarable yet.
     Ref<IPeriodVars> period = Period();
-    const std::string limit = period->LimitMonth();
+    const Month limit = Month::Of(period->LimitMonth());
     std::string message;
     for (int32_t i = 0; i < infos->GetCount(); ++i) {
       Ref<IJWRYNDSBDeclareInfo> info = infos->GetInfo(i);
-      if (info && !(info->GetSDYF() < limit)) message += MonthCheckMessage(info.get(), period.get());
+      if (info && !(Month::Of(info->GetSDYF()) < limit)) message += MonthCheckMessage(info.get(), period.get());
     }
     if (!message.empty()) {
       lastError_->SetError(kErrMonthCheck, message);
       return -1;
     }
-    return NetDeclare(infos, view.get()) ? 0 : -1;
+    return Recorded(lastError_.get(), NetDeclare(infos, view.get())) ? 0 : -1;
   });
 }
 
-bool TJWRYNDSBDeclareManager::NetDeclare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) {
+Status TJWRYNDSBDeclareManager::NetDeclare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) {
   const std::string method = "TJWRYNDSBDeclareManager.NetDeclare";
-  return RunOperation(lastError_.get(), method, false, [&] {
+  return RunStep(method, [&]() -> Status {
     progress->PrepareSteps();
     for (int32_t i = 1; i < infos->GetCount(); ++i) progress->AddStep();
     Ref<ICAManager> ca = CAManager();
@@ -81,32 +83,46 @@ bool TJWRYNDSBDeclareManager::NetDeclare(IJWRYNDSBDeclareInfos* infos, IProgress
       progress->SetStep(i);
       Ref<IJWRYNDSBDeclareInfo> info = infos->GetInfo(i);
       if (!info) continue;
-      if (!LockSBB(info.get(), kNetDeclareMode)) return Fail(kErrCaught, "申报失败。原因：锁定申报表出错。");
       int32_t result = -1;
-      const bool sent = SendNetDelareRequest(info.get(), result, progress);
+      Status sent = SendNetDeclareRequest(info.get(), result, progress);
       LogFailure(Format("申报结果:[%d]", result));
-      LogFailure("申报结果：" + lastError_->GetErrorMessage());
-      if (!sent) {
-        // Back to "未申报"; the reason of the failed send stays in LastError.
-        Ref<IErrorInfo> reason = NewErrorInfo();
-        reason->Assign(lastError_.get());
-        if (!CancelSBFKBZ(info.get()))
-          LogError("[" + method + "]" + info->GetWYSBH() + "：" + lastError_->GetErrorMessage());
-        lastError_->Assign(reason.get());
-        return false;
-      }
+      LogFailure("申报结果：" + sent.text());
+      if (!sent.ok()) return sent;
       ca->SetCounter(ca->GetCounter() + 1);
     }
-    return true;
+    return Status::Ok();
   });
 }
 
-bool TJWRYNDSBDeclareManager::SendNetDelareRequest(IJWRYNDSBDeclareInfo* info, int32_t& resultCode,
-                                                   IProgressView* progress) {
-  const std::string method = "TJWRYNDSBDeclareManager.SendNetDelareRequest";
-  return RunOperation(lastError_.get(), method, false, [&] {
+Status TJWRYNDSBDeclareManager::SendNetDeclareRequest(IJWRYNDSBDeclareInfo* info, int32_t& resultCode,
+                                                      IProgressView* progress) {
+  const std::string method = "TJWRYNDSBDeclareManager.SendNetDeclareRequest";
+  return RunStep(method, [&]() -> Status {
+    // The lock, the refreshed totals and the files in one transaction: what
+    // is sent is one state of the database, and a step that fails leaves the
+    // record as it was stored.
+    Ref<IJWRYNDSBDeclareInfo> before = MakeRef<TJWRYNDSBDeclareInfo>();
+    before->AssignFrom(info);
     std::string dataFile, params;
-    if (!GenerateReportFile(info, dataFile, params, progress)) return false;
+    bool outermost = false, locked = false;
+    Status prepared = InTransaction(DB().get(), kErrCaught, kMsgLockFailed, &outermost, [&]() -> Status {
+      KQ_RETURN_IF_ERROR(LockSBB(info, kNetDeclareMode));
+      locked = true;
+      if (!GenerateReportFile(info, dataFile, params, progress)) return LastErrorStatus();
+      return Status::Ok();
+    });
+    if (!prepared.ok()) {
+      info->AssignFrom(before.get());
+      ClearDeclareInfos();
+      // A send that failed after its lock is "未申报" as a failed send.
+      if (locked) {
+        Status marked = MarkNotSent(info, true);
+        if (!marked.ok()) LogError("[" + method + "]" + info->GetWYSBH() + "：" + marked.text());
+      }
+      return prepared;
+    }
+    AfterCommit(info, outermost);
+
     Ref<INetService> net = NetService();
     Ref<INetRequest> request = net->NewRequest("6012");
     Ref<INetRequestHead> head = request->Head();
@@ -119,8 +135,16 @@ bool TJWRYNDSBDeclareManager::SendNetDelareRequest(IJWRYNDSBDeclareInfo* info, i
     item->SetPath(dataFile);
     attachments->Add(item.get());
     resultCode = net->Send(request.get());
-    lastError_->Assign(net->ErrorInfo().get());
-    return IsNetSuccess(resultCode);
+    Ref<IErrorInfo> answer = net->ErrorInfo();
+    Status outcome = IsNetSuccess(resultCode) ? Status::Ok()
+                                               : Status::Error(answer->GetErrorCode(), answer->GetErrorMessage());
+    if (outcome.ok()) return outcome;
+    // Back to "未申报"; the reason of the failed send is the outcome. A
+    // record that cannot be put back stays locked for the next command to
+    // settle with the bureau.
+    Status back = CancelSBFKBZ(info);
+    if (!back.ok()) LogError("[" + method + "]" + info->GetWYSBH() + "：" + back.text());
+    return outcome;
   });
 }
 
@@ -129,25 +153,28 @@ bool TJWRYNDSBDeclareManager::GenerateReportFile(IJWRYNDSBDeclareInfo* info, std
   const std::string method = "TJWRYNDSBDeclareManager.GenerateReportFile";
   return RunOperation(lastError_.get(), method, false, [&] {
     if (!DoGenerateReportFile(info, dataFile, progress)) return false;
-    params = RequestParams(info);
-    return true;
+    return Recorded(lastError_.get(), RequestParams(info, &params));
   });
 }
 
-std::string TJWRYNDSBDeclareManager::RequestParams(IJWRYNDSBDeclareInfo* info) {
-  Ref<IBaseFuncs> base = BaseFuncs();
-  const std::string sdyf = info->GetSDYF();
-  const int year = Month::Of(sdyf).year();
-  const bool annual = info->GetBBLB() == BBLBDict()->AnnualCode();
-  const std::string first = annual ? Format("%04d0101", year - 1) : Format("%04d0101", year);
-  const std::string last = annual ? Format("%04d1231", year - 1) : FormatDateTime("yyyymmdd", base->MonthEnd(sdyf));
-  std::string list;
-  base->AddParam(list, "QSRQ", first);
-  base->AddParam(list, "ZZRQ", last);
-  base->AddParam(list, "BBLB", annual ? "SB0604" : "SB0605");
-  base->AddParam(list, "reqsource", RequiredSetting("reqsource"));
-  base->AddParam(list, " sblxDm ", std::to_string(info->GetSBLX()));
-  return list;
+Status TJWRYNDSBDeclareManager::RequestParams(IJWRYNDSBDeclareInfo* info, std::string* params) {
+  return RunStep("TJWRYNDSBDeclareManager.RequestParams", [&]() -> Status {
+    Ref<IBaseFuncs> base = BaseFuncs();
+    const std::string sdyf = info->GetSDYF();
+    const int year = Month::Of(sdyf).year();
+    const bool annual = info->GetBBLB() == BBLBDict()->AnnualCode();
+    const std::string first = annual ? Format("%04d0101", year - 1) : Format("%04d0101", year);
+    const std::string last =
+        annual ? Format("%04d1231", year - 1) : FormatDateTime("yyyymmdd", base->MonthEnd(sdyf));
+    std::string list;
+    base->AddParam(list, "QSRQ", first);
+    base->AddParam(list, "ZZRQ", last);
+    base->AddParam(list, "BBLB", annual ? "SB0604" : "SB0605");
+    base->AddParam(list, "reqsource", RequiredSetting("reqsource"));
+    base->AddParam(list, kSblxDmParam, std::to_string(info->GetSBLX()));
+    *params = list;
+    return Status::Ok();
+  });
 }
 
 bool TJWRYNDSBDeclareManager::DoGenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile,
@@ -161,7 +188,7 @@ bool TJWRYNDSBDeclareManager::DoGenerateReportFile(IJWRYNDSBDeclareInfo* info, s
     if (!GenerateCertificateFile(info)) return false;
     view->SetPosition(80);
     std::string technicFile;
-    if (!GenerateTechnicFile(0, info, technicFile)) return false;
+    if (!GenerateTechnicFile(TechnicKind::Declaration, info, technicFile)) return false;
     view->SetPosition(90);
     dataFile = AppEnvironment()->WorkDir() + info->GetWYSBH() + ".xml";
     std::filesystem::copy_file(technicFile, dataFile, std::filesystem::copy_options::overwrite_existing);

@@ -8,6 +8,7 @@
 #include "src/declare/clock.h"
 #include "src/declare/db_fields.h"
 #include "src/declare/declare_manager.h"
+#include "src/declare/declare_step.h"
 #include "src/declare/taxml_text.h"
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
@@ -149,7 +150,7 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
     std::string error;
     Ref<IDBQuery> totals = OpenQuery(totalsSql, error);
     if (!totals) {
-      StatementFailed(method, totalsSql, error, kErrDatabase, kMsgDatabase);
+      (void)Recorded(lastError_.get(), StatementFailed(method, totalsSql, error, kErrDatabase, kMsgDatabase));
       return false;
     }
     Ref<IDBFields> totalFields = totals->Fields();
@@ -190,7 +191,7 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
     Ref<IDBQuery> rows = DB()->NewQuery();
     Ref<IDBForwardQuery> forward = QueryRef<IDBForwardQuery>(rows);
     if (!(forward ? forward->OpenForward(detailSql) : rows->OpenSQL(detailSql))) {
-      StatementFailed(method, detailSql, rows->LastErrorText(), kErrDatabase, kMsgDatabase);
+      (void)Recorded(lastError_.get(), StatementFailed(method, detailSql, rows->LastErrorText(), kErrDatabase, kMsgDatabase));
       writer.Close();
       return false;
     }
@@ -262,7 +263,7 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
       ProcessMessages();
     }
     if (forward && forward->ReadFailed()) {
-      StatementFailed(method, detailSql, rows->LastErrorText(), kErrDatabase, kMsgDatabase);
+      (void)Recorded(lastError_.get(), StatementFailed(method, detailSql, rows->LastErrorText(), kErrDatabase, kMsgDatabase));
       writer.Close();
       return false;
     }

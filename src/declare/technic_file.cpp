@@ -22,14 +22,15 @@ std::string Expand(const char* name, const std::string& value) {
 }
 
 // The head: five transaction fields and ten expand items.
-std::string TechnicHead(int32_t kind, IJWRYNDSBDeclareInfo* info, const std::string& stamp) {
+std::string TechnicHead(TechnicKind kind, IJWRYNDSBDeclareInfo* info, const std::string& stamp) {
   Ref<ISysConfig> config = SysConfig();
   Ref<IKjywrInfo> agent = Agent();
   Ref<IBaseFuncs> base = BaseFuncs();
   Ref<IDeclareEnv> env = DeclareEnv();
   env->SetSequenceId(base->NewUniqueId());
-  const std::string tranId = kind == 0 ? config->DeclareTransactionId() : config->InvalidateTransactionId();
-  const std::string channelId = kind == 0 ? config->DeclareChannelId() : config->InvalidateChannelId();
+  const bool declaration = kind == TechnicKind::Declaration;
+  const std::string tranId = declaration ? config->DeclareTransactionId() : config->InvalidateTransactionId();
+  const std::string channelId = declaration ? config->DeclareChannelId() : config->InvalidateChannelId();
   auto field = [](const char* name, const std::string& value) { return "  " + Elem(name, value) + kCrLf; };
   return std::string("<head>") + kCrLf + field("tran_id", tranId) + field("channel_id", channelId) +
          field("tran_seq", base->NewUniqueId()) + field("tran_date", stamp.substr(0, 8)) +
@@ -57,7 +58,7 @@ std::string DeclarationBody(IJWRYNDSBDeclareInfo* info, const std::string& base6
 
 }  // namespace
 
-bool TJWRYNDSBDeclareManager::GenerateTechnicFile(int32_t kind, IJWRYNDSBDeclareInfo* info,
+bool TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDeclareInfo* info,
                                                   std::string& technicFile) {
   const std::string method = "TJWRYNDSBDeclareManager.GenerateTechnicFile";
   return RunOperation(lastError_.get(), method, false, [&] {
@@ -67,7 +68,7 @@ bool TJWRYNDSBDeclareManager::GenerateTechnicFile(int32_t kind, IJWRYNDSBDeclare
     Ref<IBaseFuncs> base = BaseFuncs();
 
     std::string body;
-    if (kind == 0) {
+    if (kind == TechnicKind::Declaration) {
       const std::string archive = workDir + stamp + "_KJSDSBGB.zip";
       std::string list;
       for (const std::string& file : businessFiles_) list += (list.empty() ? "" : kCrLf) + file;
@@ -102,7 +103,7 @@ bool TJWRYNDSBDeclareManager::GenerateInvalidFile(IJWRYNDSBDeclareInfo* info, st
                              ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\">" + Elem("jywysbh", Escaped(info->GetWYSBH())) +
                              Elem("lrrDm", "99999999999") + "</taxML>";
     WriteBusinessFile(AppEnvironment()->WorkDir() + "sh_cxsb_request.xml", text);
-    return GenerateTechnicFile(1, info, technicFile);
+    return GenerateTechnicFile(TechnicKind::Invalidation, info, technicFile);
   });
 }
 

@@ -4,6 +4,7 @@
 #include "src/frame/log.h"
 #include "src/frame/services.h"
 #include "src/payment/bureau_files.h"
+#include "src/payment/pay_register.h"
 #include "src/payment/pay_steps.h"
 #include "src/payment/pay_values.h"
 #include "src/payment/reply_files.h"
@@ -75,7 +76,7 @@ void AddTo(IBusinessObject* batch, const char* name, Currency amount) {
 std::string EligibleSerials(ITaxPayG3Condition* condition) {
   const std::string from = Text(condition, "SDYF_Q");
   const std::string to = Text(condition, "SDYF_Z");
-  Ref<IJWRYNDSBDeclareInfos> infos = DeclareManager()->GetDeclareInfos();
+  Ref<IJWRYNDSBDeclareInfos> infos = DeclarationList();
   std::string serials;
   for (int32_t i = 0; i < infos->GetCount(); ++i) {
     Ref<IJWRYNDSBDeclareInfo> info = infos->GetInfo(i);
@@ -126,7 +127,7 @@ Status DoSaveMX(ITaxPayG3Condition*, const std::string& fileName, IProgressView*
     OwedTaxFile file;
     KQ_RETURN_IF_ERROR(ReadOwedTaxFile(bytes, file));
     items->Clear();
-    Ref<IJWRYNDSBDeclareInfos> infos = DeclareManager()->GetDeclareInfos();
+    Ref<IJWRYNDSBDeclareInfos> infos = DeclarationList();
     for (const XmlFields& entry : file.items) {
       const std::string* wysbh = entry.Find("wysbh");
       if (!wysbh) continue;

@@ -2,6 +2,7 @@
 
 #include "kq/base/date_parse.h"
 #include "kq/base/format_sql.h"
+#include "kq/errors.h"
 #include "src/frame/services.h"
 #include "src/payment/pay_steps.h"
 #include "src/payment/pay_values.h"
@@ -110,10 +111,19 @@ Status LoadZSPMObjects(ITaxPayG3PCItem* item) {
   return Status::Ok();
 }
 
-std::string GetReportName(ITaxPayG3PCItem* item) {
+Ref<IJWRYNDSBDeclareInfos> DeclarationList() {
   IJWRYNDSBDeclareManager* declare = DeclareManager();
-  if (!declare) return {};
-  Ref<IJWRYNDSBDeclareInfo> info = declare->GetDeclareInfos()->FindByWYSBH(Text(item, "WYSBH"));
+  if (!declare) throw Error("创建申报管理接口失败！");
+  Ref<IJWRYNDSBDeclareInfos> infos = declare->GetDeclareInfos();
+  if (!infos) {
+    const std::string why = declare->LastError()->GetErrorMessage();
+    throw Error(why.empty() ? "加载申报反馈信息失败！" : why);
+  }
+  return infos;
+}
+
+std::string GetReportName(ITaxPayG3PCItem* item) {
+  Ref<IJWRYNDSBDeclareInfo> info = DeclarationList()->FindByWYSBH(Text(item, "WYSBH"));
   return info ? info->GetBBMC() : std::string();
 }
 

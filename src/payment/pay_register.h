@@ -7,6 +7,7 @@
 
 #include "kq/base/status.h"
 #include "kq/host/tax_pay_service.h"
+#include "kq/managers.h"
 
 namespace kq::pay {
 
@@ -22,6 +23,9 @@ namespace kq::pay {
 [[nodiscard]] Status LoadBatches(ITaxPayG3Condition* condition, ITaxPayG3PCItems* items);
 // Appends the stored levy items of the batch to its levy list.
 [[nodiscard]] Status LoadZSPMObjects(ITaxPayG3PCItem* item);
+// The declaration manager's list of declarations (loaded on first use);
+// raises kq::Error with the manager's reason when it cannot be had.
+Ref<IJWRYNDSBDeclareInfos> DeclarationList();
 // The report name (BBMC) of the batch's declaration in the declaration
 // manager's list; empty when the list holds none of that serial.
 std::string GetReportName(ITaxPayG3PCItem* item);

@@ -19,7 +19,7 @@ class DeclaredFlag : public DeclareTest {
   void DeclareAnnual() {
     Ref<IJWRYNDSBDeclareInfo> annual = Stored("201403", "1");
     ASSERT_TRUE(annual);
-    ASSERT_TRUE(declare().LockSBB(annual.get(), TJWRYNDSBDeclareManager::kNetDeclareMode)) << DeclareMessage();
+    ASSERT_TRUE(declare().LockSBB(annual.get(), TJWRYNDSBDeclareManager::kNetDeclareMode).ok());
     ASSERT_EQ(Stored("201403", "1")->GetSBBZ(), 2);
   }
   static int Declared(IJWRYNDSBTaxSummaryItems* summaries) {
@@ -56,7 +56,7 @@ TEST_F(DeclaredFlag, OnlyADeclarationWithSBBZ2MarksItsMonthAndCategory) {
   EXPECT_FALSE(other->GetIsDeclared());
 
   // Returned to "未申报" (a failed send): editable again.
-  ASSERT_TRUE(declare().CancelSBFKBZ(Stored("201403", "1").get()));
+  ASSERT_TRUE(declare().CancelSBFKBZ(Stored("201403", "1").get()).ok());
   EXPECT_EQ(Declared(LoadDefault().get()), 0);
 }
 

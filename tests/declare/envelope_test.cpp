@@ -121,7 +121,9 @@ TEST_F(Envelope, CarriesTheFourBusinessFilesByteForByte) {
 TEST_F(Envelope, AnAmendmentAndTheOtherCategoryShowInTheRequest) {
   Ref<IJWRYNDSBDeclareInfo> other = Stored("201403", "2");
   other->SetSBLX(1);
-  std::map<std::string, std::string> p = Params(declare().RequestParams(other.get()));
+  std::string list;
+  ASSERT_TRUE(declare().RequestParams(other.get(), &list).ok());
+  std::map<std::string, std::string> p = Params(list);
   EXPECT_EQ(p["QSRQ"], "20140101");
   EXPECT_EQ(p["ZZRQ"], "20140331");
   EXPECT_EQ(p["BBLB"], "SB0605");
@@ -137,7 +139,7 @@ TEST_F(Envelope, AnAmendmentAndTheOtherCategoryShowInTheRequest) {
 
 TEST_F(Envelope, WithoutBusinessFilesThereIsNoEnvelope) {
   std::string technic;
-  EXPECT_FALSE(declare().GenerateTechnicFile(0, annual_.get(), technic));
+  EXPECT_FALSE(declare().GenerateTechnicFile(kq::TechnicKind::Declaration, annual_.get(), technic));
   EXPECT_EQ(DeclareCode(), kErrCaught);
   EXPECT_EQ(DeclareMessage(), "组织申报文件失败。原因：没有业务报文。");
 }

@@ -115,7 +115,9 @@ TEST_F(Files, TheWithholdingReportCarriesTheMonthsRowsAndTotals) {
   for (size_t i = 0; i < sres.size(); ++i) {
     sre += Currency::FromDouble(std::stod(sres[i]));
     ybtse += Currency::FromDouble(std::stod(ybtses[i]));
-    if (items[i] == "0103") EXPECT_EQ(jcfye[i], "0");
+    if (items[i] == "0103") {
+      EXPECT_EQ(jcfye[i], "0");
+    }
   }
   EXPECT_EQ(Currency::FromDouble(std::stod(doc.Text("hjSre"))), sre);
   EXPECT_EQ(Currency::FromDouble(std::stod(doc.Text("hjYbtse"))), ybtse);

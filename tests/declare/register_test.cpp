@@ -43,13 +43,18 @@ TEST_F(Register, ANewRecordHasTheStartingValuesAndAFreshSerial) {
 
   // Serials made back to back differ; the other category and an amendment
   // show in the serial.
+  auto serial = [&] {
+    std::string made;
+    EXPECT_TRUE(declare().NewWYSBH(a.get(), &made).ok());
+    return made;
+  };
   std::set<std::string> serials;
-  for (int i = 0; i < 5; ++i) serials.insert(declare().NewWYSBH(a.get()));
+  for (int i = 0; i < 5; ++i) serials.insert(serial());
   EXPECT_EQ(serials.size(), 5u);
   a->SetBBLB("2");
   a->SetSBLX(1);
   a->SetSBCS(12);
-  EXPECT_TRUE(std::regex_match(declare().NewWYSBH(a.get()), std::regex("SB0605_\\d+_\\d{17}_1_12")));
+  EXPECT_TRUE(std::regex_match(serial(), std::regex("SB0605_\\d+_\\d{17}_1_12")));
 }
 
 TEST_F(Register, GenerationTotalsTheMonthsRowsPerCategory) {
@@ -185,7 +190,10 @@ TEST_F(Register, ALoadThatCannotRunNamesItsStatement) {
                                    0),
             0u)
       << DeclareMessage();
-  EXPECT_THROW(declare().GetDeclareInfos(), kq::Error);
+  // The cached list answers null with the reason, raising nothing.
+  EXPECT_FALSE(declare().GetDeclareInfos());
+  EXPECT_EQ(DeclareCode(), 2000020);
+  EXPECT_EQ(DeclareMessage(), "加载申报反馈信息失败！");
 }
 
 TEST_F(Register, DeletingRemovesEveryTypeOfThatVersion) {
@@ -194,18 +202,77 @@ TEST_F(Register, DeletingRemovesEveryTypeOfThatVersion) {
   InsertRow("201403", 1, 2, 1, 0, 10);
   Ref<IJWRYNDSBDeclareInfo> info = Stored("201403", "1");
   ASSERT_EQ(declare().GetDeclareInfos()->GetCount(), 1);
-  ASSERT_TRUE(declare().DelDeclareInfo(Stored("201403", "1").get()));  // SBCS 2
+  ASSERT_TRUE(declare().DelDeclareInfo(Stored("201403", "1").get()).ok());  // SBCS 2
   EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBSBB"), 2);
   info->SetSBCS(1);
-  ASSERT_TRUE(declare().DelDeclareInfo(info.get()));
+  ASSERT_TRUE(declare().DelDeclareInfo(info.get()).ok());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBSBB"), 0);
 
   InsertRow("201403", 0, 1, 0, 0, 10);
   parts().db->FailStatementAt(1);
-  EXPECT_FALSE(declare().DelDeclareInfo(info.get()));
-  EXPECT_EQ(DeclareCode(), 2000023);
-  EXPECT_EQ(DeclareMessage(), "删除申报反馈信息出错！");
+  Status deleted = declare().DelDeclareInfo(info.get());
+  EXPECT_EQ(deleted.code(), 2000023);
+  EXPECT_EQ(deleted.text(), "删除申报反馈信息出错！");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBSBB"), 1);
+}
+
+TEST_F(Register, TheCachedListChangesOnlyWithTheOutermostCommit) {
+  Ref<IJWRYNDSBDeclareInfo> info = declare().NewDeclareInfo();
+  ASSERT_EQ(declare().GetDeclareInfos()->GetCount(), 0);
+
+  // Saved inside a caller's transaction that is then rolled back: neither
+  // the table nor the cached list holds it.
+  ASSERT_TRUE(parts().db->BeginTrans());
+  ASSERT_EQ(declare().SaveDeclareInfo(info.get()), 0) << DeclareMessage();
+  ASSERT_TRUE(parts().db->Rollback());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBSBB"), 0);
+  EXPECT_EQ(declare().GetDeclareInfos()->GetCount(), 0);
+
+  // Committed by the caller: both hold it.
+  ASSERT_TRUE(parts().db->BeginTrans());
+  ASSERT_EQ(declare().SaveDeclareInfo(info.get()), 0) << DeclareMessage();
+  ASSERT_TRUE(parts().db->Commit());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBSBB"), 1);
+  EXPECT_EQ(declare().GetDeclareInfos()->GetCount(), 1);
+
+  // A delete the caller rolls back leaves the row and the list agreeing.
+  ASSERT_TRUE(parts().db->BeginTrans());
+  ASSERT_TRUE(declare().DelDeclareInfo(info.get()).ok());
+  ASSERT_TRUE(parts().db->Rollback());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBSBB"), 1);
+  EXPECT_EQ(declare().GetDeclareInfos()->GetCount(), 1);
+}
+
+TEST_F(Register, EveryOperationAnswersWithoutRaisingWhenItsTablesAreMissing) {
+  SettleStandardMonth();
+  Ref<IJWRYNDSBDeclareInfo> info = declare().NewDeclareInfo();
+  ASSERT_TRUE(info) << DeclareMessage();
+  Ref<IJWRYNDSBDeclareInfos> infos = declare().NewDeclareInfos();
+  infos->Add(info.get());
+  for (const char* table : {"JWRYNDSBSBB", "JWRYNDSBMXB", "JWRYNDSBHZB"}) Sql(std::string("DROP TABLE ") + table);
+
+  IJWRYNDSBDeclareManager& manager = declare();
+  auto fails = [&](const char* operation, int32_t result) {
+    EXPECT_EQ(result, -1) << operation;
+    EXPECT_NE(DeclareCode(), 0) << operation;
+  };
+  EXPECT_NO_THROW({
+    EXPECT_FALSE(manager.GetDeclareInfos());
+    EXPECT_EQ(DeclareCode(), 2000020);
+    EXPECT_TRUE(manager.NewDeclareInfo());
+    EXPECT_TRUE(manager.NewDeclareInfos());
+    Ref<IJWRYNDSBDeclareInfos> loaded;
+    fails("LoadObjects", manager.LoadObjects(loaded, true, "", "", -1, -1, -1, ""));
+    fails("SaveDeclareInfo", manager.SaveDeclareInfo(info.get()));
+    fails("Declare", manager.Declare(infos.get(), nullptr));
+    fails("Feedback", manager.Feedback(infos.get(), nullptr));
+    fails("StartAmendDeclare", manager.StartAmendDeclare(info.get(), nullptr));
+    fails("RevokedAmendDeclare", manager.RevokedAmendDeclare(info.get(), nullptr));
+    fails("InvalidDeclare", manager.InvalidDeclare(info.get(), nullptr));
+    fails("GenerateDeclareInfo", manager.GenerateDeclareInfo("201403", nullptr));
+    manager.ClearDeclareInfos();
+  });
+  EXPECT_FALSE(parts().db->InTransaction());
 }
 
 }  // namespace

@@ -168,5 +168,68 @@ TEST_F(Send, AnUnsentMonthWithoutRowsIsReturnedAndNothingReachesTheBureau) {
   EXPECT_TRUE(Held().empty());
 }
 
+TEST_F(Send, ADeclarationLockedByAnotherProcessIsLeftToIt) {
+  Ref<IJWRYNDSBDeclareInfos> selected = Selected({"1"});
+  // Another process locked it after this one loaded it.
+  Sql("UPDATE JWRYNDSBSBB SET SBBZ = 2, SBFKBZ = 5 WHERE BBLB = '1'");
+  EXPECT_EQ(declare().Declare(selected.get(), nullptr), -1);
+  EXPECT_EQ(DeclareCode(), kErrBusiness);
+  EXPECT_NE(DeclareMessage().find("已被锁定"), std::string::npos) << DeclareMessage();
+  EXPECT_TRUE(Held().empty());
+  // Its lock is not undone, and the record shows what it showed before.
+  EXPECT_EQ(Stored("201403", "1")->GetSBBZ(), 2);
+  EXPECT_EQ(Stored("201403", "1")->GetSBFKBZ(), 5);
+  EXPECT_EQ(selected->GetInfo(0)->GetSBBZ(), 0);
+}
+
+TEST_F(Send, WhatIsSentIsTheSettlementsAsTheyAreAtTheSend) {
+  // An edit after generation: the record's totals follow it.
+  Sql("UPDATE JWRYNDSBMXB SET SRE = SRE + 1000, YBTSE = YBTSE + 100 WHERE rowid = (SELECT MIN(rowid) FROM "
+      "JWRYNDSBMXB WHERE BBLB = '1')");
+  const Currency before = Stored("201403", "1")->GetSJYNSE();
+  ASSERT_EQ(declare().Declare(Selected({"1"}).get(), nullptr), 0) << DeclareMessage();
+  Ref<IJWRYNDSBDeclareInfo> sent = Stored("201403", "1");
+  EXPECT_EQ(sent->GetSJYNSE() - before, Currency::FromInt(100));
+  EXPECT_EQ(sent->GetZFSRE().raw,
+            Count("SELECT CAST(ROUND(SUM(SRE) * 10000) AS INTEGER) FROM JWRYNDSBMXB WHERE BBLB = '1'"));
+  std::vector<bureau::HeldDeclaration> held = Held();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].tax, sent->GetSJYNSE().raw);
+  for (const bureau::CheckOutcome& check : held[0].checks) EXPECT_TRUE(check.ok) << check.name << ": " << check.message;
+}
+
+// Every statement of a send failing in turn: a send reported done is held
+// by the bureau and stored as declared; one reported failed is neither,
+// and a failed lock says so.
+TEST_F(Send, AFailingStatementAnywhereLeavesStoredAndSaidAgreeing) {
+  bool lockFailureSeen = false, everyStatementFailed = false;
+  for (int k = 1; k <= 200 && !everyStatementFailed; ++k) {
+    Ref<IJWRYNDSBDeclareInfos> selected = Selected({"1"});
+    const std::string serial = selected->GetInfo(0)->GetWYSBH();
+    parts().db->FailStatementAt(k);
+    const int32_t result = declare().Declare(selected.get(), nullptr);
+    everyStatementFailed = parts().db->FailurePending();
+    parts().db->FailStatementAt(0);
+    EXPECT_FALSE(parts().db->InTransaction()) << k;
+    Ref<IJWRYNDSBDeclareInfo> stored = Stored("201403", "1");
+    bool held = false;
+    for (const bureau::HeldDeclaration& h : Held()) held = held || h.WYSBH == serial;
+    EXPECT_EQ(held, result == 0) << k;
+    if (result == 0) {
+      EXPECT_EQ(stored->GetSBBZ(), 2) << k;
+      // A new declaration of the month for the next run.
+      Sql("DELETE FROM JWRYNDSBSBB");
+      declare().ClearDeclareInfos();
+      ASSERT_EQ(declare().GenerateDeclareInfo("201403", nullptr), 0) << DeclareMessage();
+      continue;
+    }
+    EXPECT_TRUE(stored->CanDeclare()) << k;
+    EXPECT_TRUE(selected->GetInfo(0)->CanDeclare()) << k;
+    lockFailureSeen = lockFailureSeen || DeclareMessage() == TJWRYNDSBDeclareManager::kMsgLockFailed;
+  }
+  EXPECT_TRUE(everyStatementFailed);
+  EXPECT_TRUE(lockFailureSeen);
+}
+
 }  // namespace
 }  // namespace kq::test

@@ -16,6 +16,8 @@
 #include "bureau/bureau_control.h"
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
+#include "bureau/feedback_control.h"
+#include "bureau/feedback_service.h"
 #include "bureau/payment_reply.h"
 #include "bureau/rate_table.h"
 #include "bureau/request_serial.h"
@@ -59,14 +61,17 @@ class Bureau::Impl {
         schemas_(Folder(config.schemaDir)),
         rates_(RateTables::Load(Folder(config.schemaDir) + "tax_tables.csv")),
         store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
+        feedback_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
         ledger_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
     services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
+    services_["6022"] = [this](const httplib::Request& req) { return Served(AnswerFeedback(RequestOf(req), feedback_)); };
+    services_["6047"] = [this](const httplib::Request& req) { return Served(ReceiveInvalidation(RequestOf(req), feedback_)); };
     services_["6043"] = [this](const httplib::Request& req) {
       return Replied(AnswerOwedTax(ledger_, FieldOf(req, wire::kSerial), ledger_.TakeAnswer("6043")));
     };
     services_["6044"] = [this](const httplib::Request& req) {
       std::lock_guard lock(payMutex_);
-      return Replied(AnswerPayment(ledger_, AttachmentsOf(req), ledger_.TakeAnswer("6044")));
+      return Replied(AnswerPayment(ledger_, feedback_, RequestOf(req).attachments, ledger_.TakeAnswer("6044")));
     };
     Routes();
   }
@@ -113,6 +118,7 @@ class Bureau::Impl {
                  [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     server_.Put(std::string(kAnswersPath) + "([0-9A-Za-z]+)",
                 [this](const httplib::Request& req, httplib::Response& res) { PutAnswer(req, res); });
+    AddFeedbackRoutes(server_, feedback_);
     server_.Get(kDeclarationsPath, [this](const httplib::Request&, httplib::Response& res) {
       Guarded(res, [&] { res.set_content(DeclarationsToJson(store_.Declarations()), "application/json"); });
     });
@@ -137,13 +143,6 @@ class Bureau::Impl {
 
   static Answer Replied(PaymentReply reply) { return {reply.result, reply.message, std::move(reply.files)}; }
 
-  static std::vector<Attachment> AttachmentsOf(const httplib::Request& req) {
-    std::vector<Attachment> attachments;
-    auto range = req.files.equal_range(wire::kAttachment);
-    for (auto it = range.first; it != range.second; ++it)
-      attachments.push_back({it->second.filename, it->second.content});
-    return attachments;
-  }
 
   // A failing database answers 500 with its reason; the link reads that as
   // an answer it cannot use.
@@ -213,6 +212,15 @@ class Bureau::Impl {
     });
   }
 
+  static ServiceRequest RequestOf(const httplib::Request& req) {
+    ServiceRequest r{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kDigest),
+                     FieldOf(req, wire::kBatch), FieldOf(req, wire::kParams), {}};
+    auto range = req.files.equal_range(wire::kAttachment);
+    for (auto it = range.first; it != range.second; ++it) r.attachments.push_back({it->second.filename, it->second.content});
+    return r;
+  }
+  static Answer Served(ServiceAnswer a) { return {a.result, std::move(a.message), std::move(a.files)}; }
+
   // A declaration is kept when it can be read; one held under its serial is
   // replaced only when it was refused and the same sender sends again.
   Answer ReceiveDeclaration6012(const httplib::Request& req) {
@@ -249,6 +257,7 @@ class Bureau::Impl {
   XmlSchemas schemas_;
   RateTables rates_;
   BureauStore store_;
+  FeedbackState feedback_;
   PaymentLedger ledger_;
   std::mutex payMutex_;  // one payment is checked and deducted at a time
   httplib::Server server_;

@@ -148,9 +148,9 @@ bool PaymentAnswerFromJson(const std::string& text, PaymentAnswer& out, std::str
   return true;
 }
 
-std::string DeductionsToJson(const std::vector<Deduction>& list) {
+std::string DeductionsToJson(const std::vector<VoucherDeduction>& list) {
   json out = json::array();
-  for (const Deduction& d : list)
+  for (const VoucherDeduction& d : list)
     out.push_back({{"yzpzxh", d.yzpzxh}, {"dzsphm", d.dzsphm}, {"WYSBH", d.WYSBH}, {"amount", AmountText(d.amount)}});
   return out.dump();
 }
@@ -164,7 +164,7 @@ bool SetPaymentAnswer(const std::string& bureauUrl, const std::string& businessC
   return problem.empty();
 }
 
-bool FetchDeductions(const std::string& bureauUrl, std::vector<Deduction>& out, std::string* error) {
+bool FetchDeductions(const std::string& bureauUrl, std::vector<VoucherDeduction>& out, std::string* error) {
   auto client = ClientFor(bureauUrl);
   auto r = client->Get(kDeductionsPath);
   if (std::string problem = Problem(r, bureauUrl); !problem.empty()) {

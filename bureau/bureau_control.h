@@ -41,9 +41,9 @@ std::string AnswerToJson(const NextAnswer& answer);
 bool IsPaymentForm(const std::string& form);
 std::string PaymentAnswerToJson(const PaymentAnswer& answer);
 [[nodiscard]] bool PaymentAnswerFromJson(const std::string& text, PaymentAnswer& out, std::string* error);
-std::string DeductionsToJson(const std::vector<Deduction>& list);
+std::string DeductionsToJson(const std::vector<VoucherDeduction>& list);
 [[nodiscard]] bool SetPaymentAnswer(const std::string& bureauUrl, const std::string& businessCode,
                                     const PaymentAnswer& answer, std::string* error);
-[[nodiscard]] bool FetchDeductions(const std::string& bureauUrl, std::vector<Deduction>& out, std::string* error);
+[[nodiscard]] bool FetchDeductions(const std::string& bureauUrl, std::vector<VoucherDeduction>& out, std::string* error);
 
 }  // namespace kq::bureau

@@ -51,7 +51,7 @@ std::vector<OwedVoucher> PaymentLedger::OwedOn(const std::vector<std::string>& s
   std::vector<OwedVoucher> owed;
   Statement find(db_,
                  "SELECT d.id, d.SDYF, v.yzpzxh, "
-                 "EXISTS (SELECT 1 FROM deductions k WHERE k.yzpzxh = v.yzpzxh) "
+                 "EXISTS (SELECT 1 FROM voucher_deductions k WHERE k.yzpzxh = v.yzpzxh) "
                  "FROM declarations d LEFT JOIN owed_vouchers v ON v.declaration_id = d.id "
                  "WHERE d.WYSBH = ? AND d.accepted = 1");
   Statement issue(db_, "INSERT INTO owed_vouchers (declaration_id, yzpzxh, issued_at) VALUES (?, ?, ?)");
@@ -90,27 +90,27 @@ std::optional<OwedVoucher> PaymentLedger::Voucher(const std::string& yzpzxh) {
   return voucher;
 }
 
-std::optional<Deduction> PaymentLedger::DeductionOf(const std::string& yzpzxh) {
+std::optional<VoucherDeduction> PaymentLedger::DeductionOf(const std::string& yzpzxh) {
   std::lock_guard lock(mutex_);
   Statement q(db_,
-              "SELECT k.dzsphm, k.amount, d.WYSBH FROM deductions k JOIN owed_vouchers v ON v.yzpzxh = k.yzpzxh "
+              "SELECT k.dzsphm, k.amount, d.WYSBH FROM voucher_deductions k JOIN owed_vouchers v ON v.yzpzxh = k.yzpzxh "
               "JOIN declarations d ON d.id = v.declaration_id WHERE k.yzpzxh = ?");
   q.Bind(1, yzpzxh);
   if (!q.Step()) return std::nullopt;
-  return Deduction{yzpzxh, q.Text(0), q.Text(2), q.Int(1)};
+  return VoucherDeduction{yzpzxh, q.Text(0), q.Text(2), q.Int(1)};
 }
 
-Deduction PaymentLedger::Deduct(const std::string& yzpzxh, const std::string& sfxyh) {
+VoucherDeduction PaymentLedger::Deduct(const std::string& yzpzxh, const std::string& sfxyh) {
   std::optional<OwedVoucher> voucher = Voucher(yzpzxh);
   if (!voucher) throw BureauDbError("no voucher " + yzpzxh);
   {
     std::lock_guard lock(mutex_);
     Transaction tx(db_);
     const std::string receipt =
-        NextNumber(db_, "SELECT COALESCE(MAX(CAST(SUBSTR(dzsphm, 3) AS INTEGER)), 0) FROM deductions", "DZ");
+        NextNumber(db_, "SELECT COALESCE(MAX(CAST(SUBSTR(dzsphm, 3) AS INTEGER)), 0) FROM voucher_deductions", "DZ");
     // A voucher deducted before keeps its first deduction.
     Statement(db_,
-              "INSERT OR IGNORE INTO deductions (yzpzxh, dzsphm, amount, sfxyh, deducted_at) VALUES (?, ?, ?, ?, ?)")
+              "INSERT OR IGNORE INTO voucher_deductions (yzpzxh, dzsphm, amount, sfxyh, deducted_at) VALUES (?, ?, ?, ?, ?)")
         .Bind(1, yzpzxh)
         .Bind(2, receipt)
         .Bind(3, voucher->Total())
@@ -122,11 +122,11 @@ Deduction PaymentLedger::Deduct(const std::string& yzpzxh, const std::string& sf
   return *DeductionOf(yzpzxh);
 }
 
-std::vector<Deduction> PaymentLedger::Deductions() {
+std::vector<VoucherDeduction> PaymentLedger::Deductions() {
   std::lock_guard lock(mutex_);
-  std::vector<Deduction> list;
+  std::vector<VoucherDeduction> list;
   Statement q(db_,
-              "SELECT k.yzpzxh, k.dzsphm, d.WYSBH, k.amount FROM deductions k "
+              "SELECT k.yzpzxh, k.dzsphm, d.WYSBH, k.amount FROM voucher_deductions k "
               "JOIN owed_vouchers v ON v.yzpzxh = k.yzpzxh JOIN declarations d ON d.id = v.declaration_id "
               "ORDER BY k.rowid");
   while (q.Step()) list.push_back({q.Text(0), q.Text(1), q.Text(2), q.Int(3)});

@@ -29,7 +29,7 @@ struct OwedVoucher {
 };
 
 // A deduction made on a voucher.
-struct Deduction {
+struct VoucherDeduction {
   std::string yzpzxh, dzsphm, WYSBH;
   int64_t amount = 0;
 };
@@ -50,12 +50,12 @@ class PaymentLedger {
   // The voucher's declaration and items; nothing for a serial not issued.
   std::optional<OwedVoucher> Voucher(const std::string& yzpzxh);
   // The deduction made on a voucher, if any.
-  std::optional<Deduction> DeductionOf(const std::string& yzpzxh);
+  std::optional<VoucherDeduction> DeductionOf(const std::string& yzpzxh);
   // Deducts the voucher's total under the agreement, issuing the receipt
   // number; a voucher already deducted keeps its first deduction (answered).
-  Deduction Deduct(const std::string& yzpzxh, const std::string& sfxyh);
+  VoucherDeduction Deduct(const std::string& yzpzxh, const std::string& sfxyh);
   // Every deduction, in the order made.
-  std::vector<Deduction> Deductions();
+  std::vector<VoucherDeduction> Deductions();
 
   void SetAnswer(const std::string& businessCode, const PaymentAnswer& answer);
   // The form set for the code, taken away: it is used once.

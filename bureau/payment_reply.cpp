@@ -110,7 +110,7 @@ std::string Feedback(const std::string& entries) {
 
 }  // namespace
 
-PaymentReply AnswerPayment(PaymentLedger& ledger, const std::vector<Attachment>& attachments,
+PaymentReply AnswerPayment(PaymentLedger& ledger, FeedbackState& feedback, const std::vector<Attachment>& attachments,
                            const std::optional<PaymentAnswer>& form) {
   std::string bytes, why;
   PaymentRequest request;
@@ -125,13 +125,17 @@ PaymentReply AnswerPayment(PaymentLedger& ledger, const std::vector<Attachment>&
   if (kind == "deduction-failed") {
     const std::string code = form->returnCode.empty() ? "101" : form->returnCode;
     const std::string message = form->message.empty() ? "账户余额不足" : form->message;
-    for (const OwedVoucher& v : vouchers) entries += Entry("", code, message, 0, v, v.yzpzxh);
+    for (const OwedVoucher& v : vouchers) {
+      entries += Entry("", code, message, 0, v, v.yzpzxh);
+      feedback.AddDeduction({v.WYSBH, 2, v.Total(), 0, message});
+    }
   } else if (kind == "unknown-voucher") {
     for (const OwedVoucher& v : vouchers) entries += Entry("", "000", "扣款成功", v.Total(), v, "YZ999999999999");
   } else {
     for (const OwedVoucher& v : vouchers) {
-      const Deduction d = ledger.Deduct(v.yzpzxh, request.sfxyh);
+      const VoucherDeduction d = ledger.Deduct(v.yzpzxh, request.sfxyh);
       entries += Entry(d.dzsphm, "000", "扣款成功", d.amount, v, v.yzpzxh);
+      feedback.AddDeduction({v.WYSBH, 1, v.Total(), d.amount, "扣款成功"});
     }
   }
   PaymentReply reply{0, "成功", {}};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bureau/declaration_receipt.h"
+#include "bureau/feedback_state.h"
 #include "bureau/payment_ledger.h"
 
 namespace kq::bureau {
@@ -31,7 +32,9 @@ Attachment ReplyHead(const std::string& code, const std::string& message);
 // serialField: the declaration serials joined by ",".
 PaymentReply AnswerOwedTax(PaymentLedger& ledger, const std::string& serialField,
                            const std::optional<PaymentAnswer>& form);
-PaymentReply AnswerPayment(PaymentLedger& ledger, const std::vector<Attachment>& attachments,
+// Each deduction's outcome (made or failed) is also entered in feedback, so
+// the declaration's next feedback reports it in its kkfkbody.
+PaymentReply AnswerPayment(PaymentLedger& ledger, FeedbackState& feedback, const std::vector<Attachment>& attachments,
                            const std::optional<PaymentAnswer>& form);
 
 // The fraction of ten-thousandths as decimal text ("0.03"), and the same

@@ -73,8 +73,8 @@ void PayTest::SetAnswer(const std::string& code, int32_t result, const std::stri
   ASSERT_TRUE(bureau::SetNextAnswer(bureau_->Url(), code, {result, message, false}, &error)) << error;
 }
 
-std::vector<bureau::Deduction> PayTest::Deductions() {
-  std::vector<bureau::Deduction> list;
+std::vector<bureau::VoucherDeduction> PayTest::Deductions() {
+  std::vector<bureau::VoucherDeduction> list;
   std::string error;
   EXPECT_TRUE(bureau::FetchDeductions(bureau_->Url(), list, &error)) << error;
   return list;

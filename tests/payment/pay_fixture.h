@@ -37,7 +37,7 @@ class PayTest : public DeclareTest {
   void SetPaymentAnswer(const std::string& code, const std::string& form, const std::string& returnCode = "",
                         const std::string& message = "");
   void SetAnswer(const std::string& code, int32_t result, const std::string& message);
-  std::vector<bureau::Deduction> Deductions();
+  std::vector<bureau::VoucherDeduction> Deductions();
   // Every table of the agent's database.
   TableContents Tables();
   // Writes a working-folder file and answers its path.

@@ -58,7 +58,7 @@ TEST_F(Pay, TheBureauDeductsAndTheDeclarationShowsIt) {
   EXPECT_EQ(info->GetKKFKBZ(), 1);
   EXPECT_EQ(info->SBStatusName(), "申报成功,扣款成功");
   EXPECT_EQ(info->GetSJYJSE().raw, owed.raw);
-  std::vector<bureau::Deduction> deducted = Deductions();
+  std::vector<bureau::VoucherDeduction> deducted = Deductions();
   ASSERT_EQ(deducted.size(), 1u);
   EXPECT_EQ(deducted[0].yzpzxh, voucher);
   EXPECT_EQ(deducted[0].WYSBH, serial_);

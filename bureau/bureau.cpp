@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bureau/bounded_server.h"
 #include "bureau/bureau_control.h"
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
@@ -62,7 +63,8 @@ class Bureau::Impl {
         rates_(RateTables::Load(Folder(config.schemaDir) + "tax_tables.csv")),
         store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
         feedback_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
-        ledger_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
+        ledger_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
+        server_(config.server) {
     services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
     services_["6022"] = [this](const httplib::Request& req) { return Served(AnswerFeedback(RequestOf(req), feedback_)); };
     services_["6047"] = [this](const httplib::Request& req) { return Served(ReceiveInvalidation(RequestOf(req), feedback_)); };
@@ -105,6 +107,7 @@ class Bureau::Impl {
       stopping_ = true;
     }
     held_.notify_all();
+    server_.Stopping();
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
@@ -260,7 +263,7 @@ class Bureau::Impl {
   FeedbackState feedback_;
   PaymentLedger ledger_;
   std::mutex payMutex_;  // one payment is checked and deducted at a time
-  httplib::Server server_;
+  BoundedServer server_;
   std::thread thread_;
   int port_ = 0;
   std::mutex holdMutex_;

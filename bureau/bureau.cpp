@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bureau/bounded_server.h"
 #include "bureau/bureau_control.h"
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
@@ -60,7 +61,8 @@ class Bureau::Impl {
         schemas_(Folder(config.schemaDir)),
         rates_(RateTables::Load(Folder(config.schemaDir) + "tax_tables.csv")),
         store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
-        feedback_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
+        feedback_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
+        server_(config.server) {
     services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
     services_["6022"] = [this](const httplib::Request& req) { return Served(AnswerFeedback(RequestOf(req), feedback_)); };
     services_["6047"] = [this](const httplib::Request& req) { return Served(ReceiveInvalidation(RequestOf(req), feedback_)); };
@@ -96,6 +98,7 @@ class Bureau::Impl {
       stopping_ = true;
     }
     held_.notify_all();
+    server_.Stopping();
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
@@ -229,7 +232,7 @@ class Bureau::Impl {
   RateTables rates_;
   BureauStore store_;
   FeedbackState feedback_;
-  httplib::Server server_;
+  BoundedServer server_;
   std::thread thread_;
   int port_ = 0;
   std::mutex holdMutex_;

@@ -5,11 +5,14 @@
 #include <optional>
 #include <sstream>
 
+#include "app/bureau_feedback.h"
 #include "app/commands.h"
 #include "app/module_session.h"
 #include "app/output.h"
 #include "app/text_table.h"
 #include "bureau/bureau_control.h"
+#include "bureau/feedback_control.h"
+#include "bureau/feedback_package.h"
 #include "bureau/taxml_reader.h"
 
 namespace kq::app {
@@ -21,6 +24,7 @@ struct AnswerArgs {
   int result = 0;
   std::string message;
   bool silent = false;
+  std::string broken;
   bool clear = false;
 };
 
@@ -35,14 +39,6 @@ nlohmann::json AnswerJson(const std::optional<bureau::NextAnswer>& a) {
   return {{"result", a->result}, {"message", SafeText(a->message)}, {"silent", a->silent}};
 }
 
-// The bureau's URL, or the failure's status.
-bool BureauUrl(ModuleSession& session, std::string& url, int& status) {
-  std::string error;
-  if (session.Bureau().Url(url, error)) return true;
-  status = session.HostFailure("cannot start the tax bureau simulator", error);
-  return false;
-}
-
 bool IsBusinessCode(const std::string& code) {
   if (code.empty()) return false;
   for (char c : code)
@@ -52,8 +48,7 @@ bool IsBusinessCode(const std::string& code) {
 
 int Answer(ModuleSession& session, const AnswerArgs& a) {
   std::string url, error;
-  int status = kExitOk;
-  if (!BureauUrl(session, url, status)) return status;
+  if (!session.Bureau().Url(url, error)) return session.HostFailure("cannot start the tax bureau simulator", error);
   std::vector<std::string> served;
   if (!bureau::FetchServices(url, served, &error)) return session.HostFailure("cannot ask the bureau what it serves", error);
   if (std::find(served.begin(), served.end(), a.code) == served.end()) {
@@ -68,6 +63,13 @@ int Answer(ModuleSession& session, const AnswerArgs& a) {
     const std::string text = before ? "The pending answer to " + a.code + " (" + AnswerText(*before) + ") is cleared.\n"
                                     : "No answer to " + a.code + " was pending; nothing to clear.\n";
     Print(session.options(), {{"businessCode", a.code}, {"cleared", AnswerJson(before)}}, text);
+    return kExitOk;
+  }
+  if (!a.broken.empty()) {
+    if (!bureau::SetBrokenAnswer(url, a.code, a.broken, &error))
+      return session.HostFailure("cannot set the bureau's next answer", error);
+    Print(session.options(), {{"businessCode", a.code}, {"broken", a.broken}},
+          "The bureau's next answer to " + a.code + " is broken: " + a.broken + ".\n");
     return kExitOk;
   }
   const bureau::NextAnswer answer{a.result, a.message, a.silent};
@@ -89,8 +91,7 @@ int Answer(ModuleSession& session, const AnswerArgs& a) {
 
 int Answers(ModuleSession& session) {
   std::string url, error;
-  int status = kExitOk;
-  if (!BureauUrl(session, url, status)) return status;
+  if (!session.Bureau().Url(url, error)) return session.HostFailure("cannot start the tax bureau simulator", error);
   std::vector<bureau::PendingAnswer> pending;
   if (!bureau::FetchNextAnswers(url, pending, &error))
     return session.HostFailure("cannot read the bureau's pending answers", error);
@@ -140,7 +141,28 @@ int Declarations(ModuleSession& session) {
   std::string text = held.empty() ? "The bureau holds no declaration.\n"
                                   : "The bureau holds " + Counted(static_cast<long long>(held.size()), "declaration") +
                                         ":\n" + table.Render() + reasons.str();
-  Print(session.options(), nlohmann::json::parse(SafeText(json)), text);
+  // The feedback side: each declaration's verdict, invalidation and deductions.
+  std::string side;
+  if (!FeedbackSide(session, side, error)) return session.HostFailure("cannot read what the bureau holds", error);
+  nlohmann::json list = nlohmann::json::parse(SafeText(json));
+  const nlohmann::json views = nlohmann::json::parse(SafeText(side));
+  std::ostringstream feedback;
+  for (nlohmann::json& d : list)
+    for (const nlohmann::json& v : views) {
+      if (v["WYSBH"] != d["WYSBH"]) continue;
+      d["feedback"] = {{"verdict", v["verdict"]}, {"invalidation", v["invalidation"]}, {"deductions", v["deductions"]}};
+      feedback << d["WYSBH"].get<std::string>() << ": verdict "
+               << (v["verdict"].is_null() ? std::string("none yet") : std::to_string(v["verdict"].get<int>()));
+      if (!v["invalidation"].is_null())
+        feedback << ", invalidation " << v["invalidation"]["treatment"].get<std::string>() << " (batch "
+                 << v["invalidation"]["ZFPCH"].get<std::string>()
+                 << (v["invalidation"]["reported"].get<bool>() ? ", answered" : ", not answered yet") << ")";
+      for (const nlohmann::json& k : v["deductions"])
+        feedback << ", deduction " << k["result"].get<int>() << " due " << k["due"].get<std::string>() << " paid "
+                 << k["paid"].get<std::string>();
+      feedback << "\n";
+    }
+  Print(session.options(), list, text + feedback.str());
   return kExitOk;
 }
 
@@ -160,6 +182,9 @@ CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global) {
   CLI::Option* silent =
       answer->add_flag("--no-answer", args->silent, "no answer at all: the sender's time-out ends the request");
   CLI::Option* clear = answer->add_flag("--clear", args->clear, "clear the code's pending answer");
+  answer->add_option("--broken", args->broken, "the next answer's package broken (6022): not-zip, not-xml, "
+                                               "escaping-path, empty or foreign-serial")
+      ->check(CLI::IsMember({"not-zip", "not-xml", "escaping-path", "empty", "foreign-serial"}));
   answer->footer(
       "Used once, by the next request of that code; it replaces an answer set before\n"
       "and not used yet (kqhost bureau answers lists them). A failure code (-1, 8001,\n"
@@ -168,24 +193,30 @@ CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global) {
       "bureau serves.");
   CLI::App* answers = cmd->add_subcommand("answers", "the answers set and not used yet, by business code");
   CLI::App* declarations = cmd->add_subcommand(
-      "declarations", "what the bureau holds: each declaration with its checks (--json: every check)");
-  return {cmd, [&global, args, answer, answers, declarations, result, silent, clear]() {
+      "declarations", "what the bureau holds: each declaration with its checks, verdict, invalidation and deductions");
+  auto feedback = std::make_shared<BureauFeedbackCommands>(cmd);
+  return {cmd, [&global, args, answer, answers, declarations, result, silent, clear, feedback]() {
             ModuleSession session(global, "bureau", DatabaseUse::Memory);
             if (answer->parsed()) {
               if (!IsBusinessCode(args->code))
                 return UsageError("bureau answer", "a business code is letters and digits, not '" + args->code + "'");
               const bool withMessage = answer->get_option("--message")->count() > 0;
-              if (clear->count() > 0 && (result->count() > 0 || silent->count() > 0 || withMessage))
-                return UsageError("bureau answer", "--clear takes no --result, --message or --no-answer");
+              if (clear->count() > 0 && (result->count() > 0 || silent->count() > 0 || withMessage || !args->broken.empty()))
+                return UsageError("bureau answer", "--clear takes no --result, --message, --no-answer or --broken");
               if (result->count() > 0 && silent->count() > 0)
                 return UsageError("bureau answer", "--result and --no-answer exclude each other");
-              if (result->count() == 0 && silent->count() == 0 && clear->count() == 0)
-                return UsageError("bureau answer", "needs --result N, --no-answer or --clear");
+              if (result->count() == 0 && silent->count() == 0 && clear->count() == 0 && args->broken.empty())
+                return UsageError("bureau answer", "needs --result N, --no-answer, --broken KIND or --clear");
+              if (!args->broken.empty() && args->code != "6022")
+                return UsageError("bureau answer", "--broken is for the feedback (6022)");
             }
+            if (feedback->Chosen() && !feedback->UsageProblem().empty())
+              return UsageError("bureau", feedback->UsageProblem());
             if (int status = session.Start(); status != kExitOk) return status;
             if (answer->parsed()) return Answer(session, *args);
             if (answers->parsed()) return Answers(session);
             if (declarations->parsed()) return Declarations(session);
+            if (feedback->Chosen()) return feedback->Run(session);
             return kExitUsage;
           }};
 }

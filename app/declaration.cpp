@@ -1,5 +1,6 @@
 #include "app/declaration.h"
 
+#include "app/declaration_actions.h"
 #include "app/output.h"
 #include "app/text_table.h"
 
@@ -16,19 +17,22 @@ SettleResult Status(int status) {
 nlohmann::json DeclarationJson(IJWRYNDSBDeclareInfo* info) {
   nlohmann::json j = ObjectJson(info);
   j["status"] = SafeText(info->SBStatusName());
+  j["actions"] = AllowedActions(info);
   return j;
 }
 
 TextTable DeclarationTable() {
   using Align = TextTable::Align;
   return TextTable({{"WYSBH"}, {"SDYF"}, {"BBLB"}, {"BBMC"}, {"SBLX", Align::Right}, {"SBCS", Align::Right},
-                    {"NSRS", Align::Right}, {"NSRC", Align::Right}, {"SJYNSE", Align::Right}, {"status"}});
+                    {"NSRS", Align::Right}, {"NSRC", Align::Right}, {"SJYNSE", Align::Right}, {"status"},
+                    {"actions"}});
 }
 
 void AddDeclaration(TextTable& table, IJWRYNDSBDeclareInfo* info) {
   table.AddRow({SafeText(info->GetWYSBH()), info->GetSDYF(), info->GetBBLB(), SafeText(info->GetBBMC()),
                 std::to_string(info->GetSBLX()), std::to_string(info->GetSBCS()), std::to_string(info->GetNSRS()),
-                std::to_string(info->GetNSRC()), info->GetPropTextByName("SJYNSE"), info->SBStatusName()});
+                std::to_string(info->GetNSRC()), info->GetPropTextByName("SJYNSE"), info->SBStatusName(),
+                ActionsText(info)});
 }
 
 // The stored latest versions (of one month when given); false after

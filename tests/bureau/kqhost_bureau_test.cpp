@@ -96,7 +96,7 @@ TEST_F(KqhostBureau, BadUsageIsStatusTwo) {
     const char* message;  // part of the error line, when the command names it
   };
   const Case cases[] = {
-      {"bureau answer 6012", "needs --result N, --no-answer or --clear"},
+      {"bureau answer 6012", "needs --result N, --no-answer, --broken KIND or --clear"},
       {"bureau answer 60/12 --result 1", "letters and digits"},
       {"bureau answer 6012 --result x", ""},
       {"bureau answer 6012 --result 4294967296", ""},

@@ -10,7 +10,10 @@
 //   GET /bureau/declarations  lists what the bureau holds, each with WYSBH,
 //       SDYF, BBLB, SBLX, taxpayers, rows, tax (the rows' ybtse, still to
 //       pay), ynse (their tax payable), accepted, checks (name, ok, message),
-//       sender and received.
+//       sender and received;
+//   PUT /bureau/payment-answers/CODE  {"form": TEXT, "returnCode": TEXT,
+//       "message": TEXT} sets the next reply form of "6043" or "6044";
+//   GET /bureau/deductions  the deductions made: yzpzxh, dzsphm, WYSBH, amount.
 // The client side answers false with the reason when the bureau cannot be
 // reached or answers something else.
 #pragma once
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "bureau/bureau_store.h"
+#include "bureau/payment_ledger.h"
 
 namespace kq::bureau {
 
@@ -27,6 +31,8 @@ inline constexpr const char* kAnswersPath = "/bureau/answers/";
 inline constexpr const char* kDeclarationsPath = "/bureau/declarations";
 inline constexpr const char* kPendingAnswersPath = "/bureau/answers";
 inline constexpr const char* kServicesPath = "/bureau/services";
+inline constexpr const char* kPaymentAnswersPath = "/bureau/payment-answers/";
+inline constexpr const char* kDeductionsPath = "/bureau/deductions";
 
 struct PendingAnswer {
   std::string businessCode;
@@ -55,5 +61,14 @@ std::string PendingAnswersToJson(const std::vector<PendingAnswer>& list);
 // The list as the bureau sent it (JSON text) and parsed.
 [[nodiscard]] bool FetchDeclarations(const std::string& bureauUrl, std::vector<HeldDeclaration>& out,
                                      std::string* json, std::string* error);
+
+// The reply forms a payment code can be set to.
+bool IsPaymentForm(const std::string& form);
+std::string PaymentAnswerToJson(const PaymentAnswer& answer);
+[[nodiscard]] bool PaymentAnswerFromJson(const std::string& text, PaymentAnswer& out, std::string* error);
+std::string DeductionsToJson(const std::vector<VoucherDeduction>& list);
+[[nodiscard]] bool SetPaymentAnswer(const std::string& bureauUrl, const std::string& businessCode,
+                                    const PaymentAnswer& answer, std::string* error);
+[[nodiscard]] bool FetchDeductions(const std::string& bureauUrl, std::vector<VoucherDeduction>& out, std::string* error);
 
 }  // namespace kq::bureau

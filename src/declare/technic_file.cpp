@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
+#include "kq/base/base64.h"
 #include "kq/base/file_system.h"
-#include "src/declare/base64.h"
 #include "src/declare/clock.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"

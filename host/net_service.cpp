@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/app_environment.h"
-#include "host/base64.h"
+#include "kq/base/base64.h"
 #include "host/net_request.h"
 #include "host/net_wire.h"
 #include "host/whole_file.h"

@@ -245,7 +245,7 @@ CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global) {
                 return UsageError("bureau answer", "--result and --no-answer exclude each other");
               if (result->count() == 0 && silent->count() == 0 && clear->count() == 0 && args->broken.empty() &&
                   reply->count() == 0)
-                return UsageError("bureau answer", "needs --result N, --no-answer, --broken KIND, --reply FORM or --clear");
+                return UsageError("bureau answer", "needs --result N, --no-answer, --broken KIND or --clear");
               if (reply->count() > 0 && args->code != "6043" && args->code != "6044")
                 return UsageError("bureau answer", "--reply is for the owed tax (6043) and the payment (6044)");
               if (!args->broken.empty() && args->code != "6022")

@@ -1,6 +1,7 @@
 #include "app/declaration.h"
 
 #include "app/declaration_actions.h"
+#include "app/net_result_codes.h"
 #include "app/output.h"
 #include "app/text_table.h"
 
@@ -56,6 +57,19 @@ void Describe(SettleResult& r, const Ref<IJWRYNDSBDeclareInfos>& infos) {
   r.table = table;
 }
 
+// What a generation changed in a declaration: "new", "unchanged", or the
+// fields whose stored values changed ("NSRC 8 -> 7, SJYNSE 300.00 -> 0.00").
+std::string ChangeOf(IJWRYNDSBDeclareInfo* before, IJWRYNDSBDeclareInfo* now) {
+  if (!before) return "new";
+  std::string changed;
+  for (int32_t i = 0; i < now->GetPropCount(); ++i) {
+    const std::string name = now->GetPropName(i);
+    const std::string was = before->GetPropTextByName(name), is = now->GetPropText(i);
+    if (was != is) changed += (changed.empty() ? "" : ", ") + name + " " + SafeText(was) + " -> " + SafeText(is);
+  }
+  return changed.empty() ? "unchanged" : changed;
+}
+
 // "Nothing to send" is done, not failed (exit 0), with its real cause.
 SettleResult NothingToSend(const std::string& month, const Ref<IJWRYNDSBDeclareInfos>& latest) {
   bool anyData = false;
@@ -82,6 +96,8 @@ SettleResult GenerateDeclarations(ModuleSession& session, const std::string& mon
   IJWRYNDSBDeclareManager* manager = session.DeclareManager();
   if (!manager) return Status(session.status());
   const std::string sdyf = month.empty() ? session.CurrentMonth() : month;
+  Ref<IJWRYNDSBDeclareInfos> before;
+  if (!LoadLatest(session, manager, sdyf, before)) return Status(session.status());
   if (manager->GenerateDeclareInfo(sdyf, session.Progress().get()) != 0)
     return Status(session.ModuleFailure("could not generate the declarations of " + sdyf, manager->LastError().get()));
   // What was stored is what is printed.
@@ -91,6 +107,13 @@ SettleResult GenerateDeclarations(ModuleSession& session, const std::string& mon
   r.json["month"] = sdyf;
   Describe(r, infos);
   r.text += Counted(infos->GetCount(), "declaration") + " of month " + sdyf + ".\n";
+  r.json["changes"] = nlohmann::json::object();
+  for (int32_t i = 0; i < infos->GetCount(); ++i) {
+    Ref<IJWRYNDSBDeclareInfo> now = infos->GetInfo(i);
+    const std::string change = ChangeOf(before->FindByWYSBH(now->GetWYSBH()).get(), now.get());
+    r.json["changes"][SafeText(now->GetWYSBH())] = change;
+    r.text += SafeText(now->GetWYSBH()) + " (" + SafeText(now->GetBBMC()) + "): " + change + "\n";
+  }
   return r;
 }
 
@@ -130,7 +153,16 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
 
   const int32_t result = manager->Declare(selected.get(), session.Progress().get());
   SettleResult r;
-  if (result != 0) r.status = session.ModuleFailure("the declarations were not all sent", manager->LastError().get());
+  // The network service's last answer: the code of the bureau (or the link).
+  const int netCode = session.Host().services().net->ErrorInfo()->GetErrorCode();
+  if (result != 0) {
+    IErrorInfo* error = manager->LastError().get();
+    // A code without a message says what it means.
+    r.status = error->GetErrorMessage().empty()
+                   ? session.Failed("the declarations were not all sent", error->GetErrorCode(),
+                                    NetResultMeaning(session.Host().config().dataDir, error->GetErrorCode()))
+                   : session.ModuleFailure("the declarations were not all sent", error);
+  }
   // Each as it is stored now: sent ones are locked, a failed one is back
   // to "未申报", the ones after it were not attempted.
   Ref<IJWRYNDSBDeclareInfos> after;
@@ -143,6 +175,12 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
   for (int32_t i = 0; i < shown->GetCount(); ++i) sent += shown->GetInfo(i)->GetSBBZ() == 2 ? 1 : 0;
   r.json["sent"] = sent;
   r.text += Counted(sent, "declaration") + " sent to the bureau.\n";
+  if (result == 0 && netCode != 0) {
+    // Sent, under a code of success other than the plain one: shown.
+    const std::string meaning = NetResultMeaning(session.Host().config().dataDir, netCode);
+    r.json["bureauCode"] = netCode;
+    r.text += "The bureau answered code " + std::to_string(netCode) + (meaning.empty() ? "" : ": " + meaning) + ".\n";
+  }
   return r;
 }
 

@@ -16,6 +16,7 @@
 #include "bureau/bureau_control.h"
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
+#include "bureau/held_serial.h"
 #include "bureau/request_serial.h"
 #include "bureau/xml_schemas.h"
 #include "host/base64.h"
@@ -104,6 +105,9 @@ class Bureau::Impl {
                  [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     server_.Put(std::string(kAnswersPath) + "([0-9A-Za-z]+)",
                 [this](const httplib::Request& req, httplib::Response& res) { PutAnswer(req, res); });
+    server_.Get(std::string(wire::kHeldPath) + "(.+)", [this](const httplib::Request& req, httplib::Response& res) {
+      Guarded(res, [&] { res.set_content(HeldSerialAnswer(store_, receiveMutex_, req.matches[1]), "application/json"); });
+    });
     server_.Get(kDeclarationsPath, [this](const httplib::Request&, httplib::Response& res) {
       Guarded(res, [&] { res.set_content(DeclarationsToJson(store_.Declarations()), "application/json"); });
     });

@@ -8,6 +8,7 @@
 #include "app/progress_bar.h"
 #include "host/host.h"
 #include "host/schema.h"
+#include "kq/base/file_system.h"
 #include "kq/base/month.h"
 #include "platform/codepage.h"
 
@@ -155,6 +156,20 @@ std::string ModuleSession::TakeReportFile(const std::string& file) {
   std::filesystem::remove(file, ec);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+ReportFiles ModuleSession::ReportFilesNow() {
+  ReportFiles files;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(options_.work, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".~tmp" && it->is_regular_file(ec)) files.insert(it->path().string());
+  return files;
+}
+
+void ModuleSession::RemoveReportsSince(const ReportFiles& before) {
+  for (const std::string& file : ReportFilesNow())
+    if (!before.count(file) && !Files().Remove(file).ok())
+      host_->services().debugger->ErrorA("kqhost " + command_ + ": cannot remove the report " + file, "", 0);
 }
 
 std::string ModuleSession::MonthNote() {

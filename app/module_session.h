@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/bureau_link.h"
@@ -20,6 +21,8 @@
 #include "kq/progress_view.h"
 
 namespace kq::app {
+
+using ReportFiles = std::set<std::string>;
 
 enum class DatabaseUse {
   Existing,  // the database must exist (every command but init)
@@ -86,6 +89,11 @@ class ModuleSession {
   // The same for the report file itself (one summary's row report named in
   // a batch report); empty when there is none.
   std::string TakeReportFile(const std::string& file);
+  // The module's report files (".~tmp") in the working folder now; and the
+  // removal of those made since then (the reports of a batch's parts, which
+  // the batch's own report counts), as the host removes reports once shown.
+  ReportFiles ReportFilesNow();
+  void RemoveReportsSince(const ReportFiles& before);
   // A note when the current month's tax year has no wage or bonus returns
   // (a wrong --month or none imported yet); empty otherwise.
   std::string MonthNote();

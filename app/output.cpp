@@ -21,6 +21,20 @@ std::string SafeText(const std::string& text) {
   return out;
 }
 
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (std::string_view rest(text); !rest.empty();) {
+    const size_t end = rest.find_first_of("\r\n");
+    if (!out.empty() && end != 0) out += ' ';
+    out.append(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 std::string Counted(long long n, const std::string& singular, const std::string& plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural.empty() ? singular + "s" : plural);
 }
@@ -161,13 +175,13 @@ int Failure(const GlobalOptions& options, const std::string& sentence, int code,
             const std::string& cause) {
   (void)options;  // the run's mode is process-wide (SetJsonOutput)
   std::string line = "kqhost: " + sentence;
-  if (!message.empty()) line += ": " + message;
+  if (!message.empty()) line += ": " + OneLine(message);
   if (code != 0) line += " (code " + std::to_string(code) + ")";
   std::cerr << SafeText(line) << "\n";
-  if (!cause.empty()) std::cerr << "kqhost: the database says: " << SafeText(cause) << "\n";
+  if (!cause.empty()) std::cerr << "kqhost: the database says: " << SafeText(OneLine(cause)) << "\n";
   std::cerr.flush();
   const bool first = !FailureRecorded();
-  RecordFailure(code, message.empty() ? sentence : sentence + ": " + message);
+  RecordFailure(code, message.empty() ? sentence : sentence + ": " + OneLine(message));
   if (first && !cause.empty()) TheDocument().error["cause"] = SafeText(cause);
   return kExitFailure;
 }

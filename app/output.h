@@ -31,6 +31,12 @@ constexpr int kCodeUsage = kExitUsage;
 // text with every byte sequence that is not UTF-8 replaced by U+FFFD.
 std::string SafeText(const std::string& text);
 
+// The text up to its first line break.
+std::string FirstLine(const std::string& text);
+
+// The lines of text joined by single spaces (a report in an error line).
+std::string OneLine(const std::string& text);
+
 // "1 row", "3 rows"; plural defaults to singular + "s".
 std::string Counted(long long n, const std::string& singular, const std::string& plural = "");
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <unordered_set>
 
@@ -172,25 +173,49 @@ const AmountColumn kShownAmounts[] = {
     {"YBTSE", [](Row* r) { return r->GetYBTSE(); }, true},
 };
 
+// The year's total of each summed amount; none where the sum leaves the
+// range of an amount.
+using Totals = std::vector<std::optional<Currency>>;
+Totals YearTotals(const std::vector<Ref<IJWRYNDSBTaxDetailItem>>& rows) {
+  Totals totals(std::size(kShownAmounts), Currency{});
+  for (const Ref<IJWRYNDSBTaxDetailItem>& row : rows)
+    for (size_t i = 0; i < std::size(kShownAmounts); ++i) {
+      if (!totals[i]) continue;
+      try {
+        *totals[i] += kShownAmounts[i].get(row.get());
+      } catch (const RangeError&) {
+        totals[i].reset();
+      }
+    }
+  return totals;
+}
+
+// The totals by name, null where out of range.
+nlohmann::json TotalsJson(const Totals& totals) {
+  nlohmann::json j = nlohmann::json::object();
+  for (size_t i = 0; i < std::size(kShownAmounts); ++i)
+    if (kShownAmounts[i].summed)
+      j[kShownAmounts[i].name] = totals[i] ? nlohmann::json(totals[i]->ToDouble()) : nlohmann::json();
+  return j;
+}
+
+const char* const kOutOfRange = "out of range";
+
 std::string RowsTable(const std::vector<Ref<IJWRYNDSBTaxDetailItem>>& rows, bool withTotals) {
   std::vector<TextTable::Column> columns = {{"XHBS", Align::Right}, {"MXSDYF"}, {"SDXM"}};
   for (const AmountColumn& a : kShownAmounts) columns.push_back({a.name, Align::Right});
   TextTable table(columns);
-  std::vector<Currency> totals(std::size(kShownAmounts));
   for (const Ref<IJWRYNDSBTaxDetailItem>& row : rows) {
     std::vector<std::string> cells = {std::to_string(row->GetXHBS()), row->GetMXSDYF(), row->GetSDXM()};
-    for (size_t i = 0; i < std::size(kShownAmounts); ++i) {
-      const Currency v = kShownAmounts[i].get(row.get());
-      cells.push_back(AmountText(v));
-      totals[i].raw += v.raw;
-    }
+    for (const AmountColumn& a : kShownAmounts) cells.push_back(AmountText(a.get(row.get())));
     table.AddRow(cells);
   }
   if (!withTotals) return table.Render();
+  const Totals totals = YearTotals(rows);
   table.AddRule();
   std::vector<std::string> cells = {"", "total", ""};
   for (size_t i = 0; i < std::size(kShownAmounts); ++i)
-    cells.push_back(kShownAmounts[i].summed ? AmountText(totals[i]) : "");
+    cells.push_back(!kShownAmounts[i].summed ? "" : totals[i] ? AmountText(*totals[i]) : kOutOfRange);
   table.AddRow(cells);
   return table.Render();
 }
@@ -257,24 +282,6 @@ std::string FailuresText(const std::vector<BatchFailure>& failures, const std::s
   return text;
 }
 
-// The causes of the failed summaries of a summary batch's report, in batch
-// order: the lines under "其中：", each the summary's own message or the
-// report of its rows (a file, read and removed).
-std::vector<std::string> ReportCauses(ModuleSession& session, const std::string& report) {
-  std::vector<std::string> causes;
-  const size_t at = report.find("其中：");
-  if (at == std::string::npos) return causes;
-  std::istringstream lines(report.substr(at + std::string("其中：").size()));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    if (line.size() > 5 && line.compare(line.size() - 5, 5, ".~tmp") == 0) line = session.TakeReportFile(line);
-    causes.push_back(line);
-  }
-  return causes;
-}
-
-
 // Saves the one summary with saveType; kExitOk with the report's text, or
 // the status of the failure printed.
 int SaveSummary(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType,
@@ -288,13 +295,35 @@ int SaveSummary(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const 
   return kExitOk;
 }
 
-// A save that reported success but left the database otherwise: the cause
-// from its report and the database's last error.
+// The count of successes in a save's report ("共处理1条记录：成功1条。"), the
+// module's own answer to what it stored; 0 when the report names none.
+long long ReportedSuccesses(const std::string& report) {
+  const std::string first = FirstLine(report);
+  const std::string word = "成功";
+  const size_t at = first.find(word);
+  if (at == std::string::npos) return 0;
+  long long n = 0;
+  for (size_t i = at + word.size(); i < first.size() && first[i] >= '0' && first[i] <= '9' && n < 1000000000; ++i)
+    n = n * 10 + (first[i] - '0');
+  return n;
+}
+
+// A save whose work is not in the database: the module's report when it
+// says so, the database's last error beside it.
 int NotDone(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std::string& what,
             const std::string& report) {
-  const std::vector<std::string> causes = ReportCauses(session, report);
   return session.Failed("the settlement " + summary->GetWYID() + " of " + TaxpayerId(summary) + " was not " + what,
-                        0, causes.empty() ? report : causes.front(), session.Database().LastErrorText());
+                        kErrBusiness, report.empty() ? "the module wrote nothing" : report,
+                        session.Database().LastErrorText());
+}
+
+// A declared settlement is the declaration's: it is changed only through an
+// amendment. Exit 1 with the refusal, or kExitOk.
+int RefuseDeclared(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std::string& change) {
+  if (!summary->GetIsDeclared()) return kExitOk;
+  return session.Failed("the settlement " + summary->GetWYID() + " of " + TaxpayerId(summary) +
+                            " is declared and cannot be " + change,
+                        kErrBusiness, "its declaration of month " + summary->GetSDYF() + " holds it");
 }
 
 }  // namespace
@@ -412,6 +441,7 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
   }
 
   manager->LastError()->ClearError();
+  const ReportFiles reportsBefore = session.ReportFilesNow();
   Ref<IJWRYNDSBTaxSummaryItems> generated;
   const int32_t result = older ? manager->GenerateTaxItemsByNsr(taxpayers.get(), generated, progress.get())
                                : manager->GenerateTaxItemsByNsrNew(taxpayers.get(), generated, progress.get());
@@ -420,26 +450,35 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
   const std::string report = session.TakeReport(manager->LastError().get());
   r.json["report"] = {{"text", report}};
 
-  // What was stored is what is printed: a generated summary counts when the
-  // table holds its WYID (it is stored as generated: no load again).
+  // Each taxpayer's outcome from the module's answer and the table: stored
+  // when the table holds the WYID of the settlement made for it; failed when
+  // none was made or it is not stored. The report is shown, not read for
+  // causes; the database's last error names the cause once.
   std::vector<int32_t> storedAt;  // positions in generated
   std::vector<BatchFailure> failures;
   {
     std::unordered_set<std::string> stored;
     if (!StoredWyids(session, month, stored)) return Status(session.status());
-    const std::vector<std::string> causes = ReportCauses(session, report);
+    const std::string dbCause = session.Database().LastErrorText();
+    const std::string cause =
+        !dbCause.empty() ? dbCause : report.empty() ? "the module made no settlement" : FirstLine(report);
+    const auto failed = [&](const std::string& nsrid, const std::string& xm) {
+      failures.push_back({nsrid, xm, cause});
+      r.json["failed"].push_back({{"NSRID", SafeText(nsrid)}, {"XM", SafeText(xm)}, {"cause", SafeText(cause)}});
+    };
+    std::unordered_set<std::string> made;
     for (int32_t i = 0; i < generated->GetCount(); ++i) {
       Ref<IJWRYNDSBTaxSummaryItem> s = generated->GetSummary(i);
-      if (stored.count(s->GetWYID())) {
+      made.insert(TaxpayerId(s.get()));
+      if (stored.count(s->GetWYID()))
         storedAt.push_back(i);
-        continue;
-      }
-      const std::string cause = failures.size() < causes.size() ? causes[failures.size()] : report;
-      failures.push_back({TaxpayerId(s.get()), TaxpayerName(s.get()), cause});
-      r.json["failed"].push_back({{"NSRID", SafeText(TaxpayerId(s.get()))},
-                                  {"XM", SafeText(TaxpayerName(s.get()))}, {"cause", SafeText(cause)}});
+      else
+        failed(TaxpayerId(s.get()), TaxpayerName(s.get()));
     }
+    for (int32_t i = 0; i < taxpayers->GetCount(); ++i)
+      if (Ref<INsrItem> t = taxpayers->GetNsrItem(i); !made.count(t->NSRID())) failed(t->NSRID(), t->XM());
   }
+  session.RemoveReportsSince(reportsBefore);
   const auto storedCount = static_cast<long long>(storedAt.size());
   if (!session.options().json) {
     TextTable table = SummaryTable();
@@ -450,14 +489,10 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
   r.list = [generated, storedAt = std::move(storedAt)](const auto& take) {
     for (int32_t i : storedAt) take(SummaryJson(generated->GetSummary(i).get()));
   };
-  // The report's first line counts; its failures follow grouped by cause.
-  if (!report.empty()) r.text += "The module's report: " + report.substr(0, report.find_first_of("\r\n")) + "\n";
+  // The report's first line counts; the failures follow with their cause.
+  if (!report.empty()) r.text += "The module's report: " + FirstLine(report) + "\n";
   r.text += "Generated and stored " + Counted(storedCount, "settlement") + " for month " + month + ".\n";
-  if (!failures.empty()) {
-    r.text += FailuresText(failures, "settlement");
-    if (const std::string cause = session.Database().LastErrorText(); !cause.empty())
-      r.text += "The database's last error: " + cause + "\n";
-  }
+  if (!failures.empty()) r.text += FailuresText(failures, "settlement");
   if (const std::string note = session.MonthNote(); !note.empty()) r.text += note + "\n";
   if (!failures.empty() || !r.json["refused"].empty()) r.status = kExitFailure;
   return r;
@@ -502,6 +537,7 @@ SettleResult Show(ModuleSession& session, const std::string& wyid) {
     for (const Ref<IJWRYNDSBTaxDetailItem>& row : Rows(summary.get())) take(ObjectJson(row.get()));
   };
   const auto rows = Rows(summary.get());
+  r.json["totals"] = TotalsJson(YearTotals(rows));
   r.text = "Settlement " + wyid + " of " + TaxpayerId(summary.get()) + " " + TaxpayerName(summary.get()) +
            ", tax year " + summary->GetSBND() + ", month " + summary->GetSDYF() + ", category " +
            summary->GetBBLB() + (summary->GetIsDeclared() ? ", declared" : "") + "\n" + RowsTable(rows, true);
@@ -530,6 +566,7 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
   if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
   Ref<IJWRYNDSBTaxDetailItem> row = RowOfMonth(summary.get(), month);
   if (!row) return Status(UsageError("settle set", "settlement " + wyid + " has no row " + month));
+  if (int status = RefuseDeclared(session, summary.get(), "changed"); status != kExitOk) return Status(status);
   for (const auto& [field, value] : values) {
     try {
       row->SetPropTextByName(field, value);
@@ -558,16 +595,24 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
   if (int status = SaveSummary(session, summary.get(), kSaveUpdate, "could not save the settlement", report);
       status != kExitOk)
     return Status(status);
+  // Saved when the module says it saved the settlement and the row read
+  // back is the row computed.
+  if (ReportedSuccesses(report) < 1) return Status(NotDone(session, summary.get(), "stored", report));
 
   // What was stored is what is printed: the row read back.
   Ref<IJWRYNDSBTaxSummaryItem> saved;
   if (int status = LoadSummary(session, wyid, saved); status != kExitOk) return Status(status);
   Ref<IJWRYNDSBTaxDetailItem> stored = RowOfMonth(saved.get(), month);
-  nlohmann::json storedJson = stored ? ObjectJson(stored.get()) : nlohmann::json();
-  bool same = stored != nullptr;
+  if (!stored) return Status(NotDone(session, summary.get(), "stored", report));
+  const nlohmann::json storedJson = ObjectJson(stored.get());
+  std::string differs;
   for (const auto& [name, value] : intended.items())
-    if (!Among(name, kInternalFields) && (!storedJson.contains(name) || storedJson[name] != value)) same = false;
-  if (!same) return Status(NotDone(session, summary.get(), "stored", report));
+    if (!Among(name, kInternalFields) && (!storedJson.contains(name) || storedJson[name] != value))
+      differs += (differs.empty() ? "" : ", ") + name + " " + value.dump() + " stored as " +
+                 (storedJson.contains(name) ? storedJson[name].dump() : "nothing");
+  if (!differs.empty())
+    return Status(session.Failed("the settlement " + wyid + " was stored otherwise than computed; nothing was saved",
+                                 kErrBusiness, differs));
   if (!transaction.Commit()) return Status(session.status());
   SettleResult r;
   r.json = {{"WYID", wyid}, {"row", storedJson}, {"computed", computed}, {"report", {{"text", report}}}};
@@ -605,6 +650,7 @@ SettleResult Delete(ModuleSession& session, const std::string& wyid) {
   if (!transaction.Begin()) return Status(session.status());
   Ref<IJWRYNDSBTaxSummaryItem> summary;
   if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
+  if (int status = RefuseDeclared(session, summary.get(), "deleted"); status != kExitOk) return Status(status);
   std::string report;
   if (int status = SaveSummary(session, summary.get(), kSaveDelete, "could not delete the settlement", report);
       status != kExitOk)

@@ -17,6 +17,7 @@
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
 #include "bureau/held_serial.h"
+#include "bureau/rate_table.h"
 #include "bureau/request_serial.h"
 #include "bureau/xml_schemas.h"
 #include "host/base64.h"
@@ -31,8 +32,6 @@ namespace kq::bureau {
 namespace {
 
 namespace wire = host::netwire;
-
-constexpr size_t kMaxRequestBytes = size_t(512) << 20;
 
 // What the bureau answers to one request.
 struct Answer {
@@ -58,6 +57,7 @@ class Bureau::Impl {
   explicit Impl(const BureauConfig& config)
       : config_(config),
         schemas_(Folder(config.schemaDir)),
+        rates_(RateTables::Load(Folder(config.schemaDir) + "tax_tables.csv")),
         store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
     services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
     Routes();
@@ -100,13 +100,13 @@ class Bureau::Impl {
 
  private:
   void Routes() {
-    server_.set_payload_max_length(kMaxRequestBytes);
+    server_.set_payload_max_length(config_.maxRequestBytes);
     server_.Post(std::string(wire::kRequestPath) + "([0-9A-Za-z]+)",
                  [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     server_.Put(std::string(kAnswersPath) + "([0-9A-Za-z]+)",
                 [this](const httplib::Request& req, httplib::Response& res) { PutAnswer(req, res); });
     server_.Get(std::string(wire::kHeldPath) + "(.+)", [this](const httplib::Request& req, httplib::Response& res) {
-      Guarded(res, [&] { res.set_content(HeldSerialAnswer(store_, receiveMutex_, req.matches[1]), "application/json"); });
+      Guarded(res, [&] { res.set_content(heldSerials_.Answer(store_, req.matches[1]), "application/json"); });
     });
     server_.Get(kDeclarationsPath, [this](const httplib::Request&, httplib::Response& res) {
       Guarded(res, [&] { res.set_content(DeclarationsToJson(store_.Declarations()), "application/json"); });
@@ -186,31 +186,42 @@ class Bureau::Impl {
   Answer ReceiveDeclaration6012(const httplib::Request& req) {
     RequestHead head{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kParams)};
     if (std::string why = SerialFormProblem(head.serial); !why.empty()) return {wire::kBadAnswer, why, {}};
+    HeldSerials::Receiving receiving = heldSerials_.Receive(head.serial);
     std::vector<Attachment> attachments;
     auto range = req.files.equal_range(wire::kAttachment);
     for (auto it = range.first; it != range.second; ++it)
       attachments.push_back({it->second.filename, it->second.content});
     if (attachments.empty()) return {wire::kBadAnswer, "the declaration request " + head.serial + " carries no envelope", {}};
-    std::lock_guard lock(receiveMutex_);
-    ReceivedDeclaration d = ReceiveDeclaration(head, attachments, schemas_, config_.password);
-    if (!d.unreadable.empty()) return {wire::kBadAnswer, "the declaration cannot be read: " + d.unreadable, {}};
-    if (std::optional<HeldSerial> held = store_.Holding(d.WYSBH)) {
-      if (held->sender != d.sender)
-        return {wire::kBadAnswer, "the serial " + d.WYSBH + " is held for another sender; nothing was kept", {}};
-      if (held->accepted)
-        return {0, "received before: the declaration " + d.WYSBH + " is held accepted and is not replaced", {}};
+
+    const ReceiptRules rules{schemas_, rates_, config_.password, config_.maxUnpackedBytes};
+    DeclarationReceipt receipt(head, rules);
+    if (!receipt.ReadEnvelope(attachments)) return Unreadable(receipt.Result());
+    attachments.clear();
+    HeldSerial held;
+    std::unique_ptr<DeclarationWriter> writer = store_.BeginDeclaration(head.serial, receipt.Result().sender, &held);
+    if (!writer) {
+      if (held.sender != receipt.Result().sender)
+        return {wire::kBadAnswer, "the serial " + head.serial + " is held for another sender; nothing was kept", {}};
+      return {0, "received before: the declaration " + head.serial + " is held accepted and is not replaced", {}};
     }
-    store_.SaveDeclaration(d);
+    receipt.ReadDeclaration(*writer);
+    if (!receipt.Result().unreadable.empty()) return Unreadable(receipt.Result());
+    writer->Finish(receipt.Result());
     return {0, "received", {}};
+  }
+
+  static Answer Unreadable(const ReceivedDeclaration& d) {
+    return {wire::kBadAnswer, "the declaration cannot be read: " + d.unreadable, {}};
   }
 
   BureauConfig config_;
   XmlSchemas schemas_;
+  RateTables rates_;
   BureauStore store_;
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
-  std::mutex receiveMutex_;  // one declaration is read at a time
+  HeldSerials heldSerials_{std::chrono::seconds(30)};
   std::mutex holdMutex_;
   std::condition_variable held_;
   bool stopping_ = false;

@@ -4,6 +4,7 @@
 // tests set its next answers and read what it holds.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,11 @@ struct BureauConfig {
   // How long a request set to get no answer is held before the connection
   // is closed without one (the bureau stopping ends it at once).
   long silentHoldMs = 120000;
+
+  // Limits, sized so that a declaration of 50,000 taxpayers (about 25 MB
+  // of request, 1.7 GB of business files) passes with room to spare.
+  size_t maxRequestBytes = size_t(256) << 20;      // the whole HTTP request
+  uint64_t maxUnpackedBytes = uint64_t(6) << 30;   // all members of a declaration's archive
 };
 
 class Bureau {

@@ -9,7 +9,10 @@ BureauDb::BureauDb(const std::string& path, const std::string& schemaSql) {
     db_ = nullptr;
     throw BureauDbError("cannot open the bureau database " + path + ": " + why);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  // A declaration is stored in one transaction that may last seconds: the
+  // log journal lets the lists be read meanwhile, and a write waits for it.
+  sqlite3_busy_timeout(db_, 60000);
+  Exec("PRAGMA journal_mode = WAL");
   Exec("PRAGMA foreign_keys = ON");
   Exec(schemaSql.c_str());
 }

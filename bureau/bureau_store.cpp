@@ -16,38 +16,59 @@ std::string NowText() {
 
 }  // namespace
 
-BureauStore::BureauStore(const std::string& path, const std::string& schemaSql) : db_(path, schemaSql) {}
+BureauStore::BureauStore(const std::string& path, const std::string& schemaSql)
+    : db_(path, schemaSql), receiptDb_(path, schemaSql) {}
 
-void BureauStore::SaveDeclaration(const ReceivedDeclaration& d) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  Statement(db_, "DELETE FROM declarations WHERE WYSBH = ?").Bind(1, d.WYSBH).Run();
-  Statement(db_,
-            "INSERT INTO declarations (WYSBH, sender, DJXH, SDYF, BBLB, SBLX, taxpayers, row_count, tax, accepted, "
-            "received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-      .Bind(1, d.WYSBH)
-      .Bind(2, d.sender)
-      .Bind(3, d.DJXH)
-      .Bind(4, d.SDYF)
-      .Bind(5, d.BBLB)
-      .Bind(6, d.SBLX)
-      .Bind(7, d.Taxpayers())
-      .Bind(8, static_cast<int64_t>(d.rows.size()))
-      .Bind(9, d.Tax())
-      .Bind(10, int64_t{d.Accepted()})
-      .Bind(11, NowText())
+BureauStore::~BureauStore() = default;
+
+struct DeclarationWriter::State {
+  State(BureauDb& db, std::unique_lock<std::mutex> lock)
+      : lock(std::move(lock)),
+        db(db),
+        tx(db),
+        row(db,
+            "INSERT INTO declaration_rows (declaration_id, xh, nsrxm, zzlxdm, zzhm, nsrsbh, sdxmdm, zspmDm, sdqjq, "
+            "sdqjz, sre, ynssde, sl1, ynse, ybtse) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
+  std::unique_lock<std::mutex> lock;
+  BureauDb& db;
+  Transaction tx;
+  Statement row;
+  int64_t id = 0;
+};
+
+DeclarationWriter::DeclarationWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+DeclarationWriter::~DeclarationWriter() = default;
+
+void DeclarationWriter::Add(const DeclarationRow& r) {
+  Statement& row = state_->row;
+  row.Bind(1, state_->id).Bind(2, r.xh).Bind(3, r.nsrxm).Bind(4, r.zzlxdm).Bind(5, r.zzhm).Bind(6, r.nsrsbh);
+  row.Bind(7, r.sdxmdm).Bind(8, r.zspmDm).Bind(9, r.sdqjq).Bind(10, r.sdqjz).Bind(11, r.sre).Bind(12, r.ynssde);
+  row.Bind(13, r.sl1).Bind(14, r.ynse).Bind(15, r.ybtse).Run();
+}
+
+void DeclarationWriter::Clear() {
+  Statement(state_->db, "DELETE FROM declaration_rows WHERE declaration_id = ?").Bind(1, state_->id).Run();
+}
+
+void DeclarationWriter::Finish(const ReceivedDeclaration& d) {
+  BureauDb& db = state_->db;
+  const int64_t id = state_->id;
+  Statement(db,
+            "UPDATE declarations SET DJXH = ?, SDYF = ?, BBLB = ?, SBLX = ?, taxpayers = (SELECT COUNT(*) FROM "
+            "(SELECT DISTINCT zzlxdm, zzhm FROM declaration_rows WHERE declaration_id = ?)), row_count = ?, tax = ?, "
+            "accepted = ? WHERE id = ?")
+      .Bind(1, d.DJXH)
+      .Bind(2, d.SDYF)
+      .Bind(3, d.BBLB)
+      .Bind(4, d.SBLX)
+      .Bind(5, id)
+      .Bind(6, d.rowCount)
+      .Bind(7, d.tax)
+      .Bind(8, int64_t{d.Accepted()})
+      .Bind(9, id)
       .Run();
-  const int64_t id = db_.LastInsertId();
-
-  Statement row(db_,
-                "INSERT INTO declaration_rows (declaration_id, xh, nsrxm, zzlxdm, zzhm, nsrsbh, sdxmdm, zspmDm, sdqjq, "
-                "sdqjz, sre, ynssde, sl1, ynse, ybtse) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  for (const DeclarationRow& r : d.rows) {
-    row.Bind(1, id).Bind(2, r.xh).Bind(3, r.nsrxm).Bind(4, r.zzlxdm).Bind(5, r.zzhm).Bind(6, r.nsrsbh);
-    row.Bind(7, r.sdxmdm).Bind(8, r.zspmDm).Bind(9, r.sdqjq).Bind(10, r.sdqjz).Bind(11, r.sre).Bind(12, r.ynssde);
-    row.Bind(13, r.sl1).Bind(14, r.ynse).Bind(15, r.ybtse).Run();
-  }
-  Statement levy(db_,
+  Statement levy(db,
                  "INSERT INTO levy_entries (declaration_id, xh, zspmDm, grsdssdxmDm, skssqq, skssqz, sl1, sre, ynssde, "
                  "ynse, ybtse, kjskrc, zfsrrc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   for (const LevyEntry& e : d.levies) {
@@ -55,11 +76,38 @@ void BureauStore::SaveDeclaration(const ReceivedDeclaration& d) {
     levy.Bind(7, e.sl1).Bind(8, e.sre).Bind(9, e.ynssde).Bind(10, e.ynse).Bind(11, e.ybtse).Bind(12, e.kjskrc);
     levy.Bind(13, e.zfsrrc).Run();
   }
-  Statement check(db_, "INSERT INTO declaration_checks (declaration_id, seq, name, ok, message) VALUES (?, ?, ?, ?, ?)");
+  Statement check(db, "INSERT INTO declaration_checks (declaration_id, seq, name, ok, message) VALUES (?, ?, ?, ?, ?)");
   int64_t seq = 0;
   for (const CheckOutcome& c : d.checks)
     check.Bind(1, id).Bind(2, ++seq).Bind(3, c.name).Bind(4, int64_t{c.ok}).Bind(5, c.message).Run();
-  tx.Commit();
+  state_->tx.Commit();
+}
+
+std::unique_ptr<DeclarationWriter> BureauStore::BeginDeclaration(const std::string& serial, const std::string& sender,
+                                                                 HeldSerial* held) {
+  auto state = std::make_unique<DeclarationWriter::State>(receiptDb_, std::unique_lock(receiptMutex_));
+  // Decided inside the write transaction: no other process slips a
+  // declaration under the serial between the look and the write.
+  Statement q(receiptDb_, "SELECT sender, accepted FROM declarations WHERE WYSBH = ?");
+  q.Bind(1, serial);
+  if (q.Step()) {
+    HeldSerial h{q.Text(0), q.Int(1) != 0};
+    q.Reset();
+    if (h.accepted || h.sender != sender) {
+      if (held) *held = h;
+      return nullptr;
+    }
+    Statement(receiptDb_, "DELETE FROM declarations WHERE WYSBH = ?").Bind(1, serial).Run();
+  }
+  Statement(receiptDb_,
+            "INSERT INTO declarations (WYSBH, sender, DJXH, SDYF, BBLB, SBLX, taxpayers, row_count, tax, accepted, "
+            "received_at) VALUES (?, ?, '', '', '', -1, 0, 0, 0, 0, ?)")
+      .Bind(1, serial)
+      .Bind(2, sender)
+      .Bind(3, NowText())
+      .Run();
+  state->id = receiptDb_.LastInsertId();
+  return std::unique_ptr<DeclarationWriter>(new DeclarationWriter(std::move(state)));
 }
 
 std::optional<HeldSerial> BureauStore::Holding(const std::string& serial) {

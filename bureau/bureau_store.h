@@ -4,6 +4,7 @@
 // raises BureauDbError when the database fails.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,14 +39,38 @@ struct HeldSerial {
   bool accepted = false;
 };
 
+// A declaration being stored, in one transaction of its own connection:
+// the rows as they are read, the rest when it is finished. Until Finish
+// nothing of it is kept (a writer ended without it rolls back), while the
+// store goes on answering its other operations.
+class DeclarationWriter : public RowSink {
+ public:
+  ~DeclarationWriter();
+  void Add(const DeclarationRow& row) override;
+  void Clear() override;
+  // Stores the declaration's head, entries and checks and commits.
+  void Finish(const ReceivedDeclaration& d);
+
+ private:
+  friend class BureauStore;
+  struct State;
+  explicit DeclarationWriter(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
 class BureauStore {
  public:
   // Opens the database file (created when missing) with the schema text.
   BureauStore(const std::string& path, const std::string& schemaSql);
+  ~BureauStore();
 
-  // Stores a received declaration in one transaction; one held under the
-  // same serial is replaced.
-  void SaveDeclaration(const ReceivedDeclaration& d);
+  // Starts storing a declaration of the sender under the serial, replacing
+  // a refused one of the same sender held under it. Null, with what is held
+  // in *held, when the serial is held accepted or for another sender: what
+  // the bureau accepted is never replaced. One writer at a time: a second
+  // waits for the first to end.
+  std::unique_ptr<DeclarationWriter> BeginDeclaration(const std::string& serial, const std::string& sender,
+                                                      HeldSerial* held);
   // The declaration held under the serial, if any.
   std::optional<HeldSerial> Holding(const std::string& serial);
   // Every held declaration, in the order received.
@@ -56,8 +81,10 @@ class BureauStore {
   std::optional<NextAnswer> TakeNextAnswer(const std::string& businessCode);
 
  private:
-  std::mutex mutex_;
+  std::mutex mutex_;  // over db_
   BureauDb db_;
+  std::mutex receiptMutex_;  // over receiptDb_, held by a writer
+  BureauDb receiptDb_;
 };
 
 }  // namespace kq::bureau

@@ -56,19 +56,6 @@ constexpr TotalOfRows kTotals[] = {
     {"hjYkjse", "ykjse"},       {"hjYbtse", "ybtse"},
 };
 
-struct ItemSums {
-  Currency sre, ynse, ynssde, ybtse;
-  int64_t withheld = 0, paid = 0;
-  void Add(int64_t sreRaw, int64_t ynseRaw, int64_t ynssdeRaw, int64_t ybtseRaw) {
-    sre += Currency::FromRaw(sreRaw);
-    ynse += Currency::FromRaw(ynseRaw);
-    ynssde += Currency::FromRaw(ynssdeRaw);
-    ybtse += Currency::FromRaw(ybtseRaw);
-  }
-  static void Count(int64_t& total, int64_t n) {
-    if (__builtin_add_overflow(total, n, &total)) ThrowAmountRange();
-  }
-};
 
 }  // namespace
 
@@ -140,29 +127,26 @@ CheckOutcome CheckTotals(const WithholdingReport& report) {
 
 CheckOutcome CheckRowCount(const WithholdingReport& report) {
   const std::string kjrs = Head(report, "kjrs");
-  const std::string rows = std::to_string(report.rows.size());
+  const std::string rows = std::to_string(report.rowCount);
   if (kjrs != rows) return Failed(kCheckRowCount, "kjrs " + kjrs + " is not the number of rows " + rows);
   return Ok(kCheckRowCount, "kjrs " + kjrs + " is the number of rows");
 }
 
+CheckOutcome CheckRows(const WithholdingReport& report) {
+  if (!report.rowProblem.empty()) return Failed(kCheckRows, report.rowProblem);
+  return Ok(kCheckRows, "every row's tax is the tax table's");
+}
+
 CheckOutcome CheckCertificate(const WithholdingReport& report, const Certificate& certificate) {
   if (certificate.entries.empty()) return Failed(kCheckCertificate, "the certificate has no entry");
-  std::map<std::string, ItemSums> fromRows, fromEntries;
-  for (const DeclarationRow& r : report.rows) {
-    ItemSums& s = fromRows[r.zspmDm];
-    s.Add(r.sre, r.ynse, r.ynssde, r.ybtse);
-    ItemSums::Count(s.paid, 1);
-    if (r.sl1 != 0) ItemSums::Count(s.withheld, 1);
-  }
+  const std::map<std::string, ItemSums>& fromRows = report.items;
+  std::map<std::string, ItemSums> fromEntries;
   const std::string from = Head(report, "skssqq"), to = Head(report, "skssqz");
   for (const LevyEntry& e : certificate.entries) {
     if (e.skssqq != from || e.skssqz != to)
       return Failed(kCheckCertificate, "entry " + std::to_string(e.xh) + " covers " + e.skssqq + " to " + e.skssqz +
                                            ", the report " + from + " to " + to);
-    ItemSums& s = fromEntries[e.zspmDm];
-    s.Add(e.sre, e.ynse, e.ynssde, e.ybtse);
-    ItemSums::Count(s.paid, e.zfsrrc);
-    ItemSums::Count(s.withheld, e.kjskrc);
+    fromEntries[e.zspmDm].Add(e.sre, e.ynse, e.ynssde, e.ybtse, e.zfsrrc, e.kjskrc);
   }
   for (const auto& [item, rows] : fromRows)
     if (!fromEntries.count(item)) return Failed(kCheckCertificate, "taxable item " + item + " has no entry");

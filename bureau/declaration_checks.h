@@ -24,6 +24,7 @@ inline constexpr const char* kCheckPassword = "password";
 inline constexpr const char* kCheckTotals = "totals";
 inline constexpr const char* kCheckRowCount = "kjrs";
 inline constexpr const char* kCheckCertificate = "certificate";
+inline constexpr const char* kCheckRows = "rows";
 
 // The request's serial is the envelope's and its document's; the file name
 // is the serial's ".zip"; the parameters name the same category and type.
@@ -38,6 +39,8 @@ CheckOutcome CheckPassword(const Envelope& envelope, const std::string& password
 CheckOutcome CheckTotals(const WithholdingReport& report);
 // kjrs is the number of rows.
 CheckOutcome CheckRowCount(const WithholdingReport& report);
+// Every row's tax is the rate table's (row_tax_check.h).
+CheckOutcome CheckRows(const WithholdingReport& report);
 // The certificate's entries add up, per taxable item, to the report's rows
 // and cover the report's period.
 CheckOutcome CheckCertificate(const WithholdingReport& report, const Certificate& certificate);

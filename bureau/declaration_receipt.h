@@ -1,13 +1,17 @@
 // Receiving a declaration ("6012"): the envelope, the Base64 zip in it, the
-// four business files, each against the bureau's schema, then the checks of
-// their content. Every check is recorded, passed or not; a check that cannot
-// run because an earlier one failed is recorded as failed and says why.
+// four business files streamed from the zip through their schemas, then the
+// checks of their content. Every check is recorded, passed or not; a check
+// that cannot run because an earlier one failed is recorded as failed and
+// says why. A request that cannot be read at all ends with `unreadable`.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bureau/declaration_checks.h"
+#include "bureau/rate_table.h"
 #include "bureau/received_declaration.h"
 #include "bureau/xml_schemas.h"
 
@@ -18,8 +22,46 @@ struct Attachment {
   std::string bytes;
 };
 
-// password: the envelope password the bureau expects.
-ReceivedDeclaration ReceiveDeclaration(const RequestHead& head, const std::vector<Attachment>& attachments,
-                                       const XmlSchemas& schemas, const std::string& password);
+// What the bureau reads a declaration with.
+struct ReceiptRules {
+  const XmlSchemas& schemas;
+  const RateTables& rates;
+  std::string password;         // the envelope password the bureau expects
+  uint64_t maxUnpackedBytes;    // what the archive may unpack to, all members together
+};
+
+class DeclarationReceipt {
+ public:
+  DeclarationReceipt(const RequestHead& head, const ReceiptRules& rules);
+  ~DeclarationReceipt();
+
+  // Reads the envelope and its declaration document: false when the
+  // request cannot be read (Result().unreadable says why). Then Result()
+  // knows the sender.
+  bool ReadEnvelope(const std::vector<Attachment>& attachments);
+  // Unpacks and reads the business files, file 1's rows to the sink as
+  // they come, and runs the checks; after a successful ReadEnvelope.
+  void ReadDeclaration(RowSink& rows);
+
+  const ReceivedDeclaration& Result() const { return out_; }
+
+ private:
+  void Add(CheckOutcome c) { out_.checks.push_back(std::move(c)); }
+  bool Unreadable(std::string why);
+  void NotRun(const char* name, const std::string& what);
+  template <class F>
+  void Needing(bool ready, const char* name, F check);
+  void ReadFiles(RowSink& rows);
+  void Describe();
+
+  const RequestHead& head_;
+  const ReceiptRules& rules_;
+  ReceivedDeclaration out_;
+  std::optional<Envelope> envelope_;
+  std::optional<std::string> zip_;
+  std::optional<WithholdingReport> report_;
+  std::optional<std::map<std::string, std::string>> settlementHead_;
+  std::optional<Certificate> certificate_;
+};
 
 }  // namespace kq::bureau

@@ -1,76 +1,92 @@
 #include "bureau/taxml_reader.h"
 
-#include <pugixml.hpp>
-
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 
+#include "bureau/row_tax_check.h"
+#include "bureau/taxml_names.h"
 #include "kq/base/decimal_text.h"
-#include "kq/currency.h"
 
 namespace kq::bureau {
 namespace {
 
-pugi::xml_document Parse(std::string_view text, const char* what) {
-  pugi::xml_document doc;
-  pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-  if (!r) throw ReadError(std::string(what) + " cannot be read: " + r.description());
-  return doc;
-}
-
-// The element at the path of child names; ReadError when one is missing.
-pugi::xml_node Path(pugi::xml_node node, std::initializer_list<const char*> names) {
-  std::string path;
-  for (const char* name : names) {
-    path += path.empty() ? name : std::string("/") + name;
-    node = node.child(name);
-    if (!node) throw ReadError("element " + path + " is missing");
-  }
-  return node;
-}
-
-// Text and CDATA children joined.
-std::string TextOf(pugi::xml_node node) {
-  std::string text;
-  for (pugi::xml_node c : node.children())
-    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
-  return text;
-}
-
-std::string Field(pugi::xml_node parent, const char* name) {
-  pugi::xml_node n = parent.child(name);
-  if (!n) throw ReadError(std::string("element ") + parent.name() + "/" + name + " is missing");
-  return TextOf(n);
-}
-
-int64_t AmountField(pugi::xml_node parent, const char* name) { return Amount(name, Field(parent, name)); }
-
-int64_t IntField(pugi::xml_node parent, const char* name) {
-  std::string text = Field(parent, name);
+int64_t Integer(std::string_view element, std::string_view value) {
+  const std::string text(value);
   char* end = nullptr;
+  errno = 0;
   long long v = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0') throw ReadError(std::string("element ") + name + " is no number: " + text);
+  if (text.empty() || *end != '\0' || errno == ERANGE)
+    throw ReadError("element " + std::string(element) + " is no number: " + text);
   return v;
 }
 
-// Every child element's text by name.
-std::map<std::string, std::string> Fields(pugi::xml_node parent) {
-  std::map<std::string, std::string> out;
-  for (pugi::xml_node c : parent.children())
-    if (c.type() == pugi::node_element) out[c.name()] = TextOf(c);
-  return out;
+std::string Needed(const std::map<std::string, std::string, std::less<>>& fields, const char* parent, const char* name) {
+  auto it = fields.find(name);
+  if (it == fields.end()) throw ReadError(std::string("element ") + parent + "/" + name + " is missing");
+  return it->second;
 }
+
+// The envelope: its expand items and the text of its body.
+class EnvelopeHeadReader : public ElementVisitor {
+ public:
+  explicit EnvelopeHeadReader(Envelope& out) : out_(out) {}
+  void Field(size_t, std::string_view parent, std::string_view name, std::string_view text) override {
+    if (parent == "expand" && (name == "name" || name == "value")) {
+      (name == "name" ? name_ : value_) = text;
+    } else if (parent == "service" && name == "body") {
+      body = text;
+      hasBody = true;
+    }
+  }
+  void End(size_t, std::string_view name) override {
+    if (name != "expand") return;
+    out_.expand[name_] = value_;
+    name_.clear();
+    value_.clear();
+  }
+  std::string body;
+  bool hasBody = false;
+
+ private:
+  Envelope& out_;
+  std::string name_, value_;
+};
+
+// The declaration document: the fields of its root.
+class DeclarationDocumentReader : public ElementVisitor {
+ public:
+  void Field(size_t depth, std::string_view, std::string_view name, std::string_view text) override {
+    if (depth == 1) fields.emplace(std::string(name), std::string(text));
+  }
+  void End(size_t, std::string_view) override {}
+  std::map<std::string, std::string, std::less<>> fields;
+};
 
 // The amounts of a row that the totals are made of.
 constexpr const char* kRowAmounts[] = {"sre",      "mssdje",     "ylbxje", "yilbxje",  "sybxje",  "zfgjjje",
                                        "ccyzje",   "yxkcdfye",   "sqkcxmqtje", "sqkcxmjehj", "jcfye", "zykcdjze",
                                        "ynssde",   "ynse",       "jmse",   "yingkjse", "ykjse",   "ybtse"};
+constexpr size_t kAmounts = std::size(kRowAmounts);
+// The texts of a row the bureau keeps, after the amounts.
+constexpr const char* kRowTexts[] = {"xh", "nsrxm", "zzlxdm", "zzhm", "nsrsbh", "sdxmdm", "zspmDm", "sdqjq", "sdqjz",
+                                     "sl1", "sskcs"};
+constexpr size_t kSlots = kAmounts + std::size(kRowTexts);
+
+int SlotOf(std::string_view name) {
+  for (size_t i = 0; i < kAmounts; ++i)
+    if (name == kRowAmounts[i]) return static_cast<int>(i);
+  for (size_t i = 0; i < std::size(kRowTexts); ++i)
+    if (name == kRowTexts[i]) return static_cast<int>(kAmounts + i);
+  return -1;
+}
 
 }  // namespace
 
-int64_t Amount(const std::string& element, const std::string& text) {
+int64_t Amount(const std::string& element, std::string_view text) {
   int64_t v = 0;
   if (ParseScaledDecimal(text, 4, v) != DecimalStatus::Ok)
-    throw ReadError("element " + element + " is no amount: " + text);
+    throw ReadError("element " + element + " is no amount: " + std::string(text));
   return v;
 }
 
@@ -83,82 +99,133 @@ std::string AmountText(int64_t value) {
   return (negative ? "-" : "") + std::to_string(v / 10000) + "." + frac;
 }
 
-void ReadEnvelopeHead(std::string_view text, Envelope& out, std::string& body) {
-  pugi::xml_document doc = Parse(text, "the envelope");
-  pugi::xml_node service = Path(doc, {"service"});
-  for (pugi::xml_node e : Path(service, {"head"}).children("expand")) out.expand[Field(e, "name")] = Field(e, "value");
-  body = TextOf(Path(service, {"body"}));
-}
-
-void ReadDeclarationDocument(std::string_view text, Envelope& out) {
-  pugi::xml_document doc = Parse(text, "the declaration document");
-  pugi::xml_node root = Path(doc, {"taxML"});
-  out.jywysbh = Field(root, "jywysbh");
-  out.djxh = Field(root, "djxh");
-  out.sblxDm = IntField(root, "sblxDm");
-  out.ywbw = Field(root, "ywbw");
-  out.ywlxDm = Field(root, "ywlxDm");
-}
-
-WithholdingReport ReadWithholdingReport(std::string_view text) {
-  pugi::xml_document doc = Parse(text, "the withholding report");
-  pugi::xml_node bzds = Path(doc, {"taxML", "kjgrsdsbgbBzds"});
-  WithholdingReport report;
-  report.head = Fields(Path(bzds, {"head"}));
-  for (const char* name : kRowAmounts) report.rowSums[name] = 0;
-  for (pugi::xml_node mx : Path(bzds, {"body", "kjgrsdsbgbs"}).children("kjgrsdsbgbMx")) {
-    DeclarationRow row;
-    row.xh = IntField(mx, "xh");
-    row.nsrxm = Field(mx, "nsrxm");
-    row.zzlxdm = Field(mx, "zzlxdm");
-    row.zzhm = Field(mx, "zzhm");
-    row.nsrsbh = Field(mx, "nsrsbh");
-    row.sdxmdm = Field(mx, "sdxmdm");
-    row.zspmDm = Field(mx, "zspmDm");
-    row.sdqjq = Field(mx, "sdqjq");
-    row.sdqjz = Field(mx, "sdqjz");
-    row.sre = AmountField(mx, "sre");
-    row.ynssde = AmountField(mx, "ynssde");
-    row.sl1 = AmountField(mx, "sl1");
-    row.ynse = AmountField(mx, "ynse");
-    row.ybtse = AmountField(mx, "ybtse");
-    for (const char* name : kRowAmounts)
-      report.rowSums[name] = (Currency::FromRaw(report.rowSums[name]) + Currency::FromRaw(AmountField(mx, name))).raw;
-    report.rows.push_back(std::move(row));
+std::string ReadEnvelope(const XmlSchemas& schemas, std::string_view text, Envelope& out) {
+  // The envelope's size is bounded by the request's; its body (the whole
+  // declaration in Base64) may pass libxml2's limit of a text node.
+  EnvelopeHeadReader head(out);
+  if (std::string why = ReadXml(schemas, kEnvelopeSchema, text, head, {.hugeText = true}); !why.empty())
+    return "the envelope is " + why;
+  if (!head.hasBody) return "the envelope has no body";
+  DeclarationDocumentReader document;
+  if (std::string why = ReadXml(schemas, kDeclarationSchema, head.body, document, {.hugeText = true}); !why.empty())
+    return "the declaration document in the envelope is " + why;
+  try {
+    out.jywysbh = Needed(document.fields, "taxML", "jywysbh");
+    out.djxh = Needed(document.fields, "taxML", "djxh");
+    out.sblxDm = Integer("sblxDm", Needed(document.fields, "taxML", "sblxDm"));
+    out.ywbw = Needed(document.fields, "taxML", "ywbw");
+    out.ywlxDm = Needed(document.fields, "taxML", "ywlxDm");
+  } catch (const ReadError& e) {
+    return e.what();
   }
-  for (pugi::xml_node hj : Path(bzds, {"body", "kjgrsdsbgbHj"}).children())
-    if (hj.type() == pugi::node_element) report.totals[hj.name()] = Amount(hj.name(), TextOf(hj));
-  return report;
+  return {};
 }
 
-std::map<std::string, std::string> ReadSettlementHead(std::string_view text) {
-  pugi::xml_document doc = Parse(text, "the settlement details");
-  return Fields(Path(doc, {"taxML", "kjbgbWjryndqsFjxx", "head"}));
+void ItemSums::Add(int64_t sreRaw, int64_t ynseRaw, int64_t ynssdeRaw, int64_t ybtseRaw, int64_t rows,
+                   int64_t taxed) {
+  sre += Currency::FromRaw(sreRaw);
+  ynse += Currency::FromRaw(ynseRaw);
+  ynssde += Currency::FromRaw(ynssdeRaw);
+  ybtse += Currency::FromRaw(ybtseRaw);
+  if (__builtin_add_overflow(paid, rows, &paid) || __builtin_add_overflow(withheld, taxed, &withheld))
+    ThrowAmountRange();
 }
 
-Certificate ReadCertificate(std::string_view text) {
-  pugi::xml_document doc = Parse(text, "the certificate");
-  Certificate cert;
-  for (pugi::xml_node e : Path(doc, {"taxML"}).children("sbbyzxx")) {
-    LevyEntry entry;
-    entry.xh = IntField(e, "xh");
-    entry.zspmDm = Field(e, "zspmDm");
-    entry.grsdssdxmDm = Field(e, "grsdssdxmDm");
-    entry.skssqq = Field(e, "skssqq");
-    entry.skssqz = Field(e, "skssqz");
-    entry.sl1 = AmountField(e, "sl1");
-    entry.sre = AmountField(e, "sre");
-    entry.ynssde = AmountField(e, "ynssde");
-    entry.ynse = AmountField(e, "ynse");
-    entry.ybtse = AmountField(e, "ybtse");
-    entry.kjskrc = IntField(e, "kjskrc");
-    entry.zfsrrc = IntField(e, "zfsrrc");
-    cert.entries.push_back(std::move(entry));
-    cert.agents.push_back({{"kjywrsbh", Field(e, "kjywrsbh")},
-                           {"kjywrdjxh", Field(e, "kjywrdjxh")},
-                           {"kjywrmc", Field(e, "kjywrmc")}});
+struct WithholdingReportReader::Row {
+  std::array<std::string, kSlots> values;
+  std::array<bool, kSlots> seen{};
+};
+
+WithholdingReportReader::WithholdingReportReader(RowSink& sink, const RateTables& rates)
+    : sink_(sink), rates_(rates), row_(std::make_unique<Row>()) {
+  for (const char* name : kRowAmounts) report_.rowSums[name] = 0;
+}
+
+WithholdingReportReader::~WithholdingReportReader() = default;
+
+void WithholdingReportReader::Field(size_t, std::string_view parent, std::string_view name, std::string_view text) {
+  if (parent == "kjgrsdsbgbMx") {
+    if (int slot = SlotOf(name); slot >= 0) {
+      row_->values[slot] = text;
+      row_->seen[slot] = true;
+    }
+  } else if (parent == "head") {
+    report_.head[std::string(name)] = text;
+  } else if (parent == "kjgrsdsbgbHj") {
+    report_.totals[std::string(name)] = Amount(std::string(name), text);
   }
-  return cert;
+}
+
+void WithholdingReportReader::End(size_t, std::string_view name) {
+  if (name != "kjgrsdsbgbMx") return;
+  Row& r = *row_;
+  auto text = [&](size_t slot) -> const std::string& {
+    if (!r.seen[slot])
+      throw ReadError(std::string("element kjgrsdsbgbMx/") +
+                      (slot < kAmounts ? kRowAmounts[slot] : kRowTexts[slot - kAmounts]) + " is missing");
+    return r.values[slot];
+  };
+  std::array<int64_t, kAmounts> amounts{};
+  for (size_t i = 0; i < kAmounts; ++i) amounts[i] = Amount(kRowAmounts[i], text(i));
+  auto amountOf = [&](const char* n) { return amounts[static_cast<size_t>(SlotOf(n))]; };
+  auto textOf = [&](const char* n) -> const std::string& { return text(static_cast<size_t>(SlotOf(n))); };
+
+  DeclarationRow row;
+  row.xh = Integer("xh", textOf("xh"));
+  row.nsrxm = textOf("nsrxm");
+  row.zzlxdm = textOf("zzlxdm");
+  row.zzhm = textOf("zzhm");
+  row.nsrsbh = textOf("nsrsbh");
+  row.sdxmdm = textOf("sdxmdm");
+  row.zspmDm = textOf("zspmDm");
+  row.sdqjq = textOf("sdqjq");
+  row.sdqjz = textOf("sdqjz");
+  row.sre = amountOf("sre");
+  row.ynssde = amountOf("ynssde");
+  row.sl1 = Amount("sl1", textOf("sl1"));
+  row.sskcs = Amount("sskcs", textOf("sskcs"));
+  row.ynse = amountOf("ynse");
+  row.ybtse = amountOf("ybtse");
+
+  for (size_t i = 0; i < kAmounts; ++i) {
+    int64_t& sum = report_.rowSums[kRowAmounts[i]];
+    sum = (Currency::FromRaw(sum) + Currency::FromRaw(amounts[i])).raw;
+  }
+  report_.items[row.zspmDm].Add(row.sre, row.ynse, row.ynssde, row.ybtse, 1, row.sl1 != 0 ? 1 : 0);
+  if (report_.rowProblem.empty()) report_.rowProblem = RowTaxProblem(row, rates_);
+  ++report_.rowCount;
+  sink_.Add(row);
+  r.seen.fill(false);
+}
+
+void SettlementHeadReader::Field(size_t depth, std::string_view parent, std::string_view name, std::string_view text) {
+  if (depth == 3 && parent == "head") head[std::string(name)] = text;
+}
+
+void CertificateReader::Field(size_t, std::string_view parent, std::string_view name, std::string_view text) {
+  if (parent == "sbbyzxx") entry_[std::string(name)] = text;
+}
+
+void CertificateReader::End(size_t, std::string_view name) {
+  if (name != "sbbyzxx") return;
+  auto field = [&](const char* n) { return Needed(entry_, "sbbyzxx", n); };
+  LevyEntry entry;
+  entry.xh = Integer("xh", field("xh"));
+  entry.zspmDm = field("zspmDm");
+  entry.grsdssdxmDm = field("grsdssdxmDm");
+  entry.skssqq = field("skssqq");
+  entry.skssqz = field("skssqz");
+  entry.sl1 = Amount("sl1", field("sl1"));
+  entry.sre = Amount("sre", field("sre"));
+  entry.ynssde = Amount("ynssde", field("ynssde"));
+  entry.ynse = Amount("ynse", field("ynse"));
+  entry.ybtse = Amount("ybtse", field("ybtse"));
+  entry.kjskrc = Integer("kjskrc", field("kjskrc"));
+  entry.zfsrrc = Integer("zfsrrc", field("zfsrrc"));
+  certificate.entries.push_back(std::move(entry));
+  certificate.agents.push_back({{"kjywrsbh", field("kjywrsbh")}, {"kjywrdjxh", field("kjywrdjxh")},
+                                {"kjywrmc", field("kjywrmc")}});
+  entry_.clear();
 }
 
 }  // namespace kq::bureau

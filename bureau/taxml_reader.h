@@ -1,17 +1,24 @@
-// Reading the envelope and the business files of a declaration (pugixml)
-// once they passed their schemas. A reader raises ReadError when a value it
-// needs is missing or is no amount.
+// Reading the envelope and the business files of a declaration as they
+// stream through their schemas (xml_stream.h): each reader keeps what the
+// checks need, file 1's rows go to a sink one by one. A reader raises
+// ReadError when a value it needs is missing or is no amount, and
+// kq::RangeError when a sum is past the range of an amount.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bureau/received_declaration.h"
+#include "bureau/xml_stream.h"
+#include "kq/currency.h"
 
 namespace kq::bureau {
+
+class RateTables;
 
 struct ReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -24,32 +31,77 @@ struct Envelope {
   std::string jywysbh, djxh, ywlxDm, ywbw;
   int64_t sblxDm = -1;
 };
-// The envelope's head and the text of its body (the CDATA sections joined).
-void ReadEnvelopeHead(std::string_view text, Envelope& out, std::string& body);
-void ReadDeclarationDocument(std::string_view text, Envelope& out);
+// Reads the envelope, then the declaration document of its body, each
+// against its schema: empty, or why the envelope cannot be read.
+std::string ReadEnvelope(const XmlSchemas& schemas, std::string_view text, Envelope& out);
 
-// File 1: its head, rows, totals and the sums of every amount of the rows
-// (kq::RangeError when a sum is past the range of an amount).
+// Per taxable item: the amounts of its rows (or entries) and their counts.
+struct ItemSums {
+  Currency sre, ynse, ynssde, ybtse;
+  int64_t withheld = 0, paid = 0;  // rows with tax withheld / rows
+  void Add(int64_t sre, int64_t ynse, int64_t ynssde, int64_t ybtse, int64_t paid, int64_t withheld);
+};
+
+// File 1 as read: its head, totals, the sums of every amount of its rows.
 struct WithholdingReport {
   std::map<std::string, std::string> head;
-  std::vector<DeclarationRow> rows;
+  int64_t rowCount = 0;
   std::map<std::string, int64_t> totals;   // hjSre ... hjYbtse
   std::map<std::string, int64_t> rowSums;  // sre ... ybtse over the rows
+  std::map<std::string, ItemSums> items;   // by zspmDm
+  // The first row whose tax is not the rate table's, or empty.
+  std::string rowProblem;
 };
-WithholdingReport ReadWithholdingReport(std::string_view text);
+
+// File 1's reader: every row to the sink as it ends.
+class WithholdingReportReader : public ElementVisitor {
+ public:
+  WithholdingReportReader(RowSink& sink, const RateTables& rates);
+  ~WithholdingReportReader();
+  void Field(size_t depth, std::string_view parent, std::string_view name, std::string_view text) override;
+  void End(size_t depth, std::string_view name) override;
+  WithholdingReport& Report() { return report_; }
+
+ private:
+  struct Row;
+  RowSink& sink_;
+  const RateTables& rates_;
+  WithholdingReport report_;
+  std::unique_ptr<Row> row_;
+};
 
 // File 3's head: kjywrId, wyId, bblb, sdyf.
-std::map<std::string, std::string> ReadSettlementHead(std::string_view text);
+class SettlementHeadReader : public ElementVisitor {
+ public:
+  void Field(size_t depth, std::string_view parent, std::string_view name, std::string_view text) override;
+  void End(size_t, std::string_view) override {}
+  std::map<std::string, std::string> head;
+};
 
 // File 4: the levy entries with the agent fields of each.
 struct Certificate {
   std::vector<LevyEntry> entries;
   std::vector<std::map<std::string, std::string>> agents;  // kjywrsbh, kjywrdjxh, kjywrmc per entry
 };
-Certificate ReadCertificate(std::string_view text);
+class CertificateReader : public ElementVisitor {
+ public:
+  void Field(size_t depth, std::string_view parent, std::string_view name, std::string_view text) override;
+  void End(size_t depth, std::string_view name) override;
+  Certificate certificate;
+
+ private:
+  std::map<std::string, std::string, std::less<>> entry_;
+};
+
+// A file read for its schema only.
+class SchemaOnly : public ElementVisitor {
+ public:
+  void Field(size_t, std::string_view, std::string_view, std::string_view) override {}
+  void End(size_t, std::string_view) override {}
+};
 
 // Decimal text to ten-thousandths; raises ReadError naming the element.
-int64_t Amount(const std::string& element, const std::string& text);
+int64_t Amount(const std::string& element, std::string_view text);
 // Ten-thousandths as decimal text with at least two decimals ("1200.00", "0.125").
 std::string AmountText(int64_t value);
 

@@ -1,11 +1,12 @@
-// The bureau's XML schemas (data/bureau/*.xsd), compiled once, and the
-// check of a document against one of them with libxml2.
+// The bureau's XML schemas (data/bureau/*.xsd), compiled once, shared by
+// every reading (xml_stream.h) that validates against one of them.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
+
+struct _xmlSchema;
 
 namespace kq::bureau {
 
@@ -18,10 +19,9 @@ class XmlSchemas {
   XmlSchemas(const XmlSchemas&) = delete;
   XmlSchemas& operator=(const XmlSchemas&) = delete;
 
-  // Empty when the text is well-formed and valid against the schema; else
-  // why not ("not well-formed: line 3: ..." or "not valid: line 5: ...").
-  // No external entity or DTD is loaded.
-  std::string Check(std::string_view text, const std::string& schemaFile) const;
+  // The compiled schema of that file, null when there is none. Compiled
+  // schemas are only read, so every thread's reader may use them at once.
+  _xmlSchema* Schema(const std::string& schemaFile) const;
 
  private:
   struct Compiled;

@@ -24,12 +24,12 @@ class BureauTest : public ::testing::Test {
     net_ = MakeRef<host::NetService>(bureau_->Url(), dir_ / "work", 10000);
   }
 
+  // The bureau over config_ (a test may change it and start again).
   void StartBureau() {
-    bureau::BureauConfig config;
-    config.dbPath = dir_ / "bureau.db";
-    config.silentHoldMs = 5000;
+    config_.dbPath = dir_ / "bureau.db";
+    config_.silentHoldMs = 5000;
     std::string error;
-    bureau_ = bureau::Bureau::Start(config, &error);
+    bureau_ = bureau::Bureau::Start(config_, &error);
     ASSERT_TRUE(bureau_) << error;
   }
 
@@ -66,6 +66,7 @@ class BureauTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  bureau::BureauConfig config_;
   std::unique_ptr<bureau::Bureau> bureau_;
   Ref<host::NetService> net_;
 };

@@ -20,6 +20,15 @@ std::string El(const std::string& name, const std::string& value) { return "<" +
 
 constexpr const char* kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
+// The quick deduction of a rate of the table from 201109.
+std::string QuickDeduction(const std::string& rate) {
+  const std::map<std::string, std::string> table = {{"0.03", "0"},     {"0.1", "105"},   {"0.2", "555"},
+                                                    {"0.25", "1005.0"}, {"0.3", "2755"}, {"0.35", "5505"},
+                                                    {"0.45", "13505"}};
+  auto it = table.find(rate);
+  return it == table.end() ? "0" : it->second;
+}
+
 }  // namespace
 
 std::string DeclarationFiles::Serial() const {
@@ -57,7 +66,7 @@ void DeclarationFiles::BuildFiles() {
        << El("sre", r.sre) << El("mssdje", "0.0");
     for (const char* zero : {"ylbxje", "yilbxje", "sybxje", "zfgjjje", "ccyzje", "yxkcdfye", "sqkcxmqtje"}) f1 << El(zero, "0");
     f1 << El("sqkcxmjehj", "0.0") << El("jcfye", r.sdxm == "0103" ? "0" : "4800.0") << El("zykcdjze", "0.0")
-       << El("ynssde", r.ynssde) << El("sl1", r.sl1) << El("sskcs", "1005.0") << El("zspmDm", r.zspm)
+       << El("ynssde", r.ynssde) << El("sl1", r.sl1) << El("sskcs", QuickDeduction(r.sl1)) << El("zspmDm", r.zspm)
        << El("ynse", r.ynse) << El("jmse", "0") << El("yingkjse", r.ynse) << El("ykjse", "0") << El("ybtse", r.ybtse)
        << El("bz", "") << El("gjhdqszdm", "840") << El("gjhdqmc", "美国") << "</kjgrsdsbgbMx>\r\n";
     sre += std::stod(r.sre);

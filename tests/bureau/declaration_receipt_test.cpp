@@ -53,7 +53,15 @@ TEST_F(BureauTest, AWellMadeDeclarationIsReceivedAndPassesEveryCheck) {
     EXPECT_TRUE(c.ok) << c.name << ": " << c.message;
   }
   EXPECT_EQ(names, (std::vector<std::string>{"envelope", "archive", kReport, kPersonnel, kSettlement, kCertificate,
-                                             "request", "sender", "password", "totals", "kjrs", "certificate"}));
+                                             "request", "sender", "password", "totals", "kjrs", "certificate",
+                                             "rows"}));
+}
+
+// The files made again with the first row changed, so that every other
+// check still agrees with the rows.
+void Rebuild(DeclarationFiles& d, const std::function<void(FileRow&)>& change) {
+  change(d.rows[0]);
+  d.BuildFiles();
 }
 
 // One fault each: the declaration is still received (the answer comes
@@ -93,6 +101,22 @@ const Fault kFaults[] = {
     {"an amount that is no number",
      [](DeclarationFiles& d) { Replace(d.files[kReport], "<sre>3000.00</sre>", "<sre>3千</sre>"); }, kReport,
      "not valid"},
+    {"a negative tax",
+     [](DeclarationFiles& d) { Rebuild(d, [](FileRow& r) { r.ynse = r.ybtse = "-99699.00"; }); }, "rows",
+     "row 1 (John Smith): ynse -99699.00 is negative"},
+    {"a rate the table does not have", [](DeclarationFiles& d) { Rebuild(d, [](FileRow& r) { r.sl1 = "0.27"; }); },
+     "rows", "row 1 (John Smith): the rate 0.27 with the quick deduction 0.00 is no bracket of the tax table"},
+    {"more tax than the table's",
+     [](DeclarationFiles& d) { Rebuild(d, [](FileRow& r) { r.ynse = r.ybtse = "6000.00"; }); }, "rows",
+     "row 1 (John Smith): ynse 6000.00 is more than ynssde 25200.00 at 25 % less 1005.00"},
+    {"a wage rate of another bracket",
+     [](DeclarationFiles& d) {
+       Rebuild(d, [](FileRow& r) {
+         r.sl1 = "0.2";
+         r.ynse = r.ybtse = "4485.00";
+       });
+     },
+     "rows", "row 1 (John Smith): ynssde 25200.00 is in the bracket of 25 %, not 20 %"},
     {"a file missing from the archive", [](DeclarationFiles& d) { d.files.erase(kCertificate); }, "archive",
      "the archive lacks TaxML_I_GS_SB_010_Request.xml"},
     {"an extra file in the archive", [](DeclarationFiles& d) { d.files["extra.xml"] = "<a/>"; }, "archive",

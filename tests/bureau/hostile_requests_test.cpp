@@ -107,6 +107,31 @@ TEST_F(HostileRequests, ARequestThatCannotBeReadIsRefusedAndNothingIsKept) {
   EXPECT_TRUE(Only().accepted);
 }
 
+// A small archive that unpacks to much more than the bureau takes is read
+// only up to its limit.
+TEST_F(HostileRequests, AnArchivePastItsUnpackedLimitIsRefused) {
+  bureau_.reset();
+  config_.maxUnpackedBytes = 4 << 20;
+  StartBureau();
+  net_->SetBureauUrl(bureau_->Url());
+
+  DeclarationFiles bomb;
+  bomb.BuildFiles();
+  std::string& personnel = bomb.files["TaxMLBd_WJRYCJXX_v1.0.xml"];
+  personnel.insert(personnel.find("<wjrycjxx>"), std::string(64 << 20, ' '));
+  const std::string envelope = bomb.Envelope(dir_.path());
+  ASSERT_LT(envelope.size(), size_t(1) << 20);
+  Reply reply = Post(bomb.Serial(), {{bomb.Serial() + ".xml", envelope}}, bomb.Serial() + ".zip", bomb.Params());
+  EXPECT_EQ(reply.result, 9999);
+  EXPECT_NE(reply.message.find("the archive unpacks to more than 4194304 bytes"), std::string::npos) << reply.message;
+  EXPECT_TRUE(Held().empty());
+
+  DeclarationFiles good;
+  good.BuildFiles();
+  EXPECT_EQ(Send(good), 0);
+  EXPECT_TRUE(Only().accepted);
+}
+
 TEST_F(HostileRequests, AnAcceptedDeclarationIsNeverReplaced) {
   DeclarationFiles d;
   d.BuildFiles();

@@ -66,7 +66,7 @@ TEST_F(KqhostBureau, TheSimulatorKeepsItsStateInTheWorkingFolder) {
   EXPECT_EQ(held[0]["tax"], 5295);
   EXPECT_EQ(held[0]["ynse"], 28740);
   EXPECT_EQ(held[0]["accepted"], true);
-  ASSERT_EQ(held[0]["checks"].size(), 12u);
+  ASSERT_EQ(held[0]["checks"].size(), 13u);
   EXPECT_EQ(held[0]["checks"][9], (nlohmann::json{{"name", "totals"}, {"ok", true},
                                                   {"message", "every total is the sum of its rows"}}));
 

@@ -24,9 +24,7 @@ class KqhostOutput : public KqhostTest {
   nlohmann::json Check(const std::string& args, int status) {
     const KqhostRun text = Run(args);
     EXPECT_EQ(text.status, status) << args << "\n" << text.err;
-    std::istringstream lines(text.err);
-    for (std::string line; std::getline(lines, line);)
-      EXPECT_EQ(line.rfind("kqhost:", 0), 0u) << args << ": " << line;
+    ExpectErrorLines(text, args);
 
     const KqhostRun json = Run("--json " + args);
     EXPECT_EQ(json.status, status) << args << "\n" << json.err;

@@ -11,10 +11,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "../host/temp_dir.h"
+#include "host/sqlite_db.h"
 
 namespace kq::test {
 
@@ -51,6 +53,12 @@ class KqhostTest : public ::testing::Test {
     run.err = ReadFile(dir_ / "err");
     return run;
   }
+  // Every line a run wrote on standard error starts with "kqhost:".
+  static void ExpectErrorLines(const KqhostRun& r, const std::string& args) {
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(line.rfind("kqhost:", 0), 0u) << args << ": " << line;
+  }
   // The JSON of a run that must succeed.
   nlohmann::json Json(const std::string& args) {
     KqhostRun r = Run("--json " + args);
@@ -80,6 +88,27 @@ class KqhostTest : public ::testing::Test {
     return dir_ / name;
   }
   std::string Db() const { return dir_ / "kq.db"; }
+  // A second connection to the test's database, as another program holds it.
+  Ref<host::SqliteDB> OpenDb() {
+    std::string error;
+    Ref<host::SqliteDB> db = host::SqliteDB::Open(Db(), &error);
+    EXPECT_TRUE(db) << error;
+    return db;
+  }
+  void Sql(const std::string& sql) {
+    std::string error;
+    EXPECT_TRUE(OpenDb()->Exec(sql, {}, &error)) << sql << ": " << error;
+  }
+  // The first row's cells of a query, as text.
+  std::vector<std::string> SqlRow(const std::string& sql) {
+    host::DBResult rows;
+    std::string error;
+    EXPECT_TRUE(OpenDb()->Select(sql, {}, rows, &error)) << sql << ": " << error;
+    std::vector<std::string> cells;
+    if (!rows.rows.empty())
+      for (const host::DBCell& c : rows.rows[0]) cells.push_back(c.text);
+    return cells;
+  }
 
   TempDir dir_;
 };

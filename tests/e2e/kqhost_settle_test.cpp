@@ -16,17 +16,6 @@ namespace fs = std::filesystem;
 class KqhostSettle : public KqhostTest {
  protected:
   void SetUp() override { ASSERT_EQ(Run("init --sample").status, 0); }
-  // A second connection to the test's database, as another program holds it.
-  Ref<host::SqliteDB> OpenDb() {
-    std::string error;
-    Ref<host::SqliteDB> db = host::SqliteDB::Open(Db(), &error);
-    EXPECT_TRUE(db) << error;
-    return db;
-  }
-  void Sql(const std::string& sql) {
-    std::string error;
-    EXPECT_TRUE(OpenDb()->Exec(sql, {}, &error)) << sql << ": " << error;
-  }
   std::vector<std::string> ReportFiles() {
     std::vector<std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir_.path()))
@@ -116,7 +105,9 @@ TEST_F(KqhostSettle, TheTextOutputAlignsColumnsAndEndsWithTotals) {
   std::string first, row;
   std::getline(listLines, first);
   for (int i = 0; i < 9 && std::getline(listLines, row); ++i)
-    if (row.find_first_not_of('-') != std::string::npos) EXPECT_EQ(Columns(row) + 6, Columns(first)) << row;
+    if (row.find_first_not_of('-') != std::string::npos) {
+      EXPECT_EQ(Columns(row) + 6, Columns(first)) << row;
+    }
   const std::string candidates = Run("settle candidates").out;
   EXPECT_NE(candidates.find("0 taxpayers without"), std::string::npos) << candidates;
 
@@ -128,7 +119,9 @@ TEST_F(KqhostSettle, TheTextOutputAlignsColumnsAndEndsWithTotals) {
   std::getline(lines, line);  // the title
   std::getline(lines, header);
   while (std::getline(lines, line))
-    if (line.find_first_not_of('-') != std::string::npos) EXPECT_EQ(line.size(), header.size()) << line;
+    if (line.find_first_not_of('-') != std::string::npos) {
+      EXPECT_EQ(line.size(), header.size()) << line;
+    }
 }
 
 TEST_F(KqhostSettle, ASecondGenerationOrANonCandidateIsNamedAndExitsOne) {
@@ -219,8 +212,12 @@ TEST_F(KqhostSettle, TwoSetsAtOnceLoseNoEdit) {
     const int s1 = std::stoi(ReadFile(dir_ / "s1")), s2 = std::stoi(ReadFile(dir_ / "s2"));
     const nlohmann::json rows = Json("settle show " + wyid)["rows"];
     // An edit reported as saved is stored, whatever the other run did.
-    if (s1 == 0) EXPECT_EQ(rows[0]["YZJSE"], std::stod(a)) << attempt;
-    if (s2 == 0) EXPECT_EQ(rows[1]["YZJSE"], std::stod(b)) << attempt;
+    if (s1 == 0) {
+      EXPECT_EQ(rows[0]["YZJSE"], std::stod(a)) << attempt;
+    }
+    if (s2 == 0) {
+      EXPECT_EQ(rows[1]["YZJSE"], std::stod(b)) << attempt;
+    }
     bothStored += s1 == 0 && s2 == 0;
   }
   // The second clerk waits for the first one's write lock, then reads and

@@ -17,6 +17,8 @@
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
 #include "bureau/held_serial.h"
+#include "bureau/feedback_control.h"
+#include "bureau/feedback_service.h"
 #include "bureau/rate_table.h"
 #include "bureau/request_serial.h"
 #include "bureau/xml_schemas.h"
@@ -58,8 +60,11 @@ class Bureau::Impl {
       : config_(config),
         schemas_(Folder(config.schemaDir)),
         rates_(RateTables::Load(Folder(config.schemaDir) + "tax_tables.csv")),
-        store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
+        store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
+        feedback_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
     services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
+    services_["6022"] = [this](const httplib::Request& req) { return Served(AnswerFeedback(RequestOf(req), feedback_)); };
+    services_["6047"] = [this](const httplib::Request& req) { return Served(ReceiveInvalidation(RequestOf(req), feedback_)); };
     Routes();
   }
 
@@ -108,6 +113,7 @@ class Bureau::Impl {
     server_.Get(std::string(wire::kHeldPath) + "(.+)", [this](const httplib::Request& req, httplib::Response& res) {
       Guarded(res, [&] { res.set_content(heldSerials_.Answer(store_, req.matches[1]), "application/json"); });
     });
+    AddFeedbackRoutes(server_, feedback_);
     server_.Get(kDeclarationsPath, [this](const httplib::Request&, httplib::Response& res) {
       Guarded(res, [&] { res.set_content(DeclarationsToJson(store_.Declarations()), "application/json"); });
     });
@@ -181,6 +187,15 @@ class Bureau::Impl {
     });
   }
 
+  static ServiceRequest RequestOf(const httplib::Request& req) {
+    ServiceRequest r{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kDigest),
+                     FieldOf(req, wire::kBatch), FieldOf(req, wire::kParams), {}};
+    auto range = req.files.equal_range(wire::kAttachment);
+    for (auto it = range.first; it != range.second; ++it) r.attachments.push_back({it->second.filename, it->second.content});
+    return r;
+  }
+  static Answer Served(ServiceAnswer a) { return {a.result, std::move(a.message), std::move(a.files)}; }
+
   // A declaration is kept when it can be read; one held under its serial is
   // replaced only when it was refused and the same sender sends again.
   Answer ReceiveDeclaration6012(const httplib::Request& req) {
@@ -218,6 +233,7 @@ class Bureau::Impl {
   XmlSchemas schemas_;
   RateTables rates_;
   BureauStore store_;
+  FeedbackState feedback_;
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;

@@ -2,28 +2,13 @@
 
 #include <sqlite3.h>
 
+#include "host/sqlite_bind.h"
 #include "host/sqlite_command.h"
 #include "host/sqlite_query.h"
 #include "kq/base/format.h"
 
 namespace kq::host {
 namespace {
-
-bool Bind(sqlite3_stmt* stmt, int index, const DBBinding& b) {
-  int rc = SQLITE_OK;
-  if (std::holds_alternative<std::monostate>(b.value)) {
-    rc = sqlite3_bind_null(stmt, index);
-  } else if (auto* i = std::get_if<int64_t>(&b.value)) {
-    rc = sqlite3_bind_int64(stmt, index, *i);
-  } else if (auto* d = std::get_if<double>(&b.value)) {
-    rc = sqlite3_bind_double(stmt, index, *d);
-  } else {
-    const std::string& s = std::get<std::string>(b.value);
-    rc = b.blob ? sqlite3_bind_blob64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT)
-                : sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  }
-  return rc == SQLITE_OK;
-}
 
 DBCell ReadCell(sqlite3_stmt* stmt, int col) {
   DBCell cell;
@@ -114,6 +99,38 @@ bool SqliteDB::Run(const std::string& sql, const std::vector<DBBinding>& binding
   return ok;
 }
 
+// Steps stmt to its end; the rows go to *out when it returns columns.
+bool SqliteDB::StepInto(sqlite3_stmt* stmt, DBResult* out, std::string& error) {
+  bool firstRow = true;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (!out) continue;
+    int columns = sqlite3_column_count(stmt);
+    if (firstRow) {
+      *out = DBResult{};
+      for (int c = 0; c < columns; ++c) out->names.emplace_back(sqlite3_column_name(stmt, c));
+      firstRow = false;
+    }
+    std::vector<DBCell> row;
+    row.reserve(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) row.push_back(ReadCell(stmt, c));
+    out->rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) {
+    error = sqlite3_errmsg(db_);
+    SyncDepth();
+    return false;
+  }
+  // A statement with columns but no rows still names its columns.
+  if (out && firstRow && sqlite3_column_count(stmt) > 0) {
+    *out = DBResult{};
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) out->names.emplace_back(sqlite3_column_name(stmt, c));
+  }
+  return true;
+}
+
+sqlite3_stmt* SqliteDB::Shaped(const std::string& sql) { return shaping_ ? shapes_.Bound(sql) : nullptr; }
+
 bool SqliteDB::RunStatements(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
                              std::string& error, bool counted) {
   error.clear();
@@ -122,6 +139,12 @@ bool SqliteDB::RunStatements(const std::string& sql, const std::vector<DBBinding
     error = kInjectedFailureText;
     return false;
   }
+  if (bindings.empty())
+    if (sqlite3_stmt* shaped = Shaped(sql)) {
+      const bool ok = StepInto(shaped, out, error);
+      ShapedStatements::Done(shaped);
+      return ok;
+    }
   const char* rest = sql.c_str();
   const char* end = rest + sql.size();
   size_t positional = 0;
@@ -146,39 +169,15 @@ bool SqliteDB::RunStatements(const std::string& sql, const std::vector<DBBinding
         index = sqlite3_bind_parameter_index(stmt, name.c_str());
         if (index == 0) continue;  // not a parameter of this statement
       }
-      if (!Bind(stmt, index, b)) {
+      if (BindValue(stmt, index, b.value, b.blob) != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
         sqlite3_finalize(stmt);
         return false;
       }
     }
-    bool firstRow = true;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      if (!out) continue;
-      int columns = sqlite3_column_count(stmt);
-      if (firstRow) {
-        *out = DBResult{};
-        for (int c = 0; c < columns; ++c) out->names.emplace_back(sqlite3_column_name(stmt, c));
-        firstRow = false;
-      }
-      std::vector<DBCell> row;
-      row.reserve(static_cast<size_t>(columns));
-      for (int c = 0; c < columns; ++c) row.push_back(ReadCell(stmt, c));
-      out->rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) {
-      error = sqlite3_errmsg(db_);
-      sqlite3_finalize(stmt);
-      SyncDepth();
-      return false;
-    }
-    // A statement with columns but no rows still names its columns.
-    if (out && firstRow && sqlite3_column_count(stmt) > 0) {
-      *out = DBResult{};
-      for (int c = 0; c < sqlite3_column_count(stmt); ++c) out->names.emplace_back(sqlite3_column_name(stmt, c));
-    }
+    const bool ok = StepInto(stmt, out, error);
     sqlite3_finalize(stmt);
+    if (!ok) return false;
   }
   if (!ranAny) {
     error = "no SQL statement to run";

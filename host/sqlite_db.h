@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/shaped_statements.h"
 #include "host/statement_cache.h"
 #include "kq/host/database.h"
 
@@ -75,6 +76,15 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
 
   void SetBusyTimeout(int ms);
 
+  // Whether the texts of queries and commands without parameters run from
+  // the prepared statements of their shape (host/shaped_statements.h); on
+  // by default. Off, every text is compiled as it is, as SQLite reads it.
+  void SetShaping(bool on) { shaping_ = on; }
+  // The statement of sql's shape, bound and ready to step (hand it back to
+  // ShapedStatements::Done), or null: sql runs as it is.
+  sqlite3_stmt* Shaped(const std::string& sql);
+  const ShapedStatements& Shapes() const { return shapes_; }
+
   // Test switch: the k-th statement from now (k >= 1) of a query, a command
   // or transaction control (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE)
   // fails with kInjectedFailureText instead of running; 0 switches it off.
@@ -129,6 +139,8 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
   // Steps a statement of the cache to its end and resets it; false with
   // SQLite's text (also for a null statement, whose text error holds).
   [[nodiscard]] bool StepCached(sqlite3_stmt* stmt, std::string& error);
+  // Steps a statement to its end, its rows into *out.
+  [[nodiscard]] bool StepInto(sqlite3_stmt* stmt, DBResult* out, std::string& error);
   // Brings the depth back to 0 when SQLite ended the transaction itself
   // (it rolls back on some errors, such as a full disk).
   void SyncDepth();
@@ -138,7 +150,9 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
   int depth_ = 0;
   int failCountdown_ = 0;
   std::string lastErrorText_;
+  bool shaping_ = true;
   StatementCache statements_{db_};  // finalized after the connection's close_v2
+  ShapedStatements shapes_{db_};    // the same
 };
 
 }  // namespace kq::host

@@ -66,6 +66,17 @@ bool SqliteQuery::Open() { return Noted(RunText()); }
 bool SqliteQuery::RunText() {
   if (!Start()) return false;
   sqlite3* db = db_->Handle();
+  if (sqlite3_stmt* shaped = db_->Shaped(sql_)) {
+    std::shared_ptr<QueryRows> rows;
+    const bool ok = StepAll(db, shaped, rows, error_);
+    ShapedStatements::Done(shaped);
+    if (!ok) {
+      db_->InTransaction();  // brings the depth in step when SQLite ended the transaction
+      return false;
+    }
+    if (rows) rows_ = std::move(rows);
+    return true;
+  }
   const char* rest = sql_.c_str();
   const char* end = rest + sql_.size();
   std::shared_ptr<QueryRows> last;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "host/sqlite_bind.h"
+
 namespace kq::host {
 
 sqlite3_stmt* StatementCache::Prepare(const std::string& sql, std::string& error) {
@@ -27,12 +29,7 @@ sqlite3_stmt* StatementCache::Bound(const std::string& sql, const std::vector<DB
   sqlite3_clear_bindings(stmt);
   for (size_t i = 0; i < args.size(); ++i) {
     const int index = static_cast<int>(i + 1);
-    int rc = SQLITE_OK;
-    if (auto* n = std::get_if<int64_t>(&args[i])) rc = sqlite3_bind_int64(stmt, index, *n);
-    else if (auto* d = std::get_if<double>(&args[i])) rc = sqlite3_bind_double(stmt, index, *d);
-    else if (auto* s = std::get_if<std::string>(&args[i]))
-      rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    else rc = sqlite3_bind_null(stmt, index);
+    const int rc = BindValue(stmt, index, args[i]);
     if (rc != SQLITE_OK) {
       error = sqlite3_errmsg(db_);
       return nullptr;

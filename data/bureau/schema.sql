@@ -75,3 +75,70 @@ CREATE TABLE IF NOT EXISTS next_answers (
   message       TEXT NOT NULL,
   silent        INTEGER NOT NULL  -- 1: no answer at all (the link times out)
 );
+
+-- The feedback side ("6022", "6047"). What the next feedback reports for a
+-- declaration, set through the control interface, used once.
+CREATE TABLE IF NOT EXISTS verdicts (
+  WYSBH   TEXT PRIMARY KEY,
+  result  INTEGER NOT NULL,   -- the sfcg reported
+  message TEXT NOT NULL
+);
+
+-- How the bureau treats a declaration's invalidation request when it comes:
+-- "grant", "refuse" (with its message) or "lose" (as never received).
+-- Without a rule a request is granted.
+CREATE TABLE IF NOT EXISTS invalidation_rules (
+  WYSBH     TEXT PRIMARY KEY,
+  treatment TEXT NOT NULL,
+  message   TEXT NOT NULL
+);
+
+-- The invalidation requests received, the latest per declaration.
+CREATE TABLE IF NOT EXISTS invalidations (
+  WYSBH       TEXT PRIMARY KEY,
+  ZFPCH       TEXT NOT NULL,      -- the batch the answer must echo
+  QSRQ        TEXT NOT NULL,
+  ZZRQ        TEXT NOT NULL,
+  treatment   TEXT NOT NULL,      -- "grant" or "refuse"
+  message     TEXT NOT NULL,
+  reported    INTEGER NOT NULL DEFAULT 0,  -- 1 once a feedback carried its zffk
+  received_at TEXT NOT NULL
+);
+
+-- Deduction results per declaration, reported in kkfkbody (the latest one);
+-- a payment request adds its outcome here the same way.
+CREATE TABLE IF NOT EXISTS deductions (
+  id      INTEGER PRIMARY KEY,
+  WYSBH   TEXT NOT NULL,
+  result  INTEGER NOT NULL,   -- the deduction flag sfcg
+  due     INTEGER NOT NULL,   -- ykkhj, ten-thousandths
+  paid    INTEGER NOT NULL,   -- ykje, ten-thousandths
+  message TEXT NOT NULL,
+  made_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS IX_deductions_WYSBH ON deductions (WYSBH, id);
+
+-- Identification numbers assigned to taxpayers (document type as the bureau
+-- codes it), sent once in a feedback (zrrxx).
+CREATE TABLE IF NOT EXISTS assignments (
+  id     INTEGER PRIMARY KEY,
+  zzlx   TEXT NOT NULL,
+  zzhm   TEXT NOT NULL,
+  nsrsbh TEXT NOT NULL,
+  sent   INTEGER NOT NULL DEFAULT 0
+);
+
+-- Every feedback package sent: its fresh digest and the verdict it carried.
+CREATE TABLE IF NOT EXISTS feedback_packages (
+  digest  TEXT PRIMARY KEY,
+  WYSBH   TEXT NOT NULL,
+  result  INTEGER NOT NULL,   -- the sfcg of its sbfkbody
+  sent_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS IX_feedback_packages_WYSBH ON feedback_packages (WYSBH, sent_at);
+
+-- The next answer to a business code broken in one way (used once).
+CREATE TABLE IF NOT EXISTS broken_answers (
+  business_code TEXT PRIMARY KEY,
+  kind          TEXT NOT NULL
+);

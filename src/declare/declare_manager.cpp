@@ -1,6 +1,10 @@
 #include "src/declare/declare_manager.h"
 
+#include <chrono>
+#include <thread>
+
 #include "src/declare/declare_amend.h"
+#include "src/declare/declare_feedback.h"
 #include "src/declare/declare_infos.h"
 #include "src/declare/declare_invalid.h"
 #include "src/declare/declare_steps.h"
@@ -13,17 +17,6 @@
 
 namespace kq {
 
-namespace {
-
-// Feedback, amendment and invalidation come with the feedback work; until
-// then each answers that it is not available.
-int32_t NotAvailable(IErrorInfo* lastError, const std::string& operation) {
-  LogScope scope(std::string(TJWRYNDSBDeclareManager::kClassName) + "." + operation);
-  lastError->SetError(kErrBusiness, operation + "暂不可用。");
-  return -1;
-}
-
-}  // namespace
 
 TJWRYNDSBDeclareManager::TJWRYNDSBDeclareManager()
     : BusinessObjectImpl(TJWRYNDSBDeclareManager::ClassProps()), lastError_(NewErrorInfo()) {}
@@ -35,8 +28,33 @@ const PropList& TJWRYNDSBDeclareManager::ClassProps() {
 
 Ref<IJWRYNDSBDeclareInfos> TJWRYNDSBDeclareManager::NewDeclareInfos() { return MakeRef<TJWRYNDSBDeclareInfos>(); }
 
-int32_t TJWRYNDSBDeclareManager::Feedback(IJWRYNDSBDeclareInfos*, IProgressView*) {
-  return NotAvailable(lastError_.get(), "Feedback");
+int32_t TJWRYNDSBDeclareManager::Feedback(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) {
+  return RunOperation(lastError_.get(), "TJWRYNDSBDeclareManager.Feedback", -1, [&]() -> int32_t {
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    lastError_->ClearError();
+    view->BeginProgress("正在获取反馈，请稍等", 100, "进度");
+    struct Finish {
+      TJWRYNDSBDeclareManager* manager;
+      IProgressView* view;
+      ~Finish() {
+        manager->ClearDeclareInfos();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ProcessMessages();
+        view->EndProgress();
+      }
+    } finish{this, view.get()};
+    if (!infos || infos->GetCount() == 0) {
+      (void)Fail(kErrBusiness, "请选择待反馈的报表！");
+      return -1;
+    }
+    view->BeginProgress("正在网络获取反馈信息，请稍等", 100, "进度");
+    std::string reportFile;
+    bool allApplied = false;
+    if (Status s = NetFeedback(*this, infos, view.get(), &reportFile, &allApplied); !s.ok())
+      return OperationResult(lastError_.get(), s);
+    lastError_->SetError(kErrReportFile, reportFile);
+    return allApplied ? 0 : -1;
+  });
 }
 
 int32_t TJWRYNDSBDeclareManager::StartAmendDeclare(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {

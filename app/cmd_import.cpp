@@ -38,11 +38,22 @@ int RunImport(const GlobalOptions& global, const ImportArgs& args) {
   if (int status = session.Start(); status != kExitOk) return status;
   const host::ImportResult r = host::ImportCsvFile(kind, args.file, {args.encoding});
   if (!r.ok()) {
+    // An issue without a line is the file's or the database's (a lock, a
+    // failed commit), not a bad row's: said as the cause.
+    std::string whole;
+    long long badRows = 0;
+    for (const host::ImportIssue& i : r.issues) {
+      if (i.line == 0)
+        whole += (whole.empty() ? "" : "; ") + i.reason;
+      else
+        ++badRows;
+    }
     std::istringstream lines(SafeText(r.Report(args.file)));
-    for (std::string line; std::getline(lines, line);) std::cerr << "kqhost: " << line << "\n";
+    if (badRows > 0)
+      for (std::string line; std::getline(lines, line);) std::cerr << "kqhost: " << line << "\n";
     const int status =
-        Failure(global, "nothing of " + args.file + " was stored (" +
-                            Counted(static_cast<long long>(r.issues.size()), "bad row") + ")");
+        badRows > 0 ? Failure(global, "nothing of " + args.file + " was stored (" + Counted(badRows, "bad row") + ")")
+                    : Failure(global, "nothing of " + args.file + " was stored", 0, whole);
     Print(global, {{"file", args.file}, {"stored", 0}, {"issues", IssuesJson(r)}}, "");
     return status;
   }

@@ -7,7 +7,7 @@ namespace kq::app {
 const std::vector<AddCommand>& Commands() {
   static const std::vector<AddCommand> commands = {&AddInitCommand, &AddImportCommand, &AddCalcCommand,
                                                    &AddSettleCommand, &AddDeclareCommand, &AddBureauCommand,
-                                                   &AddDemoCommand};
+                                                   &AddStatusCommand, &AddDemoCommand};
   return commands;
 }
 

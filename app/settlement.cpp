@@ -590,7 +590,6 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
     return Status(session.Failed("the edited row breaks a filing rule; nothing was saved", kErrBusiness,
                           FailedCheckText(field, message)));
 
-  const nlohmann::json intended = ObjectJson(row.get());
   std::string report;
   if (int status = SaveSummary(session, summary.get(), kSaveUpdate, "could not save the settlement", report);
       status != kExitOk)
@@ -598,6 +597,9 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
   // Saved when the module says it saved the settlement and the row read
   // back is the row computed.
   if (ReportedSuccesses(report) < 1) return Status(NotDone(session, summary.get(), "stored", report));
+  // The save leaves the row as it stores it (amounts to their stored
+  // decimals): that is what the table must now hold.
+  const nlohmann::json intended = ObjectJson(row.get());
 
   // What was stored is what is printed: the row read back.
   Ref<IJWRYNDSBTaxSummaryItem> saved;

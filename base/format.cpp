@@ -50,6 +50,14 @@ std::string FromCents(bool negative, unsigned long long cents) {
 
 }  // namespace
 
+Currency RoundToCents(Currency value) {
+  const bool negative = value.raw < 0;
+  const unsigned long long magnitude =
+      negative ? 0ull - static_cast<unsigned long long>(value.raw) : static_cast<unsigned long long>(value.raw);
+  const long long cents = static_cast<long long>((magnitude + 50) / 100);
+  return Currency::FromRaw((negative ? -cents : cents) * 100);
+}
+
 std::string FormatAmount(Currency value) {
   const bool negative = value.raw < 0;
   const unsigned long long magnitude =

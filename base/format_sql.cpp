@@ -40,10 +40,14 @@ std::string QuoteSQL(std::string_view text) {
 }
 
 std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args, std::string_view placeholder) {
+  return FormatSQL(tmpl, std::span<const SqlArg>(args.begin(), args.size()), placeholder);
+}
+
+std::string FormatSQL(std::string_view tmpl, std::span<const SqlArg> args, std::string_view placeholder) {
   std::string out;
   // The text plus room for the values: one allocation for most statements.
   out.reserve(tmpl.size() + 16 * args.size());
-  const SqlArg* next = args.begin();
+  auto next = args.begin();
   auto take = [&](SqlArg::Kind kind, const char* slot) -> const SqlArg& {
     if (next == args.end()) BadSlot(tmpl, "missing argument");
     const SqlArg& a = *next++;

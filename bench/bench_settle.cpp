@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "bench/tax_year_data.h"
-#include "src/taxmgr/save_statements.h"
+#include "src/records/settlement_store.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq::bench {

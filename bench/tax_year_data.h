@@ -90,8 +90,10 @@ inline Ref<IJWRYNDSBTaxSummaryItems> NewSettlements(TJWRYNDSBTaxManager& manager
     s->SetWYID(Format("W%08d", i));
     s->SetSDYF(kBenchMonth);
     s->SetSBND("2013");
-    manager.BuildMonthRows(manager.PriorWageData().get(), manager.PriorBonusData().get(),
-                           manager.CurrentDetails().get(), s.get());
+    if (!manager.BuildMonthRows(manager.PriorWageData().get(), manager.PriorBonusData().get(),
+                                manager.CurrentDetails().get(), s.get())
+             .ok())
+      return {};
     summaries->Add(s.get());
   }
   return summaries;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "kq/base/status.h"
 #include "kq/error_info.h"
 #include "kq/errors.h"
 #include "src/frame/log.h"
@@ -15,6 +16,43 @@ namespace kq {
 // "[method]" + the error's text: logged (LogError) and recorded in lastError
 // with 1000001. A DatabaseError is recorded as 1000002 with the fixed text.
 void ReportCaught(IErrorInfo* lastError, const std::string& method, const std::exception& e);
+
+// A failed step's Status recorded in lastError, the only place where a Status
+// becomes LastError: the log line "[method]" + its text (a caught error's
+// text names its place already), then code 1000002 with the fixed text (the
+// cause stays in the log), any other code with its text as it is.
+void ReportStatus(IErrorInfo* lastError, const std::string& method, const Status& status);
+
+// A raised error as a Status, for a step that catches at its own boundary:
+// 1000001 with "[where]" + the error's text (LastError shows it as it is),
+// 1000002 for a DatabaseError.
+Status RaisedStatus(const std::string& where, const std::exception& e);
+
+// Runs body() (answering a Status); a raised error becomes RaisedStatus.
+template <class F>
+Status Guarded(const std::string& where, F&& body) {
+  try {
+    return std::forward<F>(body)();
+  } catch (const std::exception& e) {
+    return RaisedStatus(where, e);
+  }
+}
+
+// The operation boundary for a body that answers a Status: 0 when OK, else
+// the failure reported (ReportStatus) and -1. A raised error is reported by
+// ReportCaught.
+template <class F>
+int32_t RunStatusOperation(IErrorInfo* lastError, const std::string& method, F&& body) {
+  LogScope scope(method);
+  try {
+    const Status status = std::forward<F>(body)();
+    if (status.ok()) return 0;
+    ReportStatus(lastError, method, status);
+  } catch (const std::exception& e) {
+    ReportCaught(lastError, method, e);
+  }
+  return -1;
+}
 
 // Runs body() between LogEnter/LogLeave of method ("Class.Operation"). A raised
 // error is reported by ReportCaught and the result is `failure`.

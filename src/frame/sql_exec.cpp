@@ -1,5 +1,6 @@
 #include "src/frame/sql_exec.h"
 
+#include "kq/error_info.h"
 #include "src/frame/log.h"
 #include "src/frame/services.h"
 
@@ -21,6 +22,16 @@ bool ExecuteSQL(const std::string& sql, std::string& errorText) {
 
 void LogExecuteError(const std::string& method, const std::string& sql, const std::string& errorText) {
   LogError(method + " Execute Error：SQL = " + sql + "，Error = " + errorText);
+}
+
+Status StatementStatus(const std::string& sql, const std::string& errorText) {
+  return Status::Error(kErrDatabase, "Execute Error：SQL = " + sql + "，Error = " + errorText);
+}
+
+Status Execute(const std::string& sql) {
+  std::string error;
+  if (ExecuteSQL(sql, error)) return Status::Ok();
+  return StatementStatus(sql, error);
 }
 
 }  // namespace kq

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kq/base/status.h"
 #include "kq/host/database.h"
 
 namespace kq {
@@ -16,5 +17,11 @@ namespace kq {
 // The log line of a failed statement: method " Execute Error：SQL = " sql
 // "，Error = " errorText.
 void LogExecuteError(const std::string& method, const std::string& sql, const std::string& errorText);
+// A failed statement as a Status: 1000002, its text "Execute Error：SQL = "
+// sql "，Error = " errorText (what the boundary logs; LastError then shows
+// the fixed text).
+Status StatementStatus(const std::string& sql, const std::string& errorText);
+// Runs the statement; its failure as StatementStatus.
+Status Execute(const std::string& sql);
 
 }  // namespace kq

@@ -1,10 +1,19 @@
 // The manager's current data: the caches of the last load with the default
 // condition (or of generation) and their upkeep after a save.
 //
-// The prior wage and bonus data, the stored detail rows and the current
-// summaries start absent and are replaced together by a default load. They
-// decide the insert-or-update choice of a save, feed the assembly of new
-// summaries and hand out the cached summary of a taxpayer.
+// All four caches start absent. What each step leaves in them:
+//   LoadSummaryObjects (default condition)     all four: the period's prior
+//       wage and bonus data of every taxpayer, its stored rows, the summaries
+//   LoadSummaryObjectsNew (default condition)  the summaries; the other three
+//       become absent (each summary read just its own taxpayer's prior data,
+//       which is no prior data of every taxpayer)
+//   GenerateTaxItemsByNsrNew                   the tax year's prior data and
+//       stored rows, then the summaries it stored
+//   GenerateTaxItemsByNsr                      the summaries it stored
+//   a save of the current tax month            the upkeep below
+// They decide the insert-or-update choice of a save, feed the assembly of
+// new summaries (the older generation needs the prior data of a bulk load)
+// and hand out the cached summary of a taxpayer.
 #pragma once
 
 #include <string>

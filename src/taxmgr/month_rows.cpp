@@ -147,7 +147,7 @@ std::string AssembleFromPriorData(TJWRYNDSBTaxManager& manager, ITaxItems* prior
 
 }  // namespace
 
-void TJWRYNDSBTaxManager::BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorBonus,
+Status TJWRYNDSBTaxManager::BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorBonus,
                                          IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary) {
   // The annual category settles the year before the declaration month, the
   // other category the declaration month's own year.
@@ -159,8 +159,9 @@ void TJWRYNDSBTaxManager::BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorB
   } else if (bblb == categories->OtherCode()) {
     static_cast<void>(AssembleFromPriorData(*this, priorWage, priorBonus, stored, summary, year, false));
   } else {
-    lastError_->SetError(kErrCaught, Format("%s不是有效的报表类别", bblb.c_str()));
+    return Status::Error(kErrCaught, Format("[TJWRYNDSBTaxManager.BuildMonthRows]%s不是有效的报表类别", bblb.c_str()));
   }
+  return Status::Ok();
 }
 
 std::string TJWRYNDSBTaxManager::BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus,

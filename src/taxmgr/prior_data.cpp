@@ -1,5 +1,6 @@
 // Prior data: what the host's wage report and bonus report hold for the
 // months of a settlement, read in bulk or for one period.
+#include "kq/base/format.h"
 #include "kq/base/month.h"
 #include "kq/errors.h"
 #include "src/frame/operation.h"
@@ -10,67 +11,23 @@
 
 namespace kq {
 
-namespace {
-
-// The report's items, raising when the report cannot read them.
-void LoadReportItems(IReportService* report, const std::string& sdxm, const std::string& first,
-                     const std::string& last, Ref<ITaxItems>& items, IProgressView* progress,
-                     const std::string& nsrid = "") {
-  if (!ReadReportItems(report, sdxm, first, last, items, progress, nsrid))
-    throw DatabaseError("加载" + sdxm + "数据失败");
-}
-
-// January of the year before the month's year: the older loaders reach back
-// to the start of the tax year that a declaration month can settle.
-std::string JanuaryBefore(const std::string& month) { return Month(YearOfMonth(month) - 1, 1).Text(); }
-
-}  // namespace
-
-bool ReadReportItems(IReportService* report, const std::string& sdxm, const std::string& first,
-                     const std::string& last, Ref<ITaxItems>& items, IProgressView* progress,
-                     const std::string& nsrid) {
+Status LoadPriorData(PriorKind kind, const std::string& first, const std::string& last, Ref<ITaxItems>& items,
+                     IProgressView* progress, const std::string& nsrid) {
+  const bool wage = kind == PriorKind::Wage;
+  Ref<ISDXMCodeDict> codes = SDXMDict();
+  const std::string sdxm = wage ? codes->WageCode() : codes->BonusCode();
+  Ref<IReportService> report = wage ? ReportManager()->WageReport() : ReportManager()->BonusReport();
   Ref<ITaxQueryCondition> condition = report->NewCondition(0);
   condition->SetSDXM(sdxm);
   if (!nsrid.empty()) condition->SetNSRID(nsrid);
   condition->SetFirstMonth(first);
   condition->SetLastMonth(last);
-  return report->LoadItems(items, true, 1, condition.get(), progress, 0) && items;
+  if (report->LoadItems(items, true, 1, condition.get(), progress, 0) && items) return Status::Ok();
+  if (items) items->Clear();
+  return Status::Error(kErrDatabase, Format("加载%s数据失败（%s至%s）", sdxm.c_str(), first.c_str(), last.c_str()));
 }
 
-bool TJWRYNDSBTaxManager::InitPreWJZJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                                      IProgressView* progress) {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.InitPreWJZJ", false, [&] {
-    LoadReportItems(ReportManager()->WageReport().get(), SDXMDict()->WageCode(), JanuaryBefore(from), to, items,
-                    progress);
-    return true;
-  });
-}
-
-bool TJWRYNDSBTaxManager::InitPreWJZJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                                         IProgressView* progress, const std::string& nsrid) {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.InitPreWJZJ", false, [&] {
-    LoadReportItems(ReportManager()->WageReport().get(), SDXMDict()->WageCode(), from, to, items, progress, nsrid);
-    return true;
-  });
-}
-
-bool TJWRYNDSBTaxManager::LoadPreQNJJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                                      IProgressView* progress) {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.LoadPreQNJJ", false, [&] {
-    LoadReportItems(ReportManager()->BonusReport().get(), SDXMDict()->BonusCode(), JanuaryBefore(from), to, items,
-                    progress);
-    return true;
-  });
-}
-
-bool TJWRYNDSBTaxManager::LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                                         IProgressView* progress, const std::string& nsrid) {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.LoadPreQNJJNew", false, [&] {
-    LoadReportItems(ReportManager()->BonusReport().get(), SDXMDict()->BonusCode(), from, to, items, progress,
-                    nsrid);
-    return true;
-  });
-}
+std::string JanuaryBefore(const std::string& month) { return Month(YearOfMonth(month) - 1, 1).Text(); }
 
 Ref<ITaxItem> TJWRYNDSBTaxManager::FindPriorWageItem(INsrItem* taxpayer, IJWRYNDSBTaxDetailItem* detail) {
   return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.FindPriorWageItem", Ref<ITaxItem>(), [&] {

@@ -1,9 +1,10 @@
 #include "src/taxmgr/result_report.h"
 
+#include "kq/base/file_system.h"
 #include "kq/base/format.h"
 #include "platform/codepage.h"
 #include "src/frame/services.h"
-#include "src/frame/text_file.h"
+#include "src/frame/log.h"
 
 namespace kq {
 
@@ -29,10 +30,16 @@ std::string ResultReportText(int32_t count, int32_t successes, int32_t failures,
   return text;
 }
 
-void WriteResultReport(const std::string& text, IErrorInfo* lastError) {
-  const std::string file = BaseFuncs()->NewTempFileName(".~tmp");
-  SaveTextToFile(platform::Utf8ToGbk(text), file);
-  lastError->SetError(kErrReportFile, file);
+Status WriteResultReport(const std::string& text, std::string* file) {
+  // The host makes the name (and the empty file), the module fills it.
+  *file = BaseFuncs()->NewTempFileName(".~tmp");
+  const Status written = Files().WriteFile(*file, platform::Utf8ToGbk(text));
+  if (!written.ok()) DropResultReport(*file);
+  return written;
+}
+
+void DropResultReport(const std::string& file) {
+  if (const Status removed = Files().Remove(file); !removed.ok()) LogError(removed.text());
 }
 
 }  // namespace kq

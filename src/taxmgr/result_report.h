@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kq/error_info.h"
+#include "kq/base/status.h"
 
 namespace kq {
 
@@ -15,7 +15,13 @@ namespace kq {
 std::string ResultReportText(int32_t count, int32_t successes, int32_t failures, const std::string& prefix);
 
 // Writes text (CR LF line breaks) into a new ".~tmp" file of the host in the
-// ANSI code page and records code 2 with the file's full name.
-void WriteResultReport(const std::string& text, IErrorInfo* lastError);
+// ANSI code page; its full name in *file. A batch writes its report before
+// it commits, so a report that cannot be written fails the batch before
+// anything is stored.
+Status WriteResultReport(const std::string& text, std::string* file);
+
+// The report of a batch whose commit failed after the report was written:
+// removed, so no report claims what was not stored (a failure is logged).
+void DropResultReport(const std::string& file);
 
 }  // namespace kq

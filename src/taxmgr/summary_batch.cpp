@@ -5,8 +5,11 @@
 
 namespace kq {
 
-SummaryBatch::SummaryBatch(const CurrentData& current, std::string saveType)
-    : current_(current), saveType_(std::move(saveType)), currentMonth_(Period()->CurrentTaxMonth()) {}
+SummaryBatch::SummaryBatch(const CurrentData& current, std::string saveType, const TaxRefusals& refusals)
+    : current_(current),
+      saveType_(std::move(saveType)),
+      refusals_(refusals),
+      currentMonth_(Period()->CurrentTaxMonth()) {}
 
 std::string SummaryBatch::SaveTypeOf(IJWRYNDSBTaxSummaryItem* summary) const {
   if (saveType_ != kSaveInsert) return saveType_;

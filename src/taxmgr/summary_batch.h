@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -15,9 +16,19 @@
 
 namespace kq {
 
+// Summaries of a generation that are not to be stored (their row tax could
+// not be computed), each with the line the batch's report gives it.
+using TaxRefusals = std::unordered_map<const IJWRYNDSBTaxSummaryItem*, std::string>;
+
 class SummaryBatch {
  public:
-  SummaryBatch(const CurrentData& current, std::string saveType);
+  SummaryBatch(const CurrentData& current, std::string saveType, const TaxRefusals& refusals);
+
+  // The report line of a summary the batch refuses to store, or null.
+  const std::string* RefusalOf(IJWRYNDSBTaxSummaryItem* summary) const {
+    const auto at = refusals_.find(summary);
+    return at != refusals_.end() ? &at->second : nullptr;
+  }
 
   // The save type of one summary: an insert of a summary that is current
   // (cached, or inserted earlier in this batch) becomes an update.
@@ -37,6 +48,7 @@ class SummaryBatch {
  private:
   const CurrentData& current_;
   const std::string saveType_;
+  const TaxRefusals& refusals_;
   const std::string currentMonth_;
   std::vector<std::pair<Ref<IJWRYNDSBTaxSummaryItem>, std::string>> saved_;
   std::unordered_set<std::string> inserted_;  // settlement keys that joined the current summaries

@@ -98,13 +98,13 @@ void CopyColumn(IBusinessObject* record, QueryColumns& columns, int32_t c) {
 
 }  // namespace
 
-bool TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query) {
+Status TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query) {
   QueryColumns columns = ColumnsFor(summary, query);
   return GetItemByDBQuery(summary, columns);
 }
 
-bool TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns) {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.GetItemByDBQuery", false, [&] {
+Status TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns) {
+  return Guarded("TJWRYNDSBTaxManager.GetItemByDBQuery", [&] {
     for (int32_t c = 0; c < columns.Count(); ++c) {
       if (columns.Name(c) == "NSRID") {
         // The taxpayer record, not a property: looked up in the agent's list.
@@ -114,19 +114,19 @@ bool TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, Que
         CopyColumn(summary, columns, c);
       }
     }
-    return true;
+    return Status::Ok();
   });
 }
 
-bool TJWRYNDSBTaxManager::GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query) {
+Status TJWRYNDSBTaxManager::GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query) {
   QueryColumns columns = ColumnsFor(detail, query);
   return GetItemByDBQueryDetail(detail, columns);
 }
 
-bool TJWRYNDSBTaxManager::GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns) {
-  return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.GetItemByDBQueryDetail", false, [&] {
+Status TJWRYNDSBTaxManager::GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns) {
+  return Guarded("TJWRYNDSBTaxManager.GetItemByDBQueryDetail", [&] {
     for (int32_t c = 0; c < columns.Count(); ++c) CopyColumn(detail, columns, c);
-    return true;
+    return Status::Ok();
   });
 }
 

@@ -10,10 +10,9 @@
 //   tax_manager_load.cpp       loading summaries, details, taxpayers without one
 //   summary_order.cpp          the order of a loaded list
 //   tax_manager_declared.cpp   the declared flag from the declaration list
-//   tax_manager_save.cpp       the two save batches
+//   tax_manager_save.cpp       the two save batches and a summary's statements
 //   summary_batch.cpp          the state of one summary batch
-//   summary_save.cpp           insert, update, delete of one summary
-//   detail_save.cpp            insert, update, delete of one row
+//   src/records/settlement_store.cpp  the statements of summaries and rows
 //   current_data.cpp           the caches and their upkeep after a save
 //   valid_sdyf.cpp             the months with data
 //   tax_manager_generate.cpp   generation of a year's summaries, one summary
@@ -27,15 +26,16 @@
 
 #include "kq/base/business_object.h"
 #include "kq/base/query_columns.h"
+#include "kq/base/status.h"
 #include "kq/host/database.h"
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
 #include "src/taxmgr/current_data.h"
+#include "src/taxmgr/summary_batch.h"
 
 namespace kq {
 
 class LoaderRows;
-class SummaryBatch;
 
 class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
  public:
@@ -95,13 +95,13 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
 
   // Copies the query's current row into a summary: the NSRID column attaches
   // the taxpayer record of the agent's list, other columns go to the
-  // same-named properties. False (and LastError) when a value does not fit.
-  [[nodiscard]] bool GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query);
-  [[nodiscard]] bool GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query);
+  // same-named properties. Fails (1000001) when a value does not fit.
+  Status GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query);
+  Status GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query);
   // The same with the query's columns mapped to the record's properties
   // once, for a loop over its rows (tax_manager.cpp).
-  [[nodiscard]] bool GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns);
-  [[nodiscard]] bool GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns);
+  Status GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns);
+  Status GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns);
 
   // The declaration months a condition asks for; the current tax month
   // stands in for an empty end.
@@ -109,37 +109,21 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   std::string ConditionToSQL(IJWRYNDSBQueryCondition* condition);
   bool IsDefaultCondition(IJWRYNDSBQueryCondition* condition);
 
-  // Prior data of the host's wage and bonus reports. The older forms load
-  // every taxpayer's items from January of the year before from up to to;
-  // the newer ones exactly from..to, of one taxpayer when nsrid is given.
-  [[nodiscard]] bool InitPreWJZJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                   IProgressView* progress);
-  [[nodiscard]] bool InitPreWJZJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                      IProgressView* progress, const std::string& nsrid = "");
-  [[nodiscard]] bool LoadPreQNJJ(Ref<ITaxItems>& items, const std::string& from, const std::string& to, IProgressView* progress);
-  [[nodiscard]] bool LoadPreQNJJNew(Ref<ITaxItems>& items, const std::string& from, const std::string& to,
-                      IProgressView* progress, const std::string& nsrid = "");
-
   // The thirteen rows of a summary from stored rows and prior data. The
   // newer form computes each row's tax and answers the message of the first
   // row whose tax cannot be computed (empty when every row's was).
-  void BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorBonus, IJWRYNDSBTaxDetailItems* stored,
-                      IJWRYNDSBTaxSummaryItem* summary);
+  Status BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorBonus, IJWRYNDSBTaxDetailItems* stored,
+                        IJWRYNDSBTaxSummaryItem* summary);
   [[nodiscard]] std::string BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus,
                                               IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary);
 
   void SortSummaries(IJWRYNDSBTaxSummaryItems* summaries);
 
-  // The routines of the batches.
-  [[nodiscard]] bool SaveObject_Insert(IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
-  [[nodiscard]] bool SaveObject_Update(IJWRYNDSBTaxSummaryItem* summary);
-  [[nodiscard]] bool SaveObject_Delete(IJWRYNDSBTaxSummaryItem* summary);
-  [[nodiscard]] bool SaveObject_Insert(IJWRYNDSBTaxDetailItem* row);
-  [[nodiscard]] bool SaveObject_Update(IJWRYNDSBTaxDetailItem* row);
-  [[nodiscard]] bool SaveObject_Delete(IJWRYNDSBTaxDetailItem* row);
-
   Ref<IJWRYNDSBTaxSummaryItem> GenerateTempItem(INsrItem* taxpayer, const std::string& sdyf,
                                                 const std::string& bblb, const std::string& sbnd);
+  // The same as a step: the summary in summary.
+  Status BuildTempItem(INsrItem* taxpayer, const std::string& sdyf, const std::string& bblb,
+                       const std::string& sbnd, Ref<IJWRYNDSBTaxSummaryItem>& summary);
 
   // The caches, for the caller that wants to look (tests, the declaration
   // register).
@@ -148,54 +132,51 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<IJWRYNDSBTaxSummaryItems> CurrentSummaries() const { return current_.Summaries(); }
   Ref<IJWRYNDSBTaxDetailItems> CurrentDetails() const { return current_.Details(); }
 
-  // While a generation saves: its summaries whose row tax could not be
-  // computed, with the message the batch reports for each instead of
-  // saving it.
-  const std::string* TaxRefusalOf(IJWRYNDSBTaxSummaryItem* summary) const {
-    const auto at = taxRefusals_.find(summary);
-    return at != taxRefusals_.end() ? &at->second : nullptr;
-  }
-
  private:
-  struct DetailBatchResult {
-    int32_t result = -1;
+  struct DetailBatchOutcome {
+    int32_t count = 0;
     int32_t failures = 0;
+    std::string report;  // the report file, when one was written
   };
 
-  // The detail batch and how many of its rows failed. nested: the rows of a
-  // summary being inserted, inside the summary's savepoint.
-  [[nodiscard]] DetailBatchResult SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType,
-                                    IProgressView* progress, bool nested);
+  // The summary batch: its report file in *report once committed. refusals:
+  // summaries that are not to be stored, each with its report line.
+  Status SaveSummaryBatch(IJWRYNDSBTaxSummaryItems* summaries, const std::string& saveType,
+                          IProgressView* progress, const TaxRefusals& refusals, std::string* report);
   // One summary of the summary batch inside its own savepoint; a failed
   // transaction step raises (and fails the batch).
   void SaveOneSummary(SummaryBatch& batch, IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
+  // A summary's own statements with its rows (insert: through a nested
+  // detail batch; update: row by row).
+  Status InsertSummary(IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
+  Status UpdateSummary(IJWRYNDSBTaxSummaryItem* summary);
+  // The detail batch. nested: the rows of a summary being inserted, inside
+  // the summary's savepoint (a report only when rows failed).
+  Status SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType, IProgressView* progress,
+                         bool nested, DetailBatchOutcome* outcome);
   // The rows of a detail statement into details (created or cleared), read
   // one at a time; progress: the caller's view, or null.
-  [[nodiscard]] int32_t LoadDetailRows(const std::string& method, const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
-                         IProgressView* progress);
-  // Records a failed statement: the log line and 1000002.
-  void StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText);
+  Status LoadDetailRows(const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details, IProgressView* progress);
+  // The detail statements: every row of the tax years of the declaration
+  // months from..to, and the rows of one summary.
+  std::string PeriodDetailSQL(const std::string& from, const std::string& to);
+  std::string SummaryDetailSQL(const std::string& hzid);
   // The summaries of the condition: the collection created or cleared, the
-  // statement opened (its steps shown on the caller's view); null (1000002
-  // recorded) when it does not open.
-  [[nodiscard]] std::unique_ptr<LoaderRows> OpenSummaryQuery(const std::string& method,
-                                                             IJWRYNDSBQueryCondition* condition,
-                                                             Ref<IJWRYNDSBTaxSummaryItems>& summaries,
-                                                             IProgressView* shown);
-  // The summaries of an open statement, each assembled (false ends the load)
-  // and given its declared flag; false when a row, its assembly or reading
-  // the statement failed (1000002 recorded for the last).
-  [[nodiscard]] bool LoadSummaryRows(const std::string& method, LoaderRows& rows, IJWRYNDSBTaxSummaryItems* summaries,
-                                     const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble);
-  // Sorts the loaded summaries; a default condition keeps them and the data
-  // they were built from as the caches.
-  void FinishSummaryLoad(IJWRYNDSBQueryCondition* condition, const Ref<IJWRYNDSBTaxSummaryItems>& summaries,
-                         const Ref<ITaxItems>& wage, const Ref<ITaxItems>& bonus,
-                         const Ref<IJWRYNDSBTaxDetailItems>& details);
+  // statement opened into rows (its steps shown on the caller's view).
+  Status OpenSummaryQuery(IJWRYNDSBQueryCondition* condition, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                          IProgressView* shown, std::unique_ptr<LoaderRows>& rows);
+  // The summaries of an open statement, each assembled (a failure ends the
+  // load) and given its declared flag.
+  Status LoadSummaryRows(LoaderRows& rows, IJWRYNDSBTaxSummaryItems* summaries,
+                         const std::function<Status(IJWRYNDSBTaxSummaryItem*)>& assemble);
+  // Sorts the loaded summaries; true when the condition is the default one,
+  // whose load the caches take (CurrentData says what each load refreshes).
+  [[nodiscard]] bool FinishSummaryLoad(IJWRYNDSBQueryCondition* condition,
+                                       const Ref<IJWRYNDSBTaxSummaryItems>& summaries);
 
   // The declaration list (reloaded by every summary load) and the declared
   // flag it gives a summary.
-  void ReloadDeclareInfos();
+  Status ReloadDeclareInfos();
   void ApplyDeclaredFlag(IJWRYNDSBTaxSummaryItem* summary);
 
   // The generation loop shared by both forms.
@@ -206,7 +187,6 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<INsrItems> taxpayers_;  // the agent's taxpayers, taken once at construction
   CurrentData current_;
   Ref<IJWRYNDSBDeclareInfos> declareInfos_;  // absent until a summary load
-  std::unordered_map<const IJWRYNDSBTaxSummaryItem*, std::string> taxRefusals_;
 };
 
 // What the host's registry holds for this service.

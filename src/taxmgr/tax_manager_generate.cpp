@@ -13,10 +13,10 @@
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
 #include "src/frame/sql_exec.h"
-#include "src/taxmgr/prior_data.h"
 #include "src/records/tax_keys.h"
 #include "src/records/tax_summary_items.h"
 #include "src/taxmgr/month_rows.h"
+#include "src/taxmgr/prior_data.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -64,9 +64,8 @@ Ref<IJWRYNDSBTaxSummaryItem> NewAnnualSummary(TJWRYNDSBTaxManager& manager, cons
 // The generated summaries without those refused for their row tax: what the
 // current summaries become, so that a summary never stored is not taken as
 // stored by the next save.
-Ref<IJWRYNDSBTaxSummaryItems> WithoutRefused(
-    const Ref<IJWRYNDSBTaxSummaryItems>& summaries,
-    const std::unordered_map<const IJWRYNDSBTaxSummaryItem*, std::string>& refused) {
+Ref<IJWRYNDSBTaxSummaryItems> WithoutRefused(const Ref<IJWRYNDSBTaxSummaryItems>& summaries,
+                                             const TaxRefusals& refused) {
   if (refused.empty()) return summaries;
   Ref<IJWRYNDSBTaxSummaryItems> kept = MakeRef<TJWRYNDSBTaxSummaryItems>();
   for (int32_t i = 0; i < summaries->GetCount(); ++i) {
@@ -91,7 +90,7 @@ int32_t TJWRYNDSBTaxManager::GenerateTaxItemsByNsrNew(INsrItems* taxpayers,
 
 int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool newer, INsrItems* taxpayers,
                                                Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress) {
-  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+  return RunStatusOperation(lastError_.get(), method, [&]() -> Status {
     Ref<IProgressView> view = ProgressOrDefault(progress);
     // The current summaries decide which new summaries are already stored:
     // handed in as the collection to fill, they are kept and a new
@@ -103,25 +102,21 @@ int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool n
       // have none). Summaries built without the prior data would be saved
       // with no wages and no tax: a failed read ends generation.
       const int32_t year = YearOfMonth(Period()->CurrentTaxMonth()) - 1;
+      const std::string first = Month(year, 1).Text(), last = Month(year, 12).Text();
       Ref<ITaxItems> wage, bonus;
       Ref<IJWRYNDSBTaxDetailItems> details;
-      if (!InitPreWJZJNew(wage, Month(year, 1).Text(), Month(year, 12).Text(), nullptr) ||
-          !LoadPreQNJJNew(bonus, Month(year, 1).Text(), Month(year, 12).Text(), nullptr) ||
-          LoadDetailObjectsNew(details, "", nullptr) != 0)
-        return -1;
+      KQ_RETURN_IF_ERROR(LoadPriorData(PriorKind::Wage, first, last, wage, nullptr));
+      KQ_RETURN_IF_ERROR(LoadPriorData(PriorKind::Bonus, first, last, bonus, nullptr));
+      KQ_RETURN_IF_ERROR(LoadDetailRows(SummaryDetailSQL(""), details, nullptr));
       current_.ReplacePrior(wage, bonus, details);
     } else if (!current_.PriorWage() || !current_.PriorBonus() || !current_.Details()) {
-      throw Error("没有加载当期数据，请先加载当期数据后再生成。");
+      return Status::Error(kErrCaught, "[" + method + "]没有加载当期数据，请先加载当期数据后再生成。");
     }
 
     const int32_t n = taxpayers ? taxpayers->GetCount() : 0;
     // A summary whose row tax cannot be computed is not stored as if it
-    // were right: its save reports the formula's failure as its own.
-    taxRefusals_.clear();
-    struct ClearRefusals {
-      std::unordered_map<const IJWRYNDSBTaxSummaryItem*, std::string>& refusals;
-      ~ClearRefusals() { refusals.clear(); }
-    } clearRefusals{taxRefusals_};
+    // were right: the save reports the formula's failure as its own.
+    TaxRefusals refusals;
     {
       const StepTexts texts(kPreparingText, n);
       view->BeginProgress(texts.Of(0), n, "进度");
@@ -138,19 +133,21 @@ int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool n
         Ref<IJWRYNDSBTaxSummaryItem> summary = NewAnnualSummary(*this, *parts, taxpayers->GetNsrItem(i).get());
         if (newer) {
           std::string failure = BuildMonthRowsNew(wage, bonus, details, summary.get());
-          if (!failure.empty()) taxRefusals_.emplace(summary.get(), std::move(failure));
+          if (!failure.empty()) refusals.emplace(summary.get(), std::move(failure));
         } else {
-          BuildMonthRows(wage, bonus, details, summary.get());
+          KQ_RETURN_IF_ERROR(BuildMonthRows(wage, bonus, details, summary.get()));
         }
         summaries->Add(summary.get());
       }
       if (summaries->GetCount() > 0) {
-        if (SaveSummaryItems(summaries.get(), kSaveInsert, view.get()) != 0) return -1;
-        current_.ReplaceSummaries(WithoutRefused(summaries, taxRefusals_));
+        std::string report;
+        KQ_RETURN_IF_ERROR(SaveSummaryBatch(summaries.get(), kSaveInsert, view.get(), refusals, &report));
+        lastError_->SetError(kErrReportFile, report);
+        current_.ReplaceSummaries(WithoutRefused(summaries, refusals));
       }
     }
     ProcessMessages();
-    return 0;
+    return Status::Ok();
   });
 }
 
@@ -176,91 +173,82 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GetSummaryItemByNsrItem(INsrIt
 Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GenerateTempItem(INsrItem* taxpayer, const std::string& sdyf,
                                                                    const std::string& bblb,
                                                                    const std::string& sbnd) {
-  const std::string method = "TJWRYNDSBTaxManager.GenerateTempItem";
+  // A summary that could not be read whole is no answer: null, with the
+  // reason in LastError.
   Ref<IJWRYNDSBTaxSummaryItem> summary;
-  RunProcedure(lastError_.get(), method, [&] {
-    if (!taxpayer) throw Error("纳税人为空。");
-    Ref<IBaseFuncs> funcs = BaseFuncs();
-    summary = MakeSummary();
-    summary->SetKJYWRID(Agent()->KJYWRID());
-    summary->SetTaxpayer(taxpayer);
-    summary->SetSDYF(sdyf);
-    summary->SetBBLB(bblb);
-    summary->SetSBND(sbnd);
-
-    // The months of the period: the whole year, or for the other category of
-    // the declaration year up to the declaration month.
-    std::string from = sbnd + "01";
-    std::string to = sbnd + "12";
-    if (bblb == BBLBDict()->OtherCode() && InYear(sdyf, sbnd)) to = sdyf;
-    summary->SetQSRQ(funcs->MonthStart(from));
-    summary->SetZZRQ(funcs->MonthEnd(to));
-
-    // A summary that could not be read whole is no answer: null, with the
-    // reason in LastError.
-    const int32_t kjywrid = Agent()->KJYWRID();
-    const std::string nsrid = taxpayer->NSRID();
-    const std::string sql =
-        FormatSQL("SELECT * FROM JWRYNDSBHZB WHERE KJYWRID = %d AND NSRID = %q AND  BBLB = %q AND SDYF = %q AND "
-                  "QSRQ = %q AND ZZRQ = %q",
-                  {kjywrid, nsrid, bblb, sdyf, SqlDate(summary->GetQSRQ()), SqlDate(summary->GetZZRQ())});
-    std::string error;
-    Ref<IDBQuery> stored = OpenQuery(sql, error);
-    if (!stored) {
-      StatementFailed(method, sql, error);
-      summary.reset();
-      return;
-    }
-    if (!stored->IsEmpty() && !GetItemByDBQuery(summary.get(), stored.get())) {
-      summary.reset();
-      return;
-    }
-
-    // The taxpayer's prior data of the declaration year.
-    Ref<ISDXMCodeDict> items = SDXMDict();
-    IReportManager* reports = ReportManager();
-    Ref<ITaxItems> wages, bonuses;
-    if (!ReadReportItems(reports->WageReport().get(), items->WageCode(), from, to, wages, nullptr, nsrid) ||
-        !ReadReportItems(reports->BonusReport().get(), items->BonusCode(), from, to, bonuses, nullptr, nsrid)) {
-      ReportCaught(lastError_.get(), method, DatabaseError("加载往期工资薪金或全年一次性奖金数据失败"));
-      summary.reset();
-      return;
-    }
-    Ref<ITaxItems> wageList = summary->GetWageItems();
-    wageList->Clear();
-    for (int32_t i = 0; i < wages->GetCount(); ++i) {
-      Ref<ITaxItem> item = wages->GetTaxItem(i);
-      if (item && InYear(item->SDYF(), sbnd)) wageList->Add(item.get());
-    }
-    Ref<ITaxItem> bonus;
-    for (int32_t i = 0; i < bonuses->GetCount() && !bonus; ++i) {
-      Ref<ITaxItem> item = bonuses->GetTaxItem(i);
-      if (item && InYear(item->SDYF(), sbnd)) bonus = item;
-    }
-    summary->SetBonusItem(bonus.get());
-
-    if (summary->GetWYID().empty()) {
-      // Nothing stored: rows from the prior data, marked as built here.
-      summary->SetWYID(funcs->NewUniqueId());
-      RowSources sources;
-      sources.wages = wageList.get();
-      sources.bonus = bonus.get();
-      sources.allTemp = true;
-      static_cast<void>(AssembleMonthRows(*this, summary.get(), std::atoi(sbnd.c_str()), sources));
-      return;
-    }
-
-    // Stored: its rows as the table holds them.
-    Ref<IJWRYNDSBTaxDetailItems> rows = summary->GetDetailItems();
-    if (LoadDetailRows(method, FormatSQL("SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND HZID = %q",
-                                         {kjywrid, summary->GetWYID()}),
-                       rows, nullptr) != 0) {
-      // A row that could not be copied keeps the copy's own message.
-      if (lastError_->GetErrorCode() == kErrDatabase) lastError_->SetError(kErrBusiness, "未查询到对应的明细数据。");
-      summary.reset();
-    }
-  });
+  if (RunStatusOperation(lastError_.get(), "TJWRYNDSBTaxManager.GenerateTempItem",
+                         [&] { return BuildTempItem(taxpayer, sdyf, bblb, sbnd, summary); }) != 0)
+    summary.reset();
   return summary;
+}
+
+Status TJWRYNDSBTaxManager::BuildTempItem(INsrItem* taxpayer, const std::string& sdyf, const std::string& bblb,
+                                          const std::string& sbnd, Ref<IJWRYNDSBTaxSummaryItem>& summary) {
+  if (!taxpayer) return Status::Error(kErrCaught, "[TJWRYNDSBTaxManager.GenerateTempItem]纳税人为空。");
+  Ref<IBaseFuncs> funcs = BaseFuncs();
+  summary = MakeSummary();
+  summary->SetKJYWRID(Agent()->KJYWRID());
+  summary->SetTaxpayer(taxpayer);
+  summary->SetSDYF(sdyf);
+  summary->SetBBLB(bblb);
+  summary->SetSBND(sbnd);
+
+  // The months of the period: the whole year, or for the other category of
+  // the declaration year up to the declaration month.
+  std::string from = sbnd + "01";
+  std::string to = sbnd + "12";
+  if (bblb == BBLBDict()->OtherCode() && InYear(sdyf, sbnd)) to = sdyf;
+  summary->SetQSRQ(funcs->MonthStart(from));
+  summary->SetZZRQ(funcs->MonthEnd(to));
+
+  const int32_t kjywrid = Agent()->KJYWRID();
+  const std::string nsrid = taxpayer->NSRID();
+  const std::string sql =
+      FormatSQL("SELECT * FROM JWRYNDSBHZB WHERE KJYWRID = %d AND NSRID = %q AND  BBLB = %q AND SDYF = %q AND "
+                "QSRQ = %q AND ZZRQ = %q",
+                {kjywrid, nsrid, bblb, sdyf, SqlDate(summary->GetQSRQ()), SqlDate(summary->GetZZRQ())});
+  std::string error;
+  Ref<IDBQuery> stored = OpenQuery(sql, error);
+  if (!stored) return StatementStatus(sql, error);
+  if (!stored->IsEmpty()) KQ_RETURN_IF_ERROR(GetItemByDBQuery(summary.get(), stored.get()));
+
+  // The taxpayer's prior data of the declaration year.
+  Ref<ITaxItems> wages, bonuses;
+  KQ_RETURN_IF_ERROR(LoadPriorData(PriorKind::Wage, from, to, wages, nullptr, nsrid));
+  KQ_RETURN_IF_ERROR(LoadPriorData(PriorKind::Bonus, from, to, bonuses, nullptr, nsrid));
+  Ref<ITaxItems> wageList = summary->GetWageItems();
+  wageList->Clear();
+  for (int32_t i = 0; i < wages->GetCount(); ++i) {
+    Ref<ITaxItem> item = wages->GetTaxItem(i);
+    if (item && InYear(item->SDYF(), sbnd)) wageList->Add(item.get());
+  }
+  Ref<ITaxItem> bonus;
+  for (int32_t i = 0; i < bonuses->GetCount() && !bonus; ++i) {
+    Ref<ITaxItem> item = bonuses->GetTaxItem(i);
+    if (item && InYear(item->SDYF(), sbnd)) bonus = item;
+  }
+  summary->SetBonusItem(bonus.get());
+
+  if (summary->GetWYID().empty()) {
+    // Nothing stored: rows from the prior data, marked as built here.
+    summary->SetWYID(funcs->NewUniqueId());
+    RowSources sources;
+    sources.wages = wageList.get();
+    sources.bonus = bonus.get();
+    sources.allTemp = true;
+    static_cast<void>(AssembleMonthRows(*this, summary.get(), std::atoi(sbnd.c_str()), sources));
+    return Status::Ok();
+  }
+
+  // Stored: its rows as the table holds them. A row that could not be
+  // copied keeps the copy's own message.
+  Ref<IJWRYNDSBTaxDetailItems> rows = summary->GetDetailItems();
+  const Status loaded = LoadDetailRows(
+      FormatSQL("SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND HZID = %q", {kjywrid, summary->GetWYID()}), rows,
+      nullptr);
+  if (loaded.code() != kErrDatabase) return loaded;
+  LogError("[TJWRYNDSBTaxManager.GenerateTempItem]" + loaded.text());
+  return Status::Error(kErrBusiness, "未查询到对应的明细数据。");
 }
 
 }  // namespace kq

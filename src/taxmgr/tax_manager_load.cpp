@@ -17,6 +17,7 @@
 #include "src/records/tax_summary_item.h"
 #include "src/records/tax_summary_items.h"
 #include "src/taxmgr/loader_rows.h"
+#include "src/taxmgr/prior_data.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -43,55 +44,43 @@ const char* kSummarySelect =
 
 }  // namespace
 
-void TJWRYNDSBTaxManager::StatementFailed(const std::string& method, const std::string& sql,
-                                          const std::string& errorText) {
-  LogExecuteError(method, sql, errorText);
-  lastError_->SetError(kErrDatabase, kMsgDatabase);
-}
-
-std::unique_ptr<LoaderRows> TJWRYNDSBTaxManager::OpenSummaryQuery(const std::string& method,
-                                                                 IJWRYNDSBQueryCondition* condition,
-                                                                 Ref<IJWRYNDSBTaxSummaryItems>& summaries,
-                                                                 IProgressView* shown) {
+Status TJWRYNDSBTaxManager::OpenSummaryQuery(IJWRYNDSBQueryCondition* condition,
+                                             Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* shown,
+                                             std::unique_ptr<LoaderRows>& rows) {
   if (summaries) summaries->Clear();
   else summaries = MakeRef<TJWRYNDSBTaxSummaryItems>();
-  auto rows = std::make_unique<LoaderRows>(
-      FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)}), shown);
-  if (rows->Open()) return rows;
-  StatementFailed(method, rows->FailedSQL(), rows->ErrorText());
-  return nullptr;
+  rows = std::make_unique<LoaderRows>(FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)}),
+                                      shown);
+  if (rows->Open()) return Status::Ok();
+  return StatementStatus(rows->FailedSQL(), rows->ErrorText());
 }
 
-void TJWRYNDSBTaxManager::FinishSummaryLoad(IJWRYNDSBQueryCondition* condition,
-                                            const Ref<IJWRYNDSBTaxSummaryItems>& summaries,
-                                            const Ref<ITaxItems>& wage, const Ref<ITaxItems>& bonus,
-                                            const Ref<IJWRYNDSBTaxDetailItems>& details) {
+bool TJWRYNDSBTaxManager::FinishSummaryLoad(IJWRYNDSBQueryCondition* condition,
+                                            const Ref<IJWRYNDSBTaxSummaryItems>& summaries) {
   SortSummaries(summaries.get());
-  if (IsDefaultCondition(condition)) current_.Replace(wage, bonus, details, summaries);
+  return IsDefaultCondition(condition);
 }
 
-bool TJWRYNDSBTaxManager::LoadSummaryRows(const std::string& method, LoaderRows& rows,
-                                          IJWRYNDSBTaxSummaryItems* summaries,
-                                          const std::function<bool(IJWRYNDSBTaxSummaryItem*)>& assemble) {
+Status TJWRYNDSBTaxManager::LoadSummaryRows(LoaderRows& rows, IJWRYNDSBTaxSummaryItems* summaries,
+                                            const std::function<Status(IJWRYNDSBTaxSummaryItem*)>& assemble) {
   IDBQuery& query = rows.Query();
   rows.StartSteps();
   QueryColumns columns(query, TJWRYNDSBTaxSummaryItem::ClassProps());
   for (int32_t i = 1; !query.Eof(); ++i, query.Next()) {
     rows.Step(i);
     Ref<IJWRYNDSBTaxSummaryItem> summary = MakeSummary();
-    if (!GetItemByDBQuery(summary.get(), columns) || !assemble(summary.get())) return false;
+    KQ_RETURN_IF_ERROR(GetItemByDBQuery(summary.get(), columns));
+    KQ_RETURN_IF_ERROR(assemble(summary.get()));
     ApplyDeclaredFlag(summary.get());
     summaries->Add(summary.get());
   }
-  if (rows.ReadThrough()) return true;
-  StatementFailed(method, rows.FailedSQL(), rows.ErrorText());
-  return false;
+  if (rows.ReadThrough()) return Status::Ok();
+  return StatementStatus(rows.FailedSQL(), rows.ErrorText());
 }
 
 int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                                 IJWRYNDSBQueryCondition* condition, IProgressView* progress) {
-  const std::string method = "TJWRYNDSBTaxManager.LoadSummaryObjects";
-  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+  return RunStatusOperation(lastError_.get(), "TJWRYNDSBTaxManager.LoadSummaryObjects", [&]() -> Status {
     Ref<IProgressView> view = ProgressOrDefault(progress);
     std::string from, to;
     GetPeriodRange(condition, from, to);
@@ -105,89 +94,83 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& s
     Ref<IJWRYNDSBTaxDetailItems> details;
     {
       PhaseRange phase(view.get(), 0, 20);
-      if (!InitPreWJZJ(wage, from, to, view.get())) return -1;
+      KQ_RETURN_IF_ERROR(LoadPriorData(PriorKind::Wage, JanuaryBefore(from), to, wage, view.get()));
     }
     {
       PhaseRange phase(view.get(), 20, 40);
-      if (!LoadPreQNJJ(bonus, from, to, view.get())) return -1;
+      KQ_RETURN_IF_ERROR(LoadPriorData(PriorKind::Bonus, JanuaryBefore(from), to, bonus, view.get()));
     }
     {
       PhaseRange phase(view.get(), 40, 60);
-      if (LoadDetailObjects(details, condition, progress) != 0) return -1;
+      KQ_RETURN_IF_ERROR(LoadDetailRows(PeriodDetailSQL(from, to), details, progress));
     }
     {
       PhaseRange phase(view.get(), 60, 80);
-      ReloadDeclareInfos();
+      KQ_RETURN_IF_ERROR(ReloadDeclareInfos());
     }
 
-    std::unique_ptr<LoaderRows> rows = OpenSummaryQuery(method, condition, summaries, progress);
-    if (!rows) return -1;
+    std::unique_ptr<LoaderRows> rows;
+    KQ_RETURN_IF_ERROR(OpenSummaryQuery(condition, summaries, progress, rows));
     {
       PhaseRange phase(view.get(), 80, 100);
-      if (!LoadSummaryRows(method, *rows, summaries.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
-            BuildMonthRows(wage.get(), bonus.get(), details.get(), summary);
-            return true;
-          }))
-        return -1;
+      KQ_RETURN_IF_ERROR(LoadSummaryRows(*rows, summaries.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
+        // A summary of no known category is shown without rows (logged).
+        if (const Status built = BuildMonthRows(wage.get(), bonus.get(), details.get(), summary); !built.ok())
+          LogError(built.text());
+        return Status::Ok();
+      }));
     }
-    FinishSummaryLoad(condition, summaries, wage, bonus, details);
-    return 0;
+    if (FinishSummaryLoad(condition, summaries)) current_.Replace(wage, bonus, details, summaries);
+    return Status::Ok();
   });
 }
 
 int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                                    IJWRYNDSBQueryCondition* condition, IProgressView* progress) {
-  const std::string method = "TJWRYNDSBTaxManager.LoadSummaryObjectsNew";
-  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+  return RunStatusOperation(lastError_.get(), "TJWRYNDSBTaxManager.LoadSummaryObjectsNew", [&]() -> Status {
     Ref<IProgressView> view = ProgressOrDefault(progress);
     view->BeginProgress(kLoadingText, 100, "进度");
     ProgressEnd end(view.get());
     {
       PhaseRange phase(view.get(), 0, 20);
-      ReloadDeclareInfos();
+      KQ_RETURN_IF_ERROR(ReloadDeclareInfos());
     }
 
-    std::unique_ptr<LoaderRows> rows = OpenSummaryQuery(method, condition, summaries, progress);
-    if (!rows) return -1;
-    // Each summary reads exactly its own period and its own rows.
-    Ref<ITaxItems> wage, bonus;
-    Ref<IJWRYNDSBTaxDetailItems> details;
+    std::unique_ptr<LoaderRows> rows;
+    KQ_RETURN_IF_ERROR(OpenSummaryQuery(condition, summaries, progress, rows));
     {
       PhaseRange phase(view.get(), 20, 100);
-      if (!LoadSummaryRows(method, *rows, summaries.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
-            const std::string first = Month::OfDate(summary->GetQSRQ()).Text();
-            const std::string last = Month::OfDate(summary->GetZZRQ()).Text();
-            wage.reset();
-            bonus.reset();
-            details.reset();
-            // The summary's own taxpayer: three keyed reads per summary.
-            if (Ref<INsrItem> taxpayer = summary->GetTaxpayer()) {
-              if (!InitPreWJZJNew(wage, first, last, nullptr, taxpayer->NSRID()) ||
-                  !LoadPreQNJJNew(bonus, first, last, nullptr, taxpayer->NSRID()))
-                return false;
-            }
-            if (LoadDetailObjectsNew(details, summary->GetWYID(), nullptr) != 0) return false;
-            // A row whose tax cannot be computed is shown as its formula
-            // left it (the formula logged why); the load goes on.
-            static_cast<void>(BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary));
-            return true;
-          }))
-        return -1;
+      // Each summary reads exactly its own period and its own rows.
+      KQ_RETURN_IF_ERROR(LoadSummaryRows(*rows, summaries.get(), [&](IJWRYNDSBTaxSummaryItem* summary) -> Status {
+        const std::string first = Month::OfDate(summary->GetQSRQ()).Text();
+        const std::string last = Month::OfDate(summary->GetZZRQ()).Text();
+        Ref<ITaxItems> wage, bonus;
+        Ref<IJWRYNDSBTaxDetailItems> details;
+        // The summary's own taxpayer: three keyed reads per summary.
+        if (Ref<INsrItem> taxpayer = summary->GetTaxpayer()) {
+          KQ_RETURN_IF_ERROR(LoadPriorData(PriorKind::Wage, first, last, wage, nullptr, taxpayer->NSRID()));
+          KQ_RETURN_IF_ERROR(LoadPriorData(PriorKind::Bonus, first, last, bonus, nullptr, taxpayer->NSRID()));
+        }
+        KQ_RETURN_IF_ERROR(LoadDetailRows(SummaryDetailSQL(summary->GetWYID()), details, nullptr));
+        // A row whose tax cannot be computed is shown as its formula
+        // left it (the formula logged why); the load goes on.
+        static_cast<void>(BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary));
+        return Status::Ok();
+      }));
     }
-    FinishSummaryLoad(condition, summaries, wage, bonus, details);
-    return 0;
+    // Each summary read only its own taxpayer's prior data: no prior data of
+    // every taxpayer stays cached beside these summaries.
+    if (FinishSummaryLoad(condition, summaries)) current_.Replace({}, {}, {}, summaries);
+    return Status::Ok();
   });
 }
 
-int32_t TJWRYNDSBTaxManager::LoadDetailRows(const std::string& method, const std::string& sql,
-                                            Ref<IJWRYNDSBTaxDetailItems>& details, IProgressView* progress) {
+Status TJWRYNDSBTaxManager::LoadDetailRows(const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
+                                           IProgressView* progress) {
   if (details) details->Clear();
   else details = MakeRef<TJWRYNDSBTaxDetailItems>();
   LoaderRows rows(sql, progress);
-  if (!rows.Open()) {
-    StatementFailed(method, rows.FailedSQL(), rows.ErrorText());
-    return -1;
-  }
+  if (!rows.Open()) return StatementStatus(rows.FailedSQL(), rows.ErrorText());
   rows.StartSteps();
   ProgressEnd end(progress);
   IDBQuery& query = rows.Query();
@@ -195,42 +178,41 @@ int32_t TJWRYNDSBTaxManager::LoadDetailRows(const std::string& method, const std
   for (int32_t i = 1; !query.Eof(); ++i, query.Next()) {
     rows.Step(i);
     Ref<IJWRYNDSBTaxDetailItem> row = MakeDetail();
-    if (!GetItemByDBQueryDetail(row.get(), columns)) return -1;
+    KQ_RETURN_IF_ERROR(GetItemByDBQueryDetail(row.get(), columns));
     details->AddItem(row.get());
   }
-  if (rows.ReadThrough()) return 0;
-  StatementFailed(method, rows.FailedSQL(), rows.ErrorText());
-  return -1;
+  if (rows.ReadThrough()) return Status::Ok();
+  return StatementStatus(rows.FailedSQL(), rows.ErrorText());
+}
+
+std::string TJWRYNDSBTaxManager::PeriodDetailSQL(const std::string& from, const std::string& to) {
+  // Every detail month of the tax years that the declaration months cover.
+  return FormatSQL("SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND ((MXSDYF >= %q) AND (MXSDYF <= %q))",
+                   {Agent()->KJYWRID(), Month(YearOfMonth(from) - 1, 1).Text(), Month(YearOfMonth(to), 12).Text()});
+}
+
+std::string TJWRYNDSBTaxManager::SummaryDetailSQL(const std::string& hzid) {
+  return FormatSQL("SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND HZID = %q ", {Agent()->KJYWRID(), hzid});
 }
 
 int32_t TJWRYNDSBTaxManager::LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details,
                                                IJWRYNDSBQueryCondition* condition, IProgressView* progress) {
-  const std::string method = "TJWRYNDSBTaxManager.LoadDetailObjects";
-  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+  return RunStatusOperation(lastError_.get(), "TJWRYNDSBTaxManager.LoadDetailObjects", [&] {
     std::string from, to;
     GetPeriodRange(condition, from, to);
-    // Every detail month of the tax years that the declaration months cover.
-    const std::string sql = FormatSQL(
-        "SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND ((MXSDYF >= %q) AND (MXSDYF <= %q))",
-        {Agent()->KJYWRID(), Month(YearOfMonth(from) - 1, 1).Text(), Month(YearOfMonth(to), 12).Text()});
-    return LoadDetailRows(method, sql, details, progress);
+    return LoadDetailRows(PeriodDetailSQL(from, to), details, progress);
   });
 }
 
 int32_t TJWRYNDSBTaxManager::LoadDetailObjectsNew(Ref<IJWRYNDSBTaxDetailItems>& details, const std::string& hzid,
                                                   IProgressView* progress) {
-  const std::string method = "TJWRYNDSBTaxManager.LoadDetailObjectsNew";
-  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
-    const std::string sql =
-        FormatSQL("SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND HZID = %q ", {Agent()->KJYWRID(), hzid});
-    return LoadDetailRows(method, sql, details, progress);
-  });
+  return RunStatusOperation(lastError_.get(), "TJWRYNDSBTaxManager.LoadDetailObjectsNew",
+                            [&] { return LoadDetailRows(SummaryDetailSQL(hzid), details, progress); });
 }
 
 int32_t TJWRYNDSBTaxManager::LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, const std::string& sdyf,
                                                   IProgressView* /*progress*/) {
-  const std::string method = "TJWRYNDSBTaxManager.LoadNoRecordNsrItems";
-  return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
+  return RunStatusOperation(lastError_.get(), "TJWRYNDSBTaxManager.LoadNoRecordNsrItems", [&]() -> Status {
     ITaxNsrManager* reg = TaxNsrManager();
     if (!reg) throw Error("创建纳税人管理服务接口失败！");
     if (!taxpayers) taxpayers = reg->NewList();
@@ -249,13 +231,10 @@ int32_t TJWRYNDSBTaxManager::LoadNoRecordNsrItems(Ref<INsrItems>& taxpayers, con
           {kjywrid, annual, first, last, taxpayer->NSRID()});
       std::string error;
       Ref<IDBQuery> query = OpenQuery(sql, error);
-      if (!query) {
-        StatementFailed(method, sql, error);
-        return -1;
-      }
+      if (!query) return StatementStatus(sql, error);
       if (query->IsEmpty()) taxpayers->AddNsrItem(taxpayer.get());
     }
-    return 0;
+    return Status::Ok();
   });
 }
 

@@ -18,7 +18,7 @@ std::string TJWRYNDSBTaxManager::ValidSDYF() {
     std::string error;
     Ref<IDBQuery> query = OpenQuery(sql, error);
     if (!query) {
-      StatementFailed(method, sql, error);
+      ReportStatus(lastError_.get(), method, StatementStatus(sql, error));
       return;
     }
     Ref<IBaseFuncs> funcs = BaseFuncs();

@@ -74,6 +74,7 @@ TEST_F(KqhostOutput, EveryCommandPrintsOneDocumentAndExitsByTheRule) {
       {"declare list", 0},
       {"declare send --month 201402", 0},  // nothing to send
       {"bureau declarations", 0},
+      {"status", 0},
       // failed or refused
       {"settle show NOSUCH", 1},
       {"settle check NOSUCH", 1},

@@ -1,6 +1,7 @@
 // kqhost import and settle, run as a user runs them on the sample year.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -23,6 +24,38 @@ class KqhostSettle : public KqhostTest {
     return files;
   }
 };
+
+// An edit whose recomputed amounts have more than two decimals (the
+// employer bears the tax: the income is grossed up) is stored as the row
+// then holds it, and read back the same.
+TEST_F(KqhostSettle, AnEditWithFourDecimalAmountsIsStoredAsItReadsBack) {
+  ASSERT_EQ(Run("settle generate").status, 0);
+  const struct {
+    const char* nsrid;
+    const char* month;
+    const char* assignment;
+  } cases[] = {
+      {"N1002", "201304", "JNSDJNZF=18333"},     // 不含税
+      {"N1007", "201305", "JNSDJNZF=12345.67"},  // 不含税
+      {"N1004", "201303", "JNSDJNZF=23333"},     // 雇主比例负担, half
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nsrid);
+    const std::string wyid = WyidOf(c.nsrid);
+    KqhostRun r = Run("--json settle set " + wyid + " " + c.month + " " + c.assignment + " --no-check");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const nlohmann::json row = r.json()["row"];
+    const nlohmann::json shown = Json("settle show " + wyid);
+    nlohmann::json stored;
+    for (const nlohmann::json& each : shown["rows"])
+      if (each["MXSDYF"] == c.month) stored = each;
+    for (const char* field : {"SRE", "YNSSDE", "YNSE", "YBTSE", "JNSDJNZF"}) {
+      EXPECT_EQ(row[field], stored[field]) << field;
+      const double cents = row[field].get<double>() * 100;
+      EXPECT_NEAR(cents, std::round(cents), 1e-6) << field << " " << row[field];
+    }
+  }
+}
 
 TEST_F(KqhostSettle, TheSampleYearFromCandidatesToDeletion) {
   nlohmann::json candidates = Json("settle candidates");
@@ -360,6 +393,11 @@ TEST_F(KqhostSettle, ALockedDatabaseFailsWithTheDatabasesCause) {
   EXPECT_NE(said.find("database is locked"), std::string::npos) << said;
   EXPECT_EQ(said.find("其中"), std::string::npos) << said;
   EXPECT_EQ(said.find("N1001  Alice O'Brien\n  N1002"), said.rfind("N1001  Alice O'Brien\n  N1002")) << said;
+  // An import waits for the lock and then names it, not a bad row.
+  const std::string csv = File("t.csv", "NSRID,XM,ZZLX,ZZHM,GJ\nN7001,Ann,2,P1,840\n");
+  KqhostRun import = Run("import taxpayers " + Quoted(csv));
+  EXPECT_EQ(import.status, 1);
+  EXPECT_EQ(import.err, "kqhost: nothing of " + csv + " was stored: 无法开始数据库事务：database is locked\n");
   ASSERT_TRUE(other->Exec("ROLLBACK"));
   EXPECT_EQ(Json("settle list").size(), 0u);
   EXPECT_EQ(Run("--json settle list").out, "[]\n");

@@ -175,7 +175,9 @@ TEST_F(DetailItems, ABigCollectionAnswersAsTheListAcrossChanges) {
   for (int32_t i = n; i < 4 * n; ++i) {
     made.push_back(Row(("S" + std::to_string(i / 13)).c_str(), "0101", ("2011" + std::to_string(10 + i % 13)).c_str()));
     rows->AddItem(made.back().get());
-    if (i % 50 == 0) EXPECT_EQ(rows->IndexOfUniqueID(key(i)), rows->GetCount() - 1) << key(i);
+    if (i % 50 == 0) {
+      EXPECT_EQ(rows->IndexOfUniqueID(key(i)), rows->GetCount() - 1) << key(i);
+    }
   }
   for (int32_t i = 6; i < 4 * n; i += 11) {
     const int32_t found = rows->IndexOfUniqueID(key(i));

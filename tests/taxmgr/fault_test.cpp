@@ -96,9 +96,11 @@ class Faults : public TaxManagerTest {
         EXPECT_NE(ErrorCode(), kErrReportFile) << ErrorMessage();  // no report claims anything
         EXPECT_TRUE(now == before) << "a failed operation left changes";
         // The caches name nothing that is not stored.
-        if (Ref<IJWRYNDSBTaxSummaryItems> cached = manager().CurrentSummaries())
-          for (int32_t i = 0; i < cached->GetCount(); ++i)
+        if (Ref<IJWRYNDSBTaxSummaryItems> cached = manager().CurrentSummaries()) {
+          for (int32_t i = 0; i < cached->GetCount(); ++i) {
             EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB WHERE WYID = '" + cached->GetSummary(i)->GetWYID() + "'"), 1);
+          }
+        }
         continue;
       }
       const std::string report = ReportText();

@@ -95,6 +95,29 @@ TEST_F(Generation, TheOlderFormNeedsTheCachesOfADefaultLoad) {
   EXPECT_EQ(DetailRows(), 13);
 }
 
+// The newer load reads each summary's own prior data only: it leaves no
+// prior data behind that an older generation could take for every taxpayer's.
+TEST_F(Generation, TheNewerLoadGivesTheOlderFormNoPriorData) {
+  Generate({"N002"});
+  NewManager();
+  Ref<IJWRYNDSBTaxSummaryItems> loaded;
+  ASSERT_EQ(manager().LoadSummaryObjectsNew(loaded, nullptr, nullptr), 0);
+  EXPECT_EQ(manager().CurrentSummaries().get(), loaded.get());
+  EXPECT_FALSE(manager().PriorWageData());
+  EXPECT_FALSE(manager().PriorBonusData());
+  EXPECT_FALSE(manager().CurrentDetails());
+  Ref<IJWRYNDSBTaxSummaryItems> generated;
+  EXPECT_EQ(manager().GenerateTaxItemsByNsr(Taxpayers({"N001"}).get(), generated, nullptr), -1);
+  EXPECT_NE(ErrorMessage().find("没有加载当期数据"), std::string::npos) << ErrorMessage();
+  EXPECT_EQ(Summaries(), 1);
+  // After a bulk load the older form stores N001's wages.
+  LoadDefault();
+  ASSERT_EQ(manager().GenerateTaxItemsByNsr(Taxpayers({"N001"}).get(), generated, nullptr), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB A, JWRYNDSBHZB B WHERE A.HZID = B.WYID AND "
+                  "B.NSRID = 'N001' AND A.MXSDYF = '201303' AND A.JNSDJNZF = 30000"),
+            1);
+}
+
 TEST_F(Generation, TheNewerFormComputesTheMonthlyRows) {
   Ref<IJWRYNDSBTaxSummaryItem> s = Generate({"N001"})->GetSummary(0);
   Ref<IJWRYNDSBTaxDetailItem> march = s->GetRow(2);

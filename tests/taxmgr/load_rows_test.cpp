@@ -162,7 +162,9 @@ TEST_F(LoadRows, AReadThatFailsMidwayFailsTheLoadAndLeavesTheCaches) {
         EXPECT_EQ(r, -1);
         EXPECT_EQ(ErrorCode(), kErrDatabase);
         EXPECT_EQ(ErrorMessage(), kMsgDatabase);
-        if (shown) EXPECT_EQ(view->steps.substr(view->steps.size() - 4), "end\n");
+        if (shown) {
+          EXPECT_EQ(view->steps.substr(view->steps.size() - 4), "end\n");
+        }
         // Nothing of the failed load reached the caches.
         EXPECT_EQ(manager().CurrentSummaries().get(), cached.get());
         EXPECT_EQ(manager().CurrentDetails().get(), details.get());

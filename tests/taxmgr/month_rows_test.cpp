@@ -3,6 +3,7 @@
 #include "kq/base/format.h"
 #include "src/frame/services.h"
 #include "src/records/tax_keys.h"
+#include "src/taxmgr/prior_data.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 
 namespace kq::test {
@@ -51,7 +52,7 @@ class MonthRows : public TaxManagerTest {
 
 TEST_F(MonthRows, WithoutStoredRowsOrPriorDataTheRowsAreEmpty) {
   Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
-  manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get());
+  ASSERT_TRUE(manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get()).ok());
   Ref<IJWRYNDSBTaxDetailItems> rows = s->GetDetailItems();
   ASSERT_EQ(rows->GetCount(), 13);
   for (int32_t i = 0; i < 13; ++i) {
@@ -75,7 +76,7 @@ TEST_F(MonthRows, APriorItemFillsItsMonthAndJoinsTheWageList) {
   AddWage("201403", "1");  // another year
   Ref<ITaxItem> bonus = AddBonus("201302", "60000");
   Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
-  manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get());
+  ASSERT_TRUE(manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get()).ok());
   ASSERT_EQ(s->GetWageItems()->GetCount(), 1);
   EXPECT_EQ(s->GetWageItems()->GetTaxItem(0).get(), march.get());
   Ref<IJWRYNDSBTaxDetailItem> row = s->GetRow(2);
@@ -98,7 +99,7 @@ TEST_F(MonthRows, AStoredRowIsTakenAsItIs) {
   stored->AddItem(may.get());
   AddWage("201305", "25000");
   Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
-  manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get());
+  ASSERT_TRUE(manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get()).ok());
   Ref<IJWRYNDSBTaxDetailItem> row = s->GetRow(4);
   EXPECT_EQ(row.get(), may.get());
   EXPECT_EQ(row->GetSDYF(), "201402");
@@ -111,15 +112,15 @@ TEST_F(MonthRows, AStoredRowIsTakenAsItIs) {
 
 TEST_F(MonthRows, TheCategoryDecidesTheYear) {
   Ref<IJWRYNDSBTaxSummaryItem> other = Summary("2", "201406");
-  manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), other.get());
+  ASSERT_TRUE(manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), other.get()).ok());
   EXPECT_EQ(other->GetRow(0)->GetMXSDYF(), "201401");
   EXPECT_EQ(other->GetRow(12)->GetMXSDYF(), "201403");  // ZZRQ: the end of the current tax month
 
   Ref<IJWRYNDSBTaxSummaryItem> bad = Summary("9");
-  manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), bad.get());
+  const Status built = manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), bad.get());
   EXPECT_EQ(bad->GetDetailItems()->GetCount(), 0);
-  EXPECT_EQ(ErrorCode(), kErrCaught);
-  EXPECT_EQ(ErrorMessage(), "9不是有效的报表类别");
+  EXPECT_EQ(built.code(), kErrCaught);
+  EXPECT_EQ(built.text(), "[TJWRYNDSBTaxManager.BuildMonthRows]9不是有效的报表类别");
 }
 
 TEST_F(MonthRows, TheNewerFormComputesEveryRowAndTheBonusWithItsCompanion) {
@@ -156,15 +157,16 @@ TEST_F(MonthRows, TheLoadersReadTheirMonths) {
   Import(host::ImportKind::Wages, WageCsv("N001", {"201212", "201301", "201403", "201404"}, "100"));
   Import(host::ImportKind::Bonus, "NSRID,SDYF,SRE\nN001,201302,1\nN001,201402,2\n");
   Ref<ITaxItems> items;
-  ASSERT_TRUE(manager().InitPreWJZJ(items, "201403", "201403", nullptr));
+  manager();  // services reached
+  ASSERT_TRUE(LoadPriorData(PriorKind::Wage, JanuaryBefore("201403"), "201403", items, nullptr).ok());
   EXPECT_EQ(items->GetCount(), 2);  // 201301 to 201403
-  ASSERT_TRUE(manager().InitPreWJZJNew(items, "201212", "201301", nullptr));
+  ASSERT_TRUE(LoadPriorData(PriorKind::Wage, "201212", "201301", items, nullptr).ok());
   EXPECT_EQ(items->GetCount(), 2);
-  ASSERT_TRUE(manager().InitPreWJZJNew(items, "201212", "201301", nullptr, "N999"));
+  ASSERT_TRUE(LoadPriorData(PriorKind::Wage, "201212", "201301", items, nullptr, "N999").ok());
   EXPECT_EQ(items->GetCount(), 0);
-  ASSERT_TRUE(manager().LoadPreQNJJ(items, "201402", "201402", nullptr));
+  ASSERT_TRUE(LoadPriorData(PriorKind::Bonus, JanuaryBefore("201402"), "201402", items, nullptr).ok());
   EXPECT_EQ(items->GetCount(), 2);
-  ASSERT_TRUE(manager().LoadPreQNJJNew(items, "201401", "201412", nullptr));
+  ASSERT_TRUE(LoadPriorData(PriorKind::Bonus, "201401", "201412", items, nullptr).ok());
   EXPECT_EQ(items->GetCount(), 1);
 }
 

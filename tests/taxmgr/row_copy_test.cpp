@@ -52,10 +52,11 @@ TEST_F(RowCopy, EveryPropertyHoldsWhatItsTextWouldGive) {
     TBusinessObject* got = row->GetObject();
     for (int32_t p = 0; p < row->GetPropCount(); ++p) {
       EXPECT_EQ(row->GetPropText(p), want->GetPropText(p)) << row->GetPropName(p);
-      if (got->Props()[p].kind == PropKind::Currency)
+      if (got->Props()[p].kind == PropKind::Currency) {
         EXPECT_EQ(std::get<Currency>(got->GetPropValue(p)).raw,
                   std::get<Currency>(want->GetObject()->GetPropValue(p)).raw)
             << row->GetPropName(p);
+      }
     }
   }
 }

@@ -198,6 +198,43 @@ TEST_F(Saving, AnUpdateNeverInsertsMissingRows) {
   EXPECT_EQ(DetailRows(), 12);
 }
 
+// Amounts are stored with two decimals; the save leaves the row as it stored
+// it, so the record and the table agree.
+TEST_F(Saving, ARowIsStoredWithTwoDecimalsAndHoldsWhatWasStored) {
+  Ref<IJWRYNDSBTaxSummaryItems> generated = Generate({"N001"});
+  Ref<IJWRYNDSBTaxDetailItem> row = generated->GetSummary(0)->GetRow(2);
+  const struct {
+    const char* field;
+    void (IJWRYNDSBTaxDetailItem::*set)(Currency);
+    Currency (IJWRYNDSBTaxDetailItem::*get)();
+    int64_t given;   // ten-thousandths
+    int64_t stored;  // ten-thousandths
+    const char* text;
+  } cases[] = {
+      // A grossed-up income.
+      {"SRE", &IJWRYNDSBTaxDetailItem::SetSRE, &IJWRYNDSBTaxDetailItem::GetSRE, 192325025, 192325000, "19232.5"},
+      // Half a cent goes away from zero, either way.
+      {"YNSE", &IJWRYNDSBTaxDetailItem::SetYNSE, &IJWRYNDSBTaxDetailItem::GetYNSE, 50, 100, "0.01"},
+      {"YKJSE", &IJWRYNDSBTaxDetailItem::SetYKJSE, &IJWRYNDSBTaxDetailItem::GetYKJSE, -50, -100, "-0.01"},
+      // A share is an amount column too.
+      {"GZFDBL", &IJWRYNDSBTaxDetailItem::SetGZFDBL, &IJWRYNDSBTaxDetailItem::GetGZFDBL, 1250, 1300, "0.13"},
+      // A day count keeps its half day.
+      {"JNGZTS", &IJWRYNDSBTaxDetailItem::SetJNGZTS, &IJWRYNDSBTaxDetailItem::GetJNGZTS, 155000, 155000, "15.5"},
+  };
+  for (const auto& c : cases) (row.get()->*c.set)(Currency::FromRaw(c.given));
+  Ref<IJWRYNDSBTaxDetailItems> one = manager().NewDetailItems();
+  one->Add(row.get());
+  ASSERT_EQ(manager().SaveSummaryItems(one.get(), kSaveUpdate, nullptr), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const host::DBResult stored = Rows(std::string("SELECT ") + c.field +
+                                       " FROM JWRYNDSBMXB WHERE MXSDYF = '201303' AND SDXM = '0101'");
+    ASSERT_EQ(stored.rows.size(), 1u);
+    EXPECT_EQ(stored.rows[0][0].text, c.text);
+    EXPECT_EQ((row.get()->*c.get)().raw, c.stored);
+  }
+}
+
 TEST_F(Saving, EmptyOrAbsentCollectionsProcessNothing) {
   EXPECT_EQ(manager().SaveSummaryItems(static_cast<IJWRYNDSBTaxSummaryItems*>(nullptr), kSaveInsert, nullptr), -1);
   EXPECT_EQ(ErrorCode(), 0);
@@ -210,9 +247,10 @@ TEST_F(Saving, EmptyOrAbsentCollectionsProcessNothing) {
 
 TEST_F(Saving, AnUnknownSaveTypeFailsEverySummaryAndProcessesNoRow) {
   Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001"});
+  // The report names the save type, not what the error information held.
   manager().LastError()->SetError(kErrBusiness, "before");
   ASSERT_EQ(Save(batch.get(), "SAVETYPE=MERGE;"), 0);
-  EXPECT_EQ(ReportText(), "共处理1条记录：失败1条。\r\n其中：\r\nbefore\r\n");
+  EXPECT_EQ(ReportText(), "共处理1条记录：失败1条。\r\n其中：\r\n无效的保存类型：SAVETYPE=MERGE;\r\n");
   Ref<IJWRYNDSBTaxDetailItems> rows = batch->GetSummary(0)->GetDetailItems();
   ASSERT_EQ(manager().SaveSummaryItems(rows.get(), "SAVETYPE=MERGE;", nullptr), 0);
   EXPECT_EQ(ReportText(), "共处理13条记录。");

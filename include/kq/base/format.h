@@ -14,6 +14,9 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The pattern "#0.00" of an amount: its four-decimal value rounded to cents
 // half away from zero ("1234.50", "-0.01", "0.00").
 std::string FormatAmount(Currency value);
+// The amount as FormatAmount writes it: rounded to cents, half away from
+// zero (how an amount column of the settlement tables stores it).
+Currency RoundToCents(Currency value);
 // The pattern "#0.00" of a floating-point number: its fifteen significant
 // digits rounded to two decimals half away from zero.
 std::string FormatFloat2(double value);

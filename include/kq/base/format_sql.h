@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,8 @@ class SqlArg {
 // arguments run out.
 std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args,
                       std::string_view placeholder = "%q");
+// The same over arguments gathered in pieces.
+std::string FormatSQL(std::string_view tmpl, std::span<const SqlArg> args, std::string_view placeholder = "%q");
 
 // The SQL literal of a text: 'it''s'.
 std::string QuoteSQL(std::string_view text);

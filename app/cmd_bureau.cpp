@@ -3,11 +3,14 @@
 #include <cctype>
 #include <sstream>
 
+#include "app/bureau_feedback.h"
 #include "app/commands.h"
 #include "app/module_session.h"
 #include "app/output.h"
 #include "app/text_table.h"
 #include "bureau/bureau_control.h"
+#include "bureau/feedback_control.h"
+#include "bureau/feedback_package.h"
 #include "bureau/taxml_reader.h"
 
 namespace kq::app {
@@ -19,6 +22,7 @@ struct AnswerArgs {
   int result = 0;
   std::string message;
   bool silent = false;
+  std::string broken;
 };
 
 bool IsBusinessCode(const std::string& code) {
@@ -31,6 +35,13 @@ bool IsBusinessCode(const std::string& code) {
 int Answer(ModuleSession& session, const AnswerArgs& a) {
   std::string url, error;
   if (!session.Bureau().Url(url, error)) return session.HostFailure("cannot start the tax bureau simulator", error);
+  if (!a.broken.empty()) {
+    if (!bureau::SetBrokenAnswer(url, a.code, a.broken, &error))
+      return session.HostFailure("cannot set the bureau's next answer", error);
+    Print(session.options(), {{"businessCode", a.code}, {"broken", a.broken}},
+          "The bureau's next answer to " + a.code + " is broken: " + a.broken + ".\n");
+    return kExitOk;
+  }
   if (!bureau::SetNextAnswer(url, a.code, {a.result, a.message, a.silent}, &error))
     return session.HostFailure("cannot set the bureau's next answer", error);
   std::ostringstream text;
@@ -76,7 +87,28 @@ int Declarations(ModuleSession& session) {
   std::string text = held.empty() ? "The bureau holds no declaration.\n"
                                   : "The bureau holds " + Counted(static_cast<long long>(held.size()), "declaration") +
                                         ":\n" + table.Render() + reasons.str();
-  Print(session.options(), nlohmann::json::parse(SafeText(json)), text);
+  // The feedback side: each declaration's verdict, invalidation and deductions.
+  std::string side;
+  if (!FeedbackSide(session, side, error)) return session.HostFailure("cannot read what the bureau holds", error);
+  nlohmann::json list = nlohmann::json::parse(SafeText(json));
+  const nlohmann::json views = nlohmann::json::parse(SafeText(side));
+  std::ostringstream feedback;
+  for (nlohmann::json& d : list)
+    for (const nlohmann::json& v : views) {
+      if (v["WYSBH"] != d["WYSBH"]) continue;
+      d["feedback"] = {{"verdict", v["verdict"]}, {"invalidation", v["invalidation"]}, {"deductions", v["deductions"]}};
+      feedback << d["WYSBH"].get<std::string>() << ": verdict "
+               << (v["verdict"].is_null() ? std::string("none yet") : std::to_string(v["verdict"].get<int>()));
+      if (!v["invalidation"].is_null())
+        feedback << ", invalidation " << v["invalidation"]["treatment"].get<std::string>() << " (batch "
+                 << v["invalidation"]["ZFPCH"].get<std::string>()
+                 << (v["invalidation"]["reported"].get<bool>() ? ", answered" : ", not answered yet") << ")";
+      for (const nlohmann::json& k : v["deductions"])
+        feedback << ", deduction " << k["result"].get<int>() << " due " << k["due"].get<std::string>() << " paid "
+                 << k["paid"].get<std::string>();
+      feedback << "\n";
+    }
+  Print(session.options(), list, text + feedback.str());
   return kExitOk;
 }
 
@@ -94,23 +126,32 @@ CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global) {
   CLI::Option* result = answer->add_option("--result", args->result, "the result code it answers");
   answer->add_option("--message", args->message, "the message it answers with");
   answer->add_flag("--no-answer", args->silent, "no answer at all: the sender's time-out ends the request");
+  answer->add_option("--broken", args->broken, "the next answer's package broken (6022): not-zip, not-xml, "
+                                               "escaping-path, empty or foreign-serial")
+      ->check(CLI::IsMember({"not-zip", "not-xml", "escaping-path", "empty", "foreign-serial"}));
   answer->footer(
       "Used once, by the next request of that code. A failure code (-1, 8001, 9001,\n"
       "9002, 9999) is answered without serving the request; any other code serves it\n"
       "and answers with that code and message.");
   CLI::App* declarations = cmd->add_subcommand(
-      "declarations", "what the bureau holds: each declaration with its checks (--json: every check)");
-  return {cmd, [&global, args, answer, declarations, result]() {
+      "declarations", "what the bureau holds: each declaration with its checks, verdict, invalidation and deductions");
+  auto feedback = std::make_shared<BureauFeedbackCommands>(cmd);
+  return {cmd, [&global, args, answer, declarations, result, feedback]() {
             ModuleSession session(global, "bureau", DatabaseUse::Memory);
             if (answer->parsed()) {
               if (!IsBusinessCode(args->code))
                 return UsageError("bureau answer", "a business code is letters and digits, not '" + args->code + "'");
-              if (result->count() == 0 && !args->silent)
-                return UsageError("bureau answer", "needs --result N or --no-answer");
+              if (result->count() == 0 && !args->silent && args->broken.empty())
+                return UsageError("bureau answer", "needs --result N, --no-answer or --broken KIND");
+              if (!args->broken.empty() && args->code != "6022")
+                return UsageError("bureau answer", "--broken is for the feedback (6022)");
             }
+            if (feedback->Chosen() && !feedback->UsageProblem().empty())
+              return UsageError("bureau", feedback->UsageProblem());
             if (int status = session.Start(); status != kExitOk) return status;
             if (answer->parsed()) return Answer(session, *args);
             if (declarations->parsed()) return Declarations(session);
+            if (feedback->Chosen()) return feedback->Run(session);
             return kExitUsage;
           }};
 }

@@ -2,6 +2,7 @@
 // app/declaration.cpp).
 #include "app/commands.h"
 #include "app/declaration.h"
+#include "app/declaration_actions.h"
 #include "app/module_session.h"
 #include "app/output.h"
 
@@ -13,12 +14,14 @@ struct DeclareArgs {
   std::string month;
   std::vector<std::string> serials;
   bool force = false;
+  std::string serial;
 };
 
 }  // namespace
 
 CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global) {
-  CLI::App* declare = root.add_subcommand("declare", "the declarations: generate, list, send");
+  CLI::App* declare =
+      root.add_subcommand("declare", "the declarations: generate, list, send, feedback, amend, revoke, invalidate");
   declare->require_subcommand(1);
   declare->footer("The declarations of the current agent: one per month, report category and version.");
   auto args = std::make_shared<DeclareArgs>();
@@ -37,15 +40,34 @@ CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global) {
                "unless --force. A send that died earlier is settled first by asking the bureau.\n"
                "Exit 1 when a declaration was not sent; it is back to 未申报 and the ones after it\n"
                "were not attempted.");
-  return {declare, [&global, args, generate, list, send]() {
+  CLI::App* feedback =
+      declare->add_subcommand("feedback", "fetch and apply the bureau's feedback (business code 6022)");
+  CLI::Option* feedbackMonth =
+      feedback->add_option("--month", args->month, "the month's declarations that await feedback")->check(MonthText());
+  CLI::Option* feedbackSerials = feedback->add_option("WYSBH", args->serials, "the declarations, by serial");
+  feedbackMonth->excludes(feedbackSerials);
+  feedback->footer("Prints the bureau's report. Exit 1 when a package was not applied (nothing of it\n"
+                   "was stored) or the bureau could not be asked (nothing changed).");
+  CLI::App* amend = declare->add_subcommand("amend", "correct an accepted declaration: its month opens again");
+  CLI::App* revoke = declare->add_subcommand("revoke", "take an amendment not yet declared back");
+  CLI::App* invalidate = declare->add_subcommand("invalidate", "ask the bureau to withdraw a declaration (6047)");
+  for (CLI::App* one : {amend, revoke, invalidate})
+    one->add_option("WYSBH", args->serial, "the declaration's serial")->required();
+  return {declare, [&global, args, generate, list, send, feedback, amend, revoke, invalidate]() {
             CLI::App* chosen = ChosenSubcommand(*generate->get_parent());
             if (chosen == send && args->month.empty() && args->serials.empty())
               return UsageError("declare send", "give --month M or the serials (WYSBH) of the declarations");
+            if (chosen == feedback && args->month.empty() && args->serials.empty())
+              return UsageError("declare feedback", "give --month M or the serials (WYSBH) of the declarations");
             ModuleSession session(global, "declare " + chosen->get_name(), DatabaseUse::Existing);
             if (int status = session.Start(); status != kExitOk) return status;
-            SettleResult r = chosen == generate ? GenerateDeclarations(session, args->month)
-                             : chosen == list   ? ListDeclarations(session)
-                                                : SendDeclarations(session, args->month, args->serials, args->force);
+            SettleResult r = chosen == generate     ? GenerateDeclarations(session, args->month)
+                             : chosen == list       ? ListDeclarations(session)
+                             : chosen == feedback   ? FeedbackDeclarations(session, args->month, args->serials)
+                             : chosen == amend      ? AmendDeclaration(session, args->serial)
+                             : chosen == revoke     ? RevokeAmendment(session, args->serial)
+                             : chosen == invalidate ? InvalidateDeclaration(session, args->serial)
+                                                    : SendDeclarations(session, args->month, args->serials, args->force);
             PrintResult(global, r);
             return r.status;
           }};

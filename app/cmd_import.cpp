@@ -32,6 +32,7 @@ int RunImport(const GlobalOptions& global, const ImportArgs& args) {
   host::ImportKind kind;
   if (!host::ParseImportKind(args.kind, kind))
     return UsageError("import", "unknown kind '" + args.kind + "' (taxpayers, wages or bonus)");
+  if (std::filesystem::is_directory(args.file)) return UsageError("import", args.file + " is a folder, not a file");
   if (!std::filesystem::is_regular_file(args.file)) return UsageError("import", "no file " + args.file);
 
   ModuleSession session(global, "import", DatabaseUse::Existing);

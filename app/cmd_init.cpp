@@ -1,5 +1,6 @@
 // kqhost init: the database with every table and index, the agent and the
 // settings; the agent's current month (--month); the sample year.
+#include <filesystem>
 #include <sstream>
 
 #include "app/commands.h"
@@ -23,6 +24,8 @@ CommandSetup AddInitCommand(CLI::App& root, const GlobalOptions& global) {
                 "also load the sample year (only into a database without taxpayers: returns that "
                 "exist are never replaced)");
   return {sub, [&global, sample]() {
+            std::error_code ec;
+            const bool existed = std::filesystem::exists(global.db, ec) && std::filesystem::file_size(global.db, ec) > 0;
             ModuleSession session(global, "init", DatabaseUse::Create);
             if (int status = session.Start(); status != kExitOk) return status;
             std::string error;
@@ -35,8 +38,11 @@ CommandSetup AddInitCommand(CLI::App& root, const GlobalOptions& global) {
                 {"tables", host::TableNames(session.Host())},
                 {"indexes", host::IndexNames(session.Host())},
             };
+            summary["created"] = !existed;
             std::ostringstream text;
-            text << "Database " << global.db << ": " << Counted(host::TableNames(session.Host()).size(), "table") << ", "
+            text << (existed ? "Database " + global.db + " exists and was kept (any table or index it lacked was added): "
+                             : "Created the database " + global.db + ": ")
+                 << Counted(host::TableNames(session.Host()).size(), "table") << ", "
                  << Counted(host::IndexNames(session.Host()).size(), "index", "indexes") << ".\n"
                  << "Working folder " << global.work << ".\n";
             if (*sample) {

@@ -104,6 +104,8 @@ CommandSetup AddSettleCommand(CLI::App& root, const GlobalOptions& global) {
   return {settle, [&global, args, subs]() {
             for (const auto& [sub, run] : *subs) {
               if (!sub->parsed()) continue;
+              if (!args->filter.from.empty() && !args->filter.to.empty() && args->filter.to < args->filter.from)
+                return UsageError("settle list", "--to " + args->filter.to + " is before --from " + args->filter.from);
               ModuleSession session(global, "settle " + sub->get_name(), DatabaseUse::Existing);
               if (int status = session.Start(); status != kExitOk) return status;
               const SettleResult r = run(session, *args);

@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include <optional>
+
 #include "kq/base/month.h"
 
 namespace kq::app {
@@ -17,11 +19,17 @@ CLI::App* ChosenSubcommand(const CLI::App& app) {
   return nullptr;
 }
 
+namespace {
+constexpr int kFirstYear = 1900;
+}  // namespace
+
 const CLI::Validator& MonthText() {
   static const CLI::Validator validator(
       [](std::string& text) -> std::string {
-        if (Month::Parse(text)) return "";
-        return "takes a month yyyymm, not '" + text + "'";
+        // A tax month has a tax year before it: the module's dates begin
+        // with 1899, so months from 190001 on.
+        if (const std::optional<Month> m = Month::Parse(text); m && m->year() >= kFirstYear) return "";
+        return "takes a month yyyymm from " + std::to_string(kFirstYear) + "01 on, not '" + text + "'";
       },
       "yyyymm");
   return validator;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 
+#include "app/declaration_actions.h"
 #include "app/output.h"
 #include "app/send_journal.h"
 #include "app/send_settling.h"
@@ -22,19 +23,22 @@ SettleResult Status(int status) {
 nlohmann::json DeclarationJson(IJWRYNDSBDeclareInfo* info) {
   nlohmann::json j = ObjectJson(info);
   j["status"] = SafeText(info->SBStatusName());
+  j["actions"] = AllowedActions(info);
   return j;
 }
 
 TextTable DeclarationTable() {
   using Align = TextTable::Align;
   return TextTable({{"WYSBH"}, {"SDYF"}, {"BBLB"}, {"BBMC"}, {"SBLX", Align::Right}, {"SBCS", Align::Right},
-                    {"NSRS", Align::Right}, {"NSRC", Align::Right}, {"SJYNSE", Align::Right}, {"status"}});
+                    {"NSRS", Align::Right}, {"NSRC", Align::Right}, {"SJYNSE", Align::Right}, {"status"},
+                    {"actions"}});
 }
 
 void AddDeclaration(TextTable& table, IJWRYNDSBDeclareInfo* info) {
   table.AddRow({SafeText(info->GetWYSBH()), info->GetSDYF(), info->GetBBLB(), SafeText(info->GetBBMC()),
                 std::to_string(info->GetSBLX()), std::to_string(info->GetSBCS()), std::to_string(info->GetNSRS()),
-                std::to_string(info->GetNSRC()), info->GetPropTextByName("SJYNSE"), info->SBStatusName()});
+                std::to_string(info->GetNSRC()), info->GetPropTextByName("SJYNSE"), info->SBStatusName(),
+                ActionsText(info)});
 }
 
 // The stored latest versions (of one month when given); false after
@@ -79,16 +83,9 @@ SettleResult NothingToSend(const std::string& month, const Ref<IJWRYNDSBDeclareI
 
 // Why a declaration cannot be sent: its status and what it allows.
 std::string NotDeclarable(IJWRYNDSBDeclareInfo* info) {
-  std::vector<std::string> allowed;
-  if (info->CanFeedback()) allowed.push_back("feedback");
-  if (info->CanStartAmend()) allowed.push_back("amend");
-  if (info->CanRevokedAmend()) allowed.push_back("revoke");
-  if (info->CanInvalidDeclare()) allowed.push_back("invalidate");
-  std::string list;
-  for (const std::string& a : allowed) list += (list.empty() ? "" : ", ") + a;
   const std::string status = info->SBStatusName().empty() ? "SBBZ " + std::to_string(info->GetSBBZ())
                                                            : info->SBStatusName();
-  return "its status is " + status + "; " + (list.empty() ? "no declare action is allowed now" : "it allows " + list);
+  return "its status is " + status + "; it allows " + ActionsText(info);
 }
 
 // The filing rules over the settlements of every month to be sent; exit 1

@@ -45,10 +45,21 @@ ModuleSession::~ModuleSession() {
 }
 
 int ModuleSession::Start() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (use_ != DatabaseUse::Memory) {
+    // Names that cannot be what they are given as: nothing is made of them.
+    if (fs::is_directory(options_.db, ec))
+      return status_ = UsageError(command_, "--db " + options_.db + " is a folder, not a database file");
+    if (fs::exists(options_.work, ec) && !fs::is_directory(options_.work, ec))
+      return status_ = UsageError(command_, "--work " + options_.work + " is a file, not a folder");
+  }
   if (use_ == DatabaseUse::Existing && options_.db != ":memory:") {
-    std::error_code ec;
-    if (!std::filesystem::exists(options_.db, ec))
+    if (!fs::exists(options_.db, ec))
       return status_ = Failure(options_, "no database at " + options_.db + "; run kqhost init");
+    if (fs::is_regular_file(options_.db, ec) && fs::file_size(options_.db, ec) == 0 && !ec)
+      return status_ = Failure(options_, options_.db + " is an empty file, not a database; run kqhost init --db " +
+                                             options_.db + " to make one there");
   }
   host_.emplace(HostConfigFor(options_));
   const host::HostServices& services = host_->services();

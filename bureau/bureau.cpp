@@ -13,12 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bureau/bounded_server.h"
 #include "bureau/bureau_control.h"
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
 #include "bureau/held_serial.h"
 #include "bureau/feedback_control.h"
 #include "bureau/feedback_service.h"
+#include "bureau/payment_reply.h"
 #include "bureau/rate_table.h"
 #include "bureau/request_serial.h"
 #include "bureau/xml_schemas.h"
@@ -61,10 +63,19 @@ class Bureau::Impl {
         schemas_(Folder(config.schemaDir)),
         rates_(RateTables::Load(Folder(config.schemaDir) + "tax_tables.csv")),
         store_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
-        feedback_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")) {
+        feedback_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
+        ledger_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
+        server_(config.server) {
     services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
     services_["6022"] = [this](const httplib::Request& req) { return Served(AnswerFeedback(RequestOf(req), feedback_)); };
     services_["6047"] = [this](const httplib::Request& req) { return Served(ReceiveInvalidation(RequestOf(req), feedback_)); };
+    services_["6043"] = [this](const httplib::Request& req) {
+      return Replied(AnswerOwedTax(ledger_, FieldOf(req, wire::kSerial), ledger_.TakeAnswer("6043")));
+    };
+    services_["6044"] = [this](const httplib::Request& req) {
+      std::lock_guard lock(payMutex_);
+      return Replied(AnswerPayment(ledger_, feedback_, RequestOf(req).attachments, ledger_.TakeAnswer("6044")));
+    };
     Routes();
   }
 
@@ -97,6 +108,7 @@ class Bureau::Impl {
       stopping_ = true;
     }
     held_.notify_all();
+    server_.Stopping();
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
@@ -117,7 +129,27 @@ class Bureau::Impl {
     server_.Get(kDeclarationsPath, [this](const httplib::Request&, httplib::Response& res) {
       Guarded(res, [&] { res.set_content(DeclarationsToJson(store_.Declarations()), "application/json"); });
     });
+    server_.Put(std::string(kPaymentAnswersPath) + "([0-9A-Za-z]+)",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                  PaymentAnswer answer;
+                  std::string error;
+                  if (!PaymentAnswerFromJson(req.body, answer, &error)) {
+                    res.status = 400;
+                    res.set_content(error, "text/plain");
+                    return;
+                  }
+                  Guarded(res, [&] {
+                    ledger_.SetAnswer(req.matches[1], answer);
+                    res.set_content("{}", "application/json");
+                  });
+                });
+    server_.Get(kDeductionsPath, [this](const httplib::Request&, httplib::Response& res) {
+      Guarded(res, [&] { res.set_content(DeductionsToJson(ledger_.Deductions()), "application/json"); });
+    });
   }
+
+  static Answer Replied(PaymentReply reply) { return {reply.result, reply.message, std::move(reply.files)}; }
+
 
   // A failing database answers 500 with its reason; the link reads that as
   // an answer it cannot use.
@@ -234,7 +266,9 @@ class Bureau::Impl {
   RateTables rates_;
   BureauStore store_;
   FeedbackState feedback_;
-  httplib::Server server_;
+  PaymentLedger ledger_;
+  std::mutex payMutex_;  // one payment is checked and deducted at a time
+  BoundedServer server_;
   std::thread thread_;
   int port_ = 0;
   HeldSerials heldSerials_{std::chrono::seconds(30)};

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "bureau/server_limits.h"
+
 namespace kq::bureau {
 
 struct BureauConfig {
@@ -23,6 +25,7 @@ struct BureauConfig {
   // of request, 1.7 GB of business files) passes with room to spare.
   size_t maxRequestBytes = size_t(256) << 20;      // the whole HTTP request
   uint64_t maxUnpackedBytes = uint64_t(6) << 30;   // all members of a declaration's archive
+  ServerLimits server;
 };
 
 class Bureau {

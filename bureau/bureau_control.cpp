@@ -124,4 +124,63 @@ bool FetchDeclarations(const std::string& bureauUrl, std::vector<HeldDeclaration
   return DeclarationsFromJson(r->body, out, error);
 }
 
+bool IsPaymentForm(const std::string& form) {
+  for (const char* known : {"deduction-failed", "no-files", "no-head", "unknown-voucher", "malformed"})
+    if (form == known) return true;
+  return false;
+}
+
+std::string PaymentAnswerToJson(const PaymentAnswer& answer) {
+  return json{{"form", answer.form}, {"returnCode", answer.returnCode}, {"message", answer.message}}.dump();
+}
+
+bool PaymentAnswerFromJson(const std::string& text, PaymentAnswer& out, std::string* error) {
+  try {
+    json j = json::parse(text);
+    out.form = j.at("form").get<std::string>();
+    out.returnCode = j.value("returnCode", std::string());
+    out.message = j.value("message", std::string());
+    if (!IsPaymentForm(out.form)) throw std::invalid_argument("no reply form " + out.form);
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("not a payment answer: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+std::string DeductionsToJson(const std::vector<VoucherDeduction>& list) {
+  json out = json::array();
+  for (const VoucherDeduction& d : list)
+    out.push_back({{"yzpzxh", d.yzpzxh}, {"dzsphm", d.dzsphm}, {"WYSBH", d.WYSBH}, {"amount", AmountText(d.amount)}});
+  return out.dump();
+}
+
+bool SetPaymentAnswer(const std::string& bureauUrl, const std::string& businessCode, const PaymentAnswer& answer,
+                      std::string* error) {
+  auto client = ClientFor(bureauUrl);
+  auto r = client->Put((kPaymentAnswersPath + businessCode).c_str(), PaymentAnswerToJson(answer), "application/json");
+  std::string problem = Problem(r, bureauUrl);
+  if (!problem.empty() && error) *error = problem;
+  return problem.empty();
+}
+
+bool FetchDeductions(const std::string& bureauUrl, std::vector<VoucherDeduction>& out, std::string* error) {
+  auto client = ClientFor(bureauUrl);
+  auto r = client->Get(kDeductionsPath);
+  if (std::string problem = Problem(r, bureauUrl); !problem.empty()) {
+    if (error) *error = problem;
+    return false;
+  }
+  try {
+    out.clear();
+    for (const json& d : json::parse(r->body))
+      out.push_back({d.at("yzpzxh").get<std::string>(), d.at("dzsphm").get<std::string>(),
+                     d.at("WYSBH").get<std::string>(), Amount("amount", d.at("amount").get<std::string>())});
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("not a deduction list: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace kq::bureau

@@ -4,7 +4,10 @@
 //   GET /bureau/declarations  lists what the bureau holds, each with WYSBH,
 //       SDYF, BBLB, SBLX, taxpayers, rows, tax (the rows' ybtse, still to
 //       pay), ynse (their tax payable), accepted, checks (name, ok, message),
-//       sender and received.
+//       sender and received;
+//   PUT /bureau/payment-answers/CODE  {"form": TEXT, "returnCode": TEXT,
+//       "message": TEXT} sets the next reply form of "6043" or "6044";
+//   GET /bureau/deductions  the deductions made: yzpzxh, dzsphm, WYSBH, amount.
 // The client side answers false with the reason when the bureau cannot be
 // reached or answers something else.
 #pragma once
@@ -13,11 +16,14 @@
 #include <vector>
 
 #include "bureau/bureau_store.h"
+#include "bureau/payment_ledger.h"
 
 namespace kq::bureau {
 
 inline constexpr const char* kAnswersPath = "/bureau/answers/";
 inline constexpr const char* kDeclarationsPath = "/bureau/declarations";
+inline constexpr const char* kPaymentAnswersPath = "/bureau/payment-answers/";
+inline constexpr const char* kDeductionsPath = "/bureau/deductions";
 
 // The list as JSON text, and back.
 std::string DeclarationsToJson(const std::vector<HeldDeclaration>& list);
@@ -30,5 +36,14 @@ std::string AnswerToJson(const NextAnswer& answer);
 // The list as the bureau sent it (JSON text) and parsed.
 [[nodiscard]] bool FetchDeclarations(const std::string& bureauUrl, std::vector<HeldDeclaration>& out,
                                      std::string* json, std::string* error);
+
+// The reply forms a payment code can be set to.
+bool IsPaymentForm(const std::string& form);
+std::string PaymentAnswerToJson(const PaymentAnswer& answer);
+[[nodiscard]] bool PaymentAnswerFromJson(const std::string& text, PaymentAnswer& out, std::string* error);
+std::string DeductionsToJson(const std::vector<VoucherDeduction>& list);
+[[nodiscard]] bool SetPaymentAnswer(const std::string& bureauUrl, const std::string& businessCode,
+                                    const PaymentAnswer& answer, std::string* error);
+[[nodiscard]] bool FetchDeductions(const std::string& bureauUrl, std::vector<VoucherDeduction>& out, std::string* error);
 
 }  // namespace kq::bureau

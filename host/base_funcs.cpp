@@ -13,6 +13,7 @@
 
 #include "host/calendar.h"
 #include "host/zip_files.h"
+#include "kq/base/file_system.h"
 #include "kq/base/format.h"
 #include "kq/base/month.h"
 #include "kq/base/text.h"
@@ -94,17 +95,11 @@ std::string BaseFuncs::NewUniqueId() {
 
 std::string BaseFuncs::NewTempFileName(const std::string& extension) {
   std::string ext = extension.empty() || extension[0] == '.' ? extension : "." + extension;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = workDir_ + Format("kq%08X", static_cast<unsigned>(Random()() & 0xFFFFFFFFu)) + ext;
-    // Made at once, so the name is ours.
-    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) break;
-  }
-  throw Error("cannot create a temporary file in " + workDir_);
+  // Made at once (0600, exclusively), so the name is ours.
+  std::string path;
+  const Status made = Files().CreateTempFile(workDir_, "kq", ext, &path);
+  if (!made.ok()) throw Error("cannot create a temporary file in " + workDir_ + ": " + made.text());
+  return path;
 }
 
 std::string BaseFuncs::FormatMonthText(const std::string& month, const std::string& pattern) {

@@ -80,6 +80,7 @@ class FDFSCodeDict : public CodeDictImpl<IFDFSCodeDict> {
   int32_t BHSCode() override { return Dicts().bhsCode; }
   int32_t DEFDCode() override { return Dicts().defdCode; }
   int32_t BLFDCode() override { return Dicts().blfdCode; }
+  std::string BureauCode(const std::string& code) override { return Dicts().burdenModeBureauCodes.NameOf(code); }
 };
 
 class DonationCodeDict : public CodeDictImpl<IYXLZJZECodeDict> {
@@ -89,6 +90,7 @@ class DonationCodeDict : public CodeDictImpl<IYXLZJZECodeDict> {
   int32_t FullCode() override { return Dicts().fullCode; }
   int32_t CappedCode() override { return Dicts().cappedCode; }
   int32_t DefaultCode() override { return Dicts().defaultDonationCode; }
+  std::string BureauCode(const std::string& code) override { return Dicts().donationBureauCodes.NameOf(code); }
 };
 
 }  // namespace kq::host

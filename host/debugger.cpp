@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "host/calendar.h"
+#include "kq/base/file_system.h"
 
 namespace kq::host {
 
@@ -31,17 +32,17 @@ void Debugger::Write(const char* kind, const std::string& text, const std::strin
   // The log cannot grow without bound: past kMaxLogBytes it becomes
   // "kq.log.1" (replacing the one before) and a new one begins.
   std::error_code ec;
-  if (std::filesystem::file_size(path_, ec) >= kMaxLogBytes && !ec)
-    std::filesystem::rename(path_, path_ + ".1", ec);
-  // Opened per entry so that the file is complete at every moment and a
-  // missing working folder costs nothing but the entry.
-  std::FILE* f = std::fopen(path_.c_str(), "ab");
-  if (!f) return;
+  if (std::filesystem::file_size(path_, ec) >= kMaxLogBytes && !ec) {
+    // A rotation that fails keeps writing to the full log.
+    static_cast<void>(Files().Rename(path_, path_ + ".1"));
+  }
+  // Appended per entry (the file made 0600) so that it is complete at every
+  // moment; a missing working folder costs nothing but the entry, and a
+  // failed write is not reported anywhere (the log is where it would go).
   std::string line = DateTimeText(Now()) + " " + kind + " " + text;
   if (!detail.empty()) line += " | " + detail;
   line += "\n";
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fclose(f);
+  static_cast<void>(Files().AppendFile(path_, line));
 }
 
 }  // namespace kq::host

@@ -103,8 +103,9 @@ void LoadIncomeItems(const std::string& dir, HostDictionaries& d) {
 }
 
 void LoadDonationKinds(const std::string& dir, HostDictionaries& d) {
-  DataTable t(dir, std::string(kDicts) + "donation_kinds.csv", {"code", "name", "role", "default"});
+  DataTable t(dir, std::string(kDicts) + "donation_kinds.csv", {"code", "name", "role", "default", "bureau_code"});
   d.donationKinds = NumberedRoles(t, {"full", "capped"}, {&d.fullCode, &d.cappedCode});
+  d.donationBureauCodes = Codes(t, 0, 4);
   int defaults = 0;
   for (size_t r = 0; r < t.RowCount(); ++r)
     if (Flag(t, r, 3)) {
@@ -140,9 +141,10 @@ std::shared_ptr<const HostDictionaries> LoadDictionaries(const std::string& dir)
   }
   LoadIncomeItems(dir, *d);
   {
-    DataTable t(dir, std::string(kDicts) + "tax_burden_modes.csv", {"code", "name", "role"});
+    DataTable t(dir, std::string(kDicts) + "tax_burden_modes.csv", {"code", "name", "role", "bureau_code"});
     d->burdenModes = NumberedRoles(t, {"HS", "BHS", "DEFD", "BLFD"},
                                    {&d->hsCode, &d->bhsCode, &d->defdCode, &d->blfdCode});
+    d->burdenModeBureauCodes = Codes(t, 0, 3);
   }
   LoadDonationKinds(dir, *d);
   {

@@ -40,9 +40,11 @@ struct HostDictionaries {
 
   CodeTable burdenModes;
   int hsCode = 0, bhsCode = 0, defdCode = 0, blfdCode = 0;
+  CodeTable burdenModeBureauCodes;  // code: local code, name: bureau code
 
   CodeTable donationKinds;
   int fullCode = 0, cappedCode = 0, defaultDonationCode = 0;
+  CodeTable donationBureauCodes;  // code: local code, name: bureau code
 
   CodeTable formulaKinds;
 

@@ -5,6 +5,7 @@
 
 #include "host/host_services.h"
 #include "host/list_service.h"
+#include "kq/base/file_system.h"
 #include "kq/errors.h"
 #include "kq/host/code_dict.h"
 #include "kq/host/global_access.h"
@@ -63,11 +64,13 @@ HostConfig Effective(HostConfig config) {
 }
 
 void MakeServices(const HostConfig& config, HostServices& p) {
-  std::error_code ec;
-  std::filesystem::create_directories(config.workDir, ec);
+  // The working folder is private (0700 for each folder made); one that
+  // cannot be made shows at its first use.
+  const Status made = Files().CreateDirs(config.workDir);
   std::string workDir = FolderWithSlash(config.workDir);
 
   p.debugger = MakeRef<Debugger>(workDir + "kq.log", config.logEnabled);
+  if (!made.ok()) p.debugger->ErrorA("cannot make the working folder: " + made.text(), "", 0);
   p.factory = MakeRef<ServiceFactory>(Ref<IDebugger>(p.debugger.get()));
   p.db = SqliteDB::Open(config.dbPath, &p.dbError, config.busyTimeoutMs);
   if (!p.db) p.debugger->ErrorA("cannot open the database " + config.dbPath + ": " + p.dbError, "", 0);

@@ -5,7 +5,9 @@
 #include "host/sqlite_bind.h"
 #include "host/sqlite_command.h"
 #include "host/sqlite_query.h"
+#include "kq/base/file_system.h"
 #include "kq/base/format.h"
+#include "kq/base/text.h"
 
 namespace kq::host {
 namespace {
@@ -50,6 +52,46 @@ void ConfigureLibrary() {
   static_cast<void>(configured);
 }
 
+// ":memory:", an empty name (a temporary database) or a URI of a memory
+// database: a database without a log of its own.
+bool IsMemoryPath(const std::string& path) {
+  return path.empty() || path == ":memory:" || path.find("mode=memory") != std::string::npos;
+}
+
+// A plain file name (not a URI, not a memory database): the file the host makes.
+bool IsFilePath(const std::string& path) { return !IsMemoryPath(path) && path.rfind("file:", 0) != 0; }
+
+// Runs a pragma; with expected, its first answer must read so. False with
+// the reason otherwise (not for a file that is no database: see below).
+bool PragmaAnswers(sqlite3* db, const char* pragma, const char* expected, std::string* why) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr);
+  std::string answer;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      answer = text ? reinterpret_cast<const char*>(text) : "";
+      rc = SQLITE_DONE;
+    }
+  }
+  const std::string failure = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
+  const bool notADatabase = rc != SQLITE_DONE && sqlite3_errcode(db) == SQLITE_NOTADB;
+  sqlite3_finalize(stmt);
+  // A file that is no database opens, and each statement then fails with
+  // the database's own text, as the commands show it.
+  if (notADatabase) return true;
+  if (!failure.empty()) {
+    *why = std::string(pragma) + " failed: " + failure;
+    return false;
+  }
+  if (expected && !SameText(answer, expected)) {
+    *why = std::string(pragma) + " answered \"" + answer + "\" instead of \"" + expected + "\"";
+    return false;
+  }
+  return true;
+}
+
 std::vector<DBBinding> Positional(const std::vector<DBValue>& args) {
   std::vector<DBBinding> out;
   for (const DBValue& v : args) out.push_back({"", v, false});
@@ -60,6 +102,15 @@ std::vector<DBBinding> Positional(const std::vector<DBValue>& args) {
 
 Ref<SqliteDB> SqliteDB::Open(const std::string& path, std::string* error, int busyTimeoutMs) {
   ConfigureLibrary();
+  // A new database file is made readable by its owner only, whatever the
+  // umask (SQLite gives its -wal and -shm files the same permissions).
+  if (IsFilePath(path) && !Files().Exists(path)) {
+    const Status made = Files().WriteNewFile(path, "");
+    if (!made.ok() && !Files().Exists(path)) {
+      if (error) *error = made.text();
+      return {};
+    }
+  }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
@@ -69,9 +120,18 @@ Ref<SqliteDB> SqliteDB::Open(const std::string& path, std::string* error, int bu
   }
   sqlite3_extended_result_codes(db, 0);
   sqlite3_busy_timeout(db, busyTimeoutMs > 0 ? busyTimeoutMs : 0);
-  // Write-ahead log, synced at checkpoints (docs/ARCHITECTURE.md); a memory
-  // database keeps its own journal.
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+  // Write-ahead log, synced at checkpoints (docs/ARCHITECTURE.md): the
+  // durability the module's saves rest on, so a database that cannot have it
+  // is not opened. A memory database keeps its own journal.
+  const bool inMemory = IsMemoryPath(path);
+  std::string why;
+  if (!PragmaAnswers(db, "PRAGMA journal_mode=WAL", inMemory ? "memory" : "wal", &why) ||
+      !PragmaAnswers(db, "PRAGMA synchronous=NORMAL", nullptr, &why) ||
+      !PragmaAnswers(db, "PRAGMA synchronous", "1", &why)) {
+    if (error) *error = why;
+    sqlite3_close(db);
+    return {};
+  }
   return MakeRef<SqliteDB>(db, path);
 }
 

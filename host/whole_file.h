@@ -6,8 +6,8 @@
 
 namespace kq::host {
 
-// Creates or replaces the file with the bytes; false with the reason when it
-// cannot be written completely (a partial file is removed).
+// Creates or replaces the file (0600) with the bytes, atomically; false with
+// the reason when it cannot be written completely (the old content stays).
 [[nodiscard]] bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error);
 
 }  // namespace kq::host

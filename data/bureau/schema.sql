@@ -142,3 +142,32 @@ CREATE TABLE IF NOT EXISTS broken_answers (
   business_code TEXT PRIMARY KEY,
   kind          TEXT NOT NULL
 );
+
+-- The levy voucher issued on an accepted declaration's owed tax ("6043"):
+-- one per declaration, the same on every ask while it is unpaid.
+CREATE TABLE IF NOT EXISTS owed_vouchers (
+  declaration_id INTEGER PRIMARY KEY REFERENCES declarations(id) ON DELETE CASCADE,
+  yzpzxh    TEXT NOT NULL UNIQUE,
+  issued_at TEXT NOT NULL
+);
+
+-- The deductions made ("6044"), one per voucher: a voucher is never
+-- deducted twice. Each outcome is also entered in `deductions` for the
+-- declaration's feedback.
+CREATE TABLE IF NOT EXISTS voucher_deductions (
+  yzpzxh      TEXT PRIMARY KEY REFERENCES owed_vouchers(yzpzxh),
+  dzsphm      TEXT NOT NULL UNIQUE,   -- the electronic tax receipt number
+  amount      INTEGER NOT NULL,       -- ten-thousandths deducted
+  sfxyh       TEXT NOT NULL,          -- the agreement deducted under
+  deducted_at TEXT NOT NULL
+);
+
+-- The next reply form of a payment code ("6043", "6044"), used once:
+-- "deduction-failed" (return code and message), "no-files", "no-head",
+-- "unknown-voucher", "malformed".
+CREATE TABLE IF NOT EXISTS payment_answers (
+  business_code TEXT PRIMARY KEY,
+  form          TEXT NOT NULL,
+  return_code   TEXT NOT NULL,
+  message       TEXT NOT NULL
+);

@@ -1,116 +1,249 @@
 // File 3, the settlement details "TaxMLBd_WJRYNDQSXX_v1.0.xml": every
-// summary of the month and category with its thirteen rows.
-#include "src/declare/declare_manager.h"
-#include "src/declare/taxml_text.h"
+// summary of the month and category with its thirteen rows, as stored.
+//
+// The rows are read forward in one pass, each with its summary and taxpayer
+// (summaries in the order of their WYID, wages rows by month, the bonus row
+// last),
+// and each summary's text goes to the file as soon as its rows are read, so
+// memory does not grow with the month. Only free texts with characters
+// outside ASCII pass through the ANSI code page; a taxpayer's name is
+// written as it is (a protected name comes back unchanged either way).
+#include <memory>
+#include <unordered_map>
+
+#include "kq/base/date_parse.h"
+#include "kq/base/file_system.h"
 #include "kq/base/format.h"
+#include "kq/base/format_sql.h"
+#include "src/declare/declare_manager.h"
+#include "src/declare/declare_step.h"
+#include "src/declare/taxml_text.h"
 #include "src/frame/operation.h"
+#include "src/frame/progress.h"
 #include "src/frame/services.h"
 
 namespace kq {
 
 namespace {
 
-std::string Money(Currency v) { return FormatAmount(v); }
+// The summary's columns, its taxpayer's, then the row's. The summaries are
+// read by their primary key ("+" keeps the month and category from choosing
+// another index), each row by its summary's key: no sort.
+const char* kRowsSql =
+    "SELECT A.WYID, A.QSRQ, A.ZZRQ, A.SFGG, A.ZHNS, A.JNWFWDW1, A.JNWFWZW1, A.JNWFWDD1, A.JNWFWDW2, A.JNWFWZW2, "
+    "A.JNWFWDD2, A.JNWFWDW3, A.JNWFWZW3, A.JNWFWDD3, N.ZZLX, N.ZZHM, N.XM, N.GJ, N.NSRID, B.KJYWRID, B.SDYF, "
+    "B.MXSDYF, B.SDXM, B.BBLB, B.JNJZTS, B.JWGXTS, B.JWGRXJTS, B.JWPXTS, B.QTTS, B.JNGZTS, B.JWGZTS, B.ZFBT, B.HSBT, "
+    "B.XYF, B.BQF, B.CCBT, B.TQF, B.YYPXF, B.ZNJYFBT, B.QTFY, B.JNSDJNZF, B.JNSDJWZF, B.JWSDJNZF, B.JWSDJWZF, B.JNSD, "
+    "B.JWSD, B.SRE_CJ, B.SRE, B.MSSD, B.SKFDFS, B.GZFDSE, B.GZFDBL, B.SQKCXMHJ, B.FYKCBZ, B.SJJZE, B.JZBL, B.ZYKCJZE, "
+    "B.WDKJZE, B.YNSSDE, B.SL, B.SSKCS, B.MSXMHJ, B.YNSE, B.YKJSE, B.YZJSE, B.YBTSE, B.JSGS FROM JWRYNDSBHZB A JOIN "
+    "NSRJCXXZB N ON N.KJYWRID = A.KJYWRID AND N.NSRID = A.NSRID JOIN JWRYNDSBMXB B ON B.KJYWRID = A.KJYWRID AND "
+    "B.HZID = A.WYID WHERE A.KJYWRID = %d AND +A.SDYF = %q AND +A.BBLB = %q ORDER BY A.WYID, B.SDXM, B.MXSDYF";
 
-// The person of a summary; the name through the name table.
-std::string PersonText(IJWRYNDSBTaxSummaryItem* summary, IZZLXCodeDict* documents, NameTable& names) {
-  Ref<INsrItem> t = summary->GetTaxpayer();
-  const std::string zzlx = t ? t->ZZLX() : "";
-  return "<wjryxx>" + Elem("sfzjlxDm", documents ? documents->BureauCode(zzlx) : "") +
-         Elem("sfzjhm", Escaped(t ? t->ZZHM() : "")) + Elem("xm", names.ProtectName(Escaped(t ? t->XM() : ""))) +
-         Elem("gjhdqszDm", t ? t->GJ() : "") + Elem("nsrId", Escaped(t ? t->NSRID() : "")) +
-         Elem("sfgg", std::to_string(summary->GetSFGG())) + Elem("zhns", std::to_string(summary->GetZHNS())) +
-         "</wjryxx>";
+enum Col {
+  WYID, QSRQ, ZZRQ, SFGG, ZHNS, JNWFWDW1, JNWFWZW1, JNWFWDD1, JNWFWDW2, JNWFWZW2, JNWFWDD2, JNWFWDW3, JNWFWZW3,
+  JNWFWDD3, ZZLX, ZZHM, XM, GJ, NSRID, KJYWRID, SDYF, MXSDYF, SDXM, BBLB, JNJZTS, JWGXTS, JWGRXJTS, JWPXTS, QTTS,
+  JNGZTS, JWGZTS, ZFBT, HSBT, XYF, BQF, CCBT, TQF, YYPXF, ZNJYFBT, QTFY, JNSDJNZF, JNSDJWZF, JWSDJNZF, JWSDJWZF, JNSD,
+  JWSD, SRE_CJ, SRE, MSSD, SKFDFS, GZFDSE, GZFDBL, SQKCXMHJ, FYKCBZ, SJJZE, JZBL, ZYKCJZE, WDKJZE, YNSSDE, SL, SSKCS,
+  MSXMHJ, YNSE, YKJSE, YZJSE, YBTSE, JSGS
+};
+
+// The pieces of the files that come from dictionaries, looked up once per
+// code and already as the ANSI code page leaves them.
+class Codes {
+ public:
+  Codes()
+      : documents_(QueryRef<IZZLXCodeDict>(ZZLXDict())), items_(SDXMDict()), modes_(FDFSDict()),
+        donations_(DonationDict()), noDeduction_(items_->NoExpenseDeductionCode()) {}
+
+  const std::string& Document(const std::string& zzlx) {
+    return Once(documentOf_, zzlx, [&] { return documents_ ? documents_->BureauCode(zzlx) : std::string(); });
+  }
+  const std::string& Item(const std::string& sdxm) {
+    return Once(itemOf_, sdxm, [&] { return items_->BureauCode(sdxm); });
+  }
+  bool NoDeduction(const std::string& sdxm) const { return !noDeduction_.empty() && sdxm == noDeduction_; }
+  // The burden mode's bureau code and name, as elements.
+  const std::string& Mode(const std::string& skfdfs) {
+    return Once(modeOf_, skfdfs, [&] {
+      return Elem("skfdfsDm", Escaped(modes_->BureauCode(skfdfs))) +
+             Elem("skfdfsmc", Escaped(modes_->CodeToName(skfdfs)));
+    });
+  }
+  const std::string& Donation(const std::string& jzbl) {
+    return Once(donationOf_, jzbl, [&] { return Escaped(donations_->BureauCode(jzbl)); });
+  }
+
+ private:
+  using Texts = std::unordered_map<std::string, std::string>;
+  template <class Make>
+  static const std::string& Once(Texts& texts, const std::string& code, Make make) {
+    auto [it, added] = texts.try_emplace(code);
+    if (added) it->second = AnsiText(make());
+    return it->second;
+  }
+
+  Ref<IZZLXCodeDict> documents_;
+  Ref<ISDXMCodeDict> items_;
+  Ref<IFDFSCodeDict> modes_;
+  Ref<IYXLZJZECodeDict> donations_;
+  std::string noDeduction_;
+  Texts documentOf_, itemOf_, modeOf_, donationOf_;
+};
+
+// The cells of the query's current row: directly when the host offers
+// them, else through its fields.
+class Cells {
+ public:
+  explicit Cells(IDBQuery& query) : query_(query), cells_(QueryRef<IDBRowCells>(&query)) {}
+  void Next() {
+    if (!cells_) fields_ = query_.Fields();
+  }
+  std::string Text(Col c) { return cells_ ? cells_->CellText(c) : fields_->FieldByIndex(c)->AsString(); }
+  // Free text as XML character data, as the ANSI code page leaves it.
+  std::string Free(Col c) { return AnsiText(Escaped(Text(c))); }
+  Currency Amount(Col c) { return cells_ ? cells_->CellCurrency(c) : fields_->FieldByIndex(c)->AsCurrency(); }
+  std::string Money(Col c) { return FormatAmount(Amount(c)); }
+  std::string Days(Col c) { return OneDecimal(Amount(c)); }
+  std::string Integer(Col c) {
+    return std::to_string(cells_ ? cells_->CellInteger(c) : fields_->FieldByIndex(c)->AsInteger());
+  }
+
+ private:
+  IDBQuery& query_;
+  Ref<IDBRowCells> cells_;
+  Ref<IDBFields> fields_;
+};
+
+// The head of a summary: its person and the three work places.
+std::string SummaryHead(Cells& c, Codes& codes) {
+  auto place = [&](Col unit, Col position, Col where) {
+    return "<jwqkmx>" + Elem("jnwfwdw", c.Free(unit)) + Elem("jnwfwzw", c.Free(position)) +
+           Elem("jnwfwdd", c.Free(where)) + "</jwqkmx>";
+  };
+  return "<wjryndqsFjxxlb>  <wjryxx>" + Elem("sfzjlxDm", codes.Document(c.Text(ZZLX))) +
+         Elem("sfzjhm", c.Free(ZZHM)) + Elem("xm", Escaped(c.Text(XM))) + Elem("gjhdqszDm", AnsiText(c.Text(GJ))) +
+         Elem("nsrId", c.Free(NSRID)) + Elem("sfgg", c.Integer(SFGG)) + Elem("zhns", c.Integer(ZHNS)) +
+         "</wjryxx>" + kCrLf + "<jnwqklb>" + kCrLf + " " + place(JNWFWDW1, JNWFWZW1, JNWFWDD1) + kCrLf + " " +
+         place(JNWFWDW2, JNWFWZW2, JNWFWDD2) + kCrLf + " " + place(JNWFWDW3, JNWFWZW3, JNWFWDD3) + "</jnwqklb>" +
+         kCrLf;
 }
 
-std::string WorkPlace(const std::string& unit, const std::string& position, const std::string& place) {
-  return "<jwqkmx>" + Elem("jnwfwdw", Escaped(unit)) + Elem("jnwfwzw", Escaped(position)) +
-         Elem("jnwfwdd", Escaped(place)) + "</jwqkmx>";
+std::string DetailLine(Cells& c, Codes& codes, const std::string& qsrq, const std::string& zzrq) {
+  const std::string sdxm = c.Text(SDXM);
+  std::string line;
+  line.reserve(1600);
+  line += "<wjryndqsMx>";
+  line += Elem("kjywrId", c.Integer(KJYWRID));
+  line += Elem("sbId", c.Free(WYID));
+  line += Elem("sdyf", AnsiText(c.Text(SDYF)));
+  line += Elem("mxsdyf", AnsiText(c.Text(MXSDYF)));
+  line += Elem("qsrq", qsrq);
+  line += Elem("zzrq", zzrq);
+  line += Elem("sdxm", codes.Item(sdxm));
+  line += Elem("bblb", AnsiText(c.Text(BBLB)));
+  for (auto [name, col] : {std::pair{"jnjzts", JNJZTS}, {"jwgxts", JWGXTS}, {"jwgrxjts", JWGRXJTS},
+                           {"jwpxts", JWPXTS}, {"qtts", QTTS}, {"jngzts", JNGZTS}, {"jwgzts", JWGZTS}})
+    line += Elem(name, c.Days(col));
+  for (auto [name, col] : {std::pair{"zfbt", ZFBT}, {"hsbt", HSBT}, {"xyf", XYF}, {"bqf", BQF}, {"ccbt", CCBT},
+                           {"tqf", TQF}, {"yypxf", YYPXF}, {"znjyfbt", ZNJYFBT}, {"qtfy", QTFY},
+                           {"jnsdjnzf", JNSDJNZF}, {"jnsdjwzf", JNSDJWZF}, {"jwsdjnzf", JWSDJNZF},
+                           {"jwsdjwzf", JWSDJWZF}, {"jnsd", JNSD}, {"jwsd", JWSD}, {"sre", SRE_CJ},
+                           {"dyhssre", SRE}, {"mssdje", MSSD}})
+    line += Elem(name, c.Money(col));
+  line += codes.Mode(c.Integer(SKFDFS));
+  line += Elem("gzfdse", c.Money(GZFDSE));
+  line += Elem("gzfdbl", c.Money(GZFDBL));
+  line += Elem("sqkcxmhj", c.Money(SQKCXMHJ));
+  line += Elem("jcfy", codes.NoDeduction(sdxm) ? std::string("0.00") : c.Money(FYKCBZ));
+  line += Elem("sjjze", c.Money(SJJZE));
+  line += Elem("jzbl", codes.Donation(c.Text(JZBL)));
+  line += Elem("zykcdjze", c.Money(ZYKCJZE));
+  line += Elem("wdkjze", c.Money(WDKJZE));
+  line += Elem("ynssde", c.Money(YNSSDE));
+  line += Elem("sl", FormatAmount(RateFraction(c.Amount(SL))));
+  for (auto [name, col] : {std::pair{"sskcs", SSKCS}, {"msxmhj", MSXMHJ}, {"ynse", YNSE}, {"ykjse", YKJSE},
+                           {"yzjse", YZJSE}, {"ybtse", YBTSE}})
+    line += Elem(name, c.Money(col));
+  line += Elem("jsgs", c.Integer(JSGS));
+  line += "</wjryndqsMx>";
+  return line;
 }
 
-std::string WorkPlaces(IJWRYNDSBTaxSummaryItem* s) {
-  return std::string("<jnwqklb>") + kCrLf + " " + WorkPlace(s->GetJNWFWDW1(), s->GetJNWFWZW1(), s->GetJNWFWDD1()) +
-         kCrLf + " " + WorkPlace(s->GetJNWFWDW2(), s->GetJNWFWZW2(), s->GetJNWFWDD2()) + kCrLf + " " +
-         WorkPlace(s->GetJNWFWDW3(), s->GetJNWFWZW3(), s->GetJNWFWDD3()) + "</jnwqklb>";
-}
-
-std::string DetailLine(IJWRYNDSBTaxSummaryItem* s, IJWRYNDSBTaxDetailItem* d, ISDXMCodeDict* items,
-                       IFDFSCodeDict* modes) {
-  const std::string sdxm = d->GetSDXM();
-  const std::string noDeduction = items->NoExpenseDeductionCode();
-  const std::string skfdfs = std::to_string(d->GetSKFDFS());
-  return "<wjryndqsMx>" + Elem("kjywrId", std::to_string(d->GetKJYWRID())) + Elem("sbId", Escaped(d->GetHZID())) +
-         Elem("sdyf", d->GetSDYF()) + Elem("mxsdyf", d->GetMXSDYF()) + Elem("qsrq", DateText(s->GetQSRQ())) +
-         Elem("zzrq", DateText(s->GetZZRQ())) + Elem("sdxm", items->BureauCode(sdxm)) + Elem("bblb", d->GetBBLB()) +
-         Elem("jnjzts", OneDecimal(d->GetJNJZTS())) + Elem("jwgxts", OneDecimal(d->GetJWGXTS())) +
-         Elem("jwgrxjts", OneDecimal(d->GetJWGRXJTS())) + Elem("jwpxts", OneDecimal(d->GetJWPXTS())) +
-         Elem("qtts", OneDecimal(d->GetQTTS())) + Elem("jngzts", OneDecimal(d->GetJNGZTS())) +
-         Elem("jwgzts", OneDecimal(d->GetJWGZTS())) + Elem("zfbt", Money(d->GetZFBT())) +
-         Elem("hsbt", Money(d->GetHSBT())) + Elem("xyf", Money(d->GetXYF())) + Elem("bqf", Money(d->GetBQF())) +
-         Elem("ccbt", Money(d->GetCCBT())) + Elem("tqf", Money(d->GetTQF())) + Elem("yypxf", Money(d->GetYYPXF())) +
-         Elem("znjyfbt", Money(d->GetZNJYFBT())) + Elem("qtfy", Money(d->GetQTFY())) +
-         Elem("jnsdjnzf", Money(d->GetJNSDJNZF())) + Elem("jnsdjwzf", Money(d->GetJNSDJWZF())) +
-         Elem("jwsdjnzf", Money(d->GetJWSDJNZF())) + Elem("jwsdjwzf", Money(d->GetJWSDJWZF())) +
-         Elem("jnsd", Money(d->GetJNSD())) + Elem("jwsd", Money(d->GetJWSD())) + Elem("sre", Money(d->GetSRE_CJ())) +
-         Elem("dyhssre", Money(d->GetSRE())) + Elem("mssdje", Money(d->GetMSSD())) +
-         // The host's bureau codes of the burden modes and donation kinds are their own codes.
-         Elem("skfdfsDm", skfdfs) + Elem("skfdfsmc", Escaped(modes->CodeToName(skfdfs))) +
-         Elem("gzfdse", Money(d->GetGZFDSE())) + Elem("gzfdbl", Money(d->GetGZFDBL())) +
-         Elem("sqkcxmhj", Money(d->GetSQKCXMHJ())) +
-         Elem("jcfy", !noDeduction.empty() && sdxm == noDeduction ? std::string("0.00") : Money(d->GetFYKCBZ())) +
-         Elem("sjjze", Money(d->GetSJJZE())) + Elem("jzbl", Escaped(d->GetJZBL())) +
-         Elem("zykcdjze", Money(d->GetZYKCJZE())) + Elem("wdkjze", Money(d->GetWDKJZE())) +
-         Elem("ynssde", Money(d->GetYNSSDE())) + Elem("sl", Money(RateFraction(d->GetSL()))) +
-         Elem("sskcs", Money(d->GetSSKCS())) + Elem("msxmhj", Money(d->GetMSXMHJ())) +
-         Elem("ynse", Money(d->GetYNSE())) + Elem("ykjse", Money(d->GetYKJSE())) +
-         Elem("yzjse", Money(d->GetYZJSE())) + Elem("ybtse", Money(d->GetYBTSE())) +
-         Elem("jsgs", std::to_string(d->GetJSGS())) + "</wjryndqsMx>";
-}
+// A stored date "yyyy-mm-dd" (or another form the host reads as a date) as
+// the file writes it.
+std::string StoredDate(const std::string& text) { return DateText(ParseDateTime(text)); }
 
 }  // namespace
 
 bool TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info) {
   const std::string method = "TJWRYNDSBDeclareManager.GenerateRptJSWJRNDSBXX";
   return RunOperation(lastError_.get(), method, false, [&] {
-    IJWRYNDSBTaxManager* taxManager = TaxManager();
-    if (!taxManager) throw Error("创建境外人员年度申报数据管理接口失败");
-    Ref<IJWRYNDSBQueryCondition> condition = taxManager->NewQueryCondition();
-    condition->SetBBLB(info->GetBBLB());
-    condition->SetQSRQ(info->GetSDYF());
-    condition->SetZZRQ(info->GetSDYF());
-    Ref<IJWRYNDSBTaxSummaryItems> summaries;
-    if (taxManager->LoadSummaryObjectsNew(summaries, condition.get(), nullptr) != 0) {
-      lastError_->SetError(kErrCaught, taxManager->LastError()->GetErrorMessage());
-      return false;
-    }
-
-    Ref<IZZLXCodeDict> documents = QueryRef<IZZLXCodeDict>(ZZLXDict());
-    Ref<ISDXMCodeDict> items = SDXMDict();
-    Ref<IFDFSCodeDict> modes = FDFSDict();
-    std::string body;
-    for (int32_t i = 0; i < summaries->GetCount(); ++i) {
-      Ref<IJWRYNDSBTaxSummaryItem> summary = summaries->GetSummary(i);
-      names_.Clear();
-      std::string text = "<wjryndqsFjxxlb>  " + PersonText(summary.get(), documents.get(), names_) + kCrLf +
-                         WorkPlaces(summary.get()) + kCrLf;
-      Ref<IJWRYNDSBTaxDetailItems> rows = summary->GetDetailItems();
-      for (int32_t r = 0; rows && r < rows->GetCount(); ++r) {
-        if (r > 0) text += kCrLf;
-        text += DetailLine(summary.get(), rows->GetDetail(r).get(), items.get(), modes.get());
-      }
-      text += "</wjryndqsFjxxlb>";
-      body += ThroughAnsi(text, names_);
-    }
+    const std::string path = AppEnvironment()->WorkDir() + "TaxMLBd_WJRYNDQSXX_v1.0.xml";
+    std::unique_ptr<WritableFile> file;
+    Status opened = Files().OpenWritable(path, false, &file);
+    if (!opened.ok()) return Recorded(lastError_.get(), opened);
 
     const std::string ns = TaxMLNamespace();
     const std::string head = Format("<kjywrId>%d</kjywrId><wyId>%s</wyId><bblb>%s</bblb><sdyf>%s</sdyf>",
                                     info->GetKJYWRID(), "", info->GetBBLB().c_str(), info->GetSDYF().c_str());
-    const std::string text = std::string(kXmlDeclaration) +
-                             " <taxML xsi:type=\"kjbgbWjryndqsRequest\" xmlbh=\"String\" bbh=\"String\" "
-                             "xmlmc=\"String\" xsi:schemaLocation=\"" + ns + " TaxMLBd_WJRYNDQSXX_v1.0.xsd\" xmlns=\"" +
-                             ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\"><kjbgbWjryndqsFjxx><head>" + head +
-                             "</head><body>" + body + "</body></kjbgbWjryndqsFjxx></taxML>";
-    WriteBusinessFile(AppEnvironment()->WorkDir() + "TaxMLBd_WJRYNDQSXX_v1.0.xml", text);
+    std::string text = std::string(kXmlDeclaration) +
+                       " <taxML xsi:type=\"kjbgbWjryndqsRequest\" xmlbh=\"String\" bbh=\"String\" "
+                       "xmlmc=\"String\" xsi:schemaLocation=\"" + ns + " TaxMLBd_WJRYNDQSXX_v1.0.xsd\" xmlns=\"" +
+                       ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\"><kjbgbWjryndqsFjxx><head>" + head +
+                       "</head><body>";
+
+    const std::string sql = FormatSQL(kRowsSql, {Agent()->KJYWRID(), info->GetSDYF(), info->GetBBLB()});
+    Ref<IDBQuery> rows = DB()->NewQuery();
+    Ref<IDBForwardQuery> forward = QueryRef<IDBForwardQuery>(rows);
+    if (!(forward ? forward->OpenForward(sql) : rows->OpenSQL(sql)))
+      return Recorded(lastError_.get(),
+                      StatementFailed(method, sql, rows->LastErrorText(), kErrDatabase, kMsgDatabase));
+    Codes codes;
+    Cells cells(*rows);
+    const std::string bonusCode = SDXMDict()->BonusCode();
+    // The summary being written: its wages rows go out as they are read,
+    // its bonus row last.
+    std::string summary, qsrq, zzrq, bonusLine;
+    bool firstLine = true;
+    auto endSummary = [&] {
+      if (summary.empty()) return;
+      if (!bonusLine.empty()) text += (firstLine ? "" : kCrLf) + bonusLine;
+      text += "</wjryndqsFjxxlb>";
+    };
+    for (; !rows->Eof(); rows->Next()) {
+      cells.Next();
+      const std::string wyid = cells.Text(WYID);
+      if (wyid != summary) {
+        endSummary();
+        Status written = file->Append(text);
+        if (!written.ok()) return Recorded(lastError_.get(), written);
+        text = SummaryHead(cells, codes);
+        summary = wyid;
+        qsrq = StoredDate(cells.Text(QSRQ));
+        zzrq = StoredDate(cells.Text(ZZRQ));
+        bonusLine.clear();
+        firstLine = true;
+      }
+      std::string line = DetailLine(cells, codes, qsrq, zzrq);
+      if (cells.Text(SDXM) == bonusCode && bonusLine.empty()) {
+        bonusLine = std::move(line);
+        continue;
+      }
+      if (!firstLine) text += kCrLf;
+      text += line;
+      firstLine = false;
+      ProcessMessages();
+    }
+    if (forward && forward->ReadFailed())
+      return Recorded(lastError_.get(),
+                      StatementFailed(method, sql, rows->LastErrorText(), kErrDatabase, kMsgDatabase));
+    rows.reset();
+    endSummary();
+    text += "</body></kjbgbWjryndqsFjxx></taxML>";
+    Status closed = file->Append(text);
+    if (closed.ok()) closed = file->Close();
+    if (!closed.ok()) return Recorded(lastError_.get(), closed);
+    businessFiles_.push_back(path);
     return true;
   });
 }

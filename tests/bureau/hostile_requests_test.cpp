@@ -3,6 +3,10 @@
 // was and goes on serving.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -14,6 +18,42 @@ namespace kq::test {
 namespace {
 
 using bureau::HeldDeclaration;
+
+// A plain TCP connection to the bureau, closed with the test.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~RawConnection() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  bool Send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0; }
+  // What arrives within waitMs, up to the bureau closing the connection.
+  // closed: the bureau closed it.
+  std::string Receive(int waitMs, bool* closed = nullptr) {
+    std::string got;
+    pollfd p{fd_, POLLIN, 0};
+    while (::poll(&p, 1, waitMs) > 0) {
+      char buf[512];
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        if (closed) *closed = true;
+        break;
+      }
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
 
 struct Reply {
   int status = 0;
@@ -130,6 +170,60 @@ TEST_F(HostileRequests, AnArchivePastItsUnpackedLimitIsRefused) {
   good.BuildFiles();
   EXPECT_EQ(Send(good), 0);
   EXPECT_TRUE(Only().accepted);
+}
+
+// Connections that send a header byte now and then are closed at the
+// header's deadline, and meanwhile the bureau serves everyone else.
+TEST_F(HostileRequests, SlowConnectionsDoNotStopTheBureau) {
+  bureau_.reset();
+  config_.server.headerReadMs = 1000;
+  StartBureau();
+  net_->SetBureauUrl(bureau_->Url());
+
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 14; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(bureau_->Port()));
+    ASSERT_TRUE(slow.back()->connected());
+    ASSERT_TRUE(slow.back()->Send("P"));
+  }
+  DeclarationFiles d;
+  d.BuildFiles();
+  EXPECT_EQ(Send(d), 0);
+  EXPECT_EQ(Held().size(), 1u);
+
+  // A byte every 300 ms (at most 20 times): each is closed by its deadline.
+  for (auto& c : slow) {
+    bool closed = false;
+    for (int i = 0; i < 20 && !closed; ++i) {
+      (void)c->Send("O");
+      c->Receive(300, &closed);
+    }
+    EXPECT_TRUE(closed);
+  }
+}
+
+TEST_F(HostileRequests, ConnectionsPastTheQueueAreRefused) {
+  bureau_.reset();
+  config_.server.workers = 1;
+  config_.server.maxQueued = 1;
+  StartBureau();
+  net_->SetBureauUrl(bureau_->Url());
+  {
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 4; ++i) {
+      idle.push_back(std::make_unique<RawConnection>(bureau_->Port()));
+      ASSERT_TRUE(idle.back()->connected());
+    }
+    // One is served, one waits: at least the other two are refused.
+    int refused = 0;
+    for (auto& c : idle)
+      if (c->Receive(500).rfind("HTTP/1.1 503", 0) == 0) ++refused;
+    EXPECT_GE(refused, 2);
+    EXPECT_LE(refused, 3);
+  }
+  DeclarationFiles d;
+  d.BuildFiles();
+  EXPECT_EQ(Send(d), 0);
 }
 
 TEST_F(HostileRequests, AnAcceptedDeclarationIsNeverReplaced) {

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../host/temp_dir.h"
+#include "tests/host/temp_dir.h"
 #include "host/sqlite_db.h"
 
 namespace kq::test {

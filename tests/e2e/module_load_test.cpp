@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "../host/temp_dir.h"
+#include "tests/host/temp_dir.h"
 #include "host/host.h"
 #include "host/list_service.h"
 #include "host/module_loader.h"

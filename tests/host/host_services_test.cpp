@@ -1,5 +1,8 @@
 // The host's global services as the module reaches them through IGlobalAccess.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "host/calendar.h"
 #include "host/host_services.h"
@@ -51,6 +54,28 @@ TEST_F(HostServicesTest, EnvironmentFoldersEndWithASeparator) {
   EXPECT_EQ(env->ProductVersion(), HostConfig{}.productVersion);
   std::string temp = Access()->BaseFuncs()->NewTempFileName(".~tmp");
   EXPECT_EQ(temp.rfind(env->WorkDir(), 0), 0u) << temp;
+}
+
+// The database, the log, the working folder and the temporary files are
+// readable by their owner only, whatever the umask.
+TEST_F(HostServicesTest, PrivateFilesAreTheOwnersOnlyWhateverTheUmask) {
+  Stop();
+  std::filesystem::remove_all(dir_ / "work");
+  std::filesystem::remove(dir_ / "kq.db");
+  const mode_t before = ::umask(0);
+  Start(true, "", true);
+  ::umask(before);
+  parts().debugger->ErrorA("an entry", "", 0);
+  const std::string temp = Access()->BaseFuncs()->NewTempFileName(".~tmp");
+  const auto mode = [](const std::string& path) {
+    return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+  };
+  using std::filesystem::perms;
+  EXPECT_EQ(mode(dir_ / "kq.db"), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(mode(dir_ / "kq.db-wal"), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(mode(dir_ / "work/kq.log"), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(mode(temp), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(mode(dir_ / "work"), perms::owner_all);
 }
 
 TEST_F(HostServicesTest, SettingsComeFromTheSettingsTable) {

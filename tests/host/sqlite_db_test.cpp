@@ -380,6 +380,22 @@ TEST_F(SqliteDBTest, ACommitThatCannotBeWrittenRollsBack) {
   EXPECT_EQ(CommittedCodes(), "kept;stored;");
 }
 
+// The durability rests on the write-ahead log synced at checkpoints: an
+// opened file database has both, a memory database its own journal.
+TEST_F(SqliteDBTest, AFileDatabaseIsInWriteAheadLogModeWithNormalSync) {
+  const auto answer = [&](SqliteDB* db, const char* pragma) {
+    Ref<IDBQuery> q = db->NewQuery();
+    EXPECT_TRUE(q->OpenSQL(pragma)) << q->LastErrorText();
+    return q->Fields()->FieldByIndex(0)->AsString();
+  };
+  EXPECT_EQ(answer(db_.get(), "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(answer(db_.get(), "PRAGMA synchronous"), "1");
+  std::string error;
+  Ref<SqliteDB> memory = SqliteDB::Open(":memory:", &error);
+  ASSERT_TRUE(memory) << error;
+  EXPECT_EQ(answer(memory.get(), "PRAGMA journal_mode"), "memory");
+}
+
 TEST(SqliteDBOpen, ReportsAFileThatCannotBeOpened) {
   std::string error;
   EXPECT_FALSE(SqliteDB::Open("/nonexistent-folder/sub/kq.db", &error));

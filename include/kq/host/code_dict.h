@@ -56,6 +56,8 @@ struct IFDFSCodeDict : ICodeDict {
   virtual int32_t BHSCode() = 0;   // 21: the employer bears all of it
   virtual int32_t DEFDCode() = 0;  // 23: the employer bears a fixed amount
   virtual int32_t BLFDCode() = 0;  // 25: the employer bears a share
+  // The bureau's code of a mode (the declaration files); empty when unknown.
+  virtual std::string BureauCode(const std::string& code) = 0;
 };
 
 // Donation kinds (JZBL).
@@ -65,6 +67,8 @@ struct IYXLZJZECodeDict : ICodeDict {
   virtual int32_t FullCode() = 0;     // 19: full deduction
   virtual int32_t CappedCode() = 0;   // 20: capped at 30 %
   virtual int32_t DefaultCode() = 0;  // 21
+  // The bureau's code of a kind (the declaration files); empty when unknown.
+  virtual std::string BureauCode(const std::string& code) = 0;
 };
 
 // Tax tables by period.

@@ -29,6 +29,7 @@ CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global) {
       declare->add_subcommand("generate", "the month's declarations of both report categories from its settlements");
   generate->add_option("--month", args->month, "the income month (default: the current tax month)")->check(MonthText());
   CLI::App* list = declare->add_subcommand("list", "the latest version of every month's declarations");
+  AddListFormat(*list);
   CLI::App* send = declare->add_subcommand("send", "send declarations to the tax bureau (business code 6012)");
   CLI::Option* month =
       send->add_option("--month", args->month, "the month's declarations that can be declared and hold data")

@@ -1,5 +1,9 @@
 // kqhost settle: the settlement data manager of the module, driven the way
 // the host's forms drive it (the actions are in app/settlement.cpp).
+#include <unistd.h>
+
+#include <iostream>
+
 #include "app/commands.h"
 #include "app/module_session.h"
 #include "app/output.h"
@@ -17,6 +21,7 @@ struct SettleArgs {
   std::string month;
   std::vector<std::string> assignments;
   bool noCheck = false;
+  bool yes = false;  // delete without asking
 };
 
 using Action = SettleResult (*)(ModuleSession&, const SettleArgs&);
@@ -62,6 +67,20 @@ std::string SettableList() {
          "fields that identify a row (HZID, SDYF, MXSDYF, SDXM, KJYWRID, XHBS) are refused.";
 }
 
+// On a terminal: asks on standard error and reads the answer; elsewhere
+// (a script's input) true.
+bool Confirmed(const std::string& what) {
+  if (!isatty(STDIN_FILENO)) return true;
+  std::cerr << "kqhost: " << what << "? [y/N] " << std::flush;
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+bool NamesASettlement(const std::string& action) {
+  return action == "show" || action == "check" || action == "delete" || action == "set";
+}
+
 // The options and arguments of each action.
 void AddArguments(CLI::App& sub, const std::string& action, SettleArgs& a) {
   if (action == "generate") {
@@ -76,9 +95,14 @@ void AddArguments(CLI::App& sub, const std::string& action, SettleArgs& a) {
     sub.add_option("--gj", a.filter.gj, "country");
     sub.add_option("--from", a.filter.from, "first declaration month")->check(MonthText());
     sub.add_option("--to", a.filter.to, "last declaration month")->check(MonthText());
-  } else if (action == "show" || action == "check" || action == "delete" || action == "set") {
-    sub.add_option("WYID", a.wyid, "the settlement")->required();
+    sub.add_option("--nsrid", a.filter.nsrid, "the taxpayer's settlements only");
+  } else if (NamesASettlement(action)) {
+    sub.add_option("WYID", a.wyid, "the settlement: its WYID (or its first characters), or the taxpayer's NSRID")
+        ->required();
+    sub.add_option("--bblb", a.filter.bblb, "the report category, for a taxpayer with settlements in both");
   }
+  if (action == "delete")
+    sub.add_flag("--yes", a.yes, "delete without asking (a terminal is asked; other input never is)");
   if (action == "set") {
     sub.add_option("MONTH", a.month, "the row: yyyymm, 1-12 or bonus")->required();
     sub.add_option("FIELD=VALUE", a.assignments, "the new values")->required();
@@ -99,6 +123,8 @@ CommandSetup AddSettleCommand(CLI::App& root, const GlobalOptions& global) {
   for (const SettleAction& a : kActions) {
     CLI::App* sub = settle->add_subcommand(a.name, a.summary);
     AddArguments(*sub, a.name, *args);
+    if (std::string(a.name) == "candidates" || std::string(a.name) == "list" || std::string(a.name) == "months")
+      AddListFormat(*sub);
     subs->emplace_back(sub, a.run);
   }
   return {settle, [&global, args, subs]() {
@@ -108,6 +134,11 @@ CommandSetup AddSettleCommand(CLI::App& root, const GlobalOptions& global) {
                 return UsageError("settle list", "--to " + args->filter.to + " is before --from " + args->filter.from);
               ModuleSession session(global, "settle " + sub->get_name(), DatabaseUse::Existing);
               if (int status = session.Start(); status != kExitOk) return status;
+              if (NamesASettlement(sub->get_name()))
+                if (int status = ResolveSettlement(session, args->wyid, args->filter.bblb, args->wyid); status != kExitOk)
+                  return status;
+              if (sub->get_name() == "delete" && !args->yes && !Confirmed("delete the settlement " + args->wyid))
+                return session.Failed("nothing was deleted", kErrBusiness, "not confirmed");
               const SettleResult r = run(session, *args);
               PrintResult(global, r);
               return r.status;

@@ -43,6 +43,10 @@ const std::vector<AddCommand>& Commands();
 // The subcommand among app's that the command line chose; null for none.
 CLI::App* ChosenSubcommand(const CLI::App& app);
 
+// --format text|csv|tsv and --no-header on a list command (the run's
+// TheListOutput()).
+void AddListFormat(CLI::App& sub);
+
 // A month "yyyymm" with a real month (CLI11 validator).
 const CLI::Validator& MonthText();
 

@@ -56,9 +56,10 @@ void Describe(SettleResult& r, const Ref<IJWRYNDSBDeclareInfos>& infos) {
   r.list = [infos](const auto& take) {
     for (int32_t i = 0; i < infos->GetCount(); ++i) take(DeclarationJson(infos->GetInfo(i).get()));
   };
-  TextTable table = DeclarationTable();
-  for (int32_t i = 0; i < infos->GetCount(); ++i) AddDeclaration(table, infos->GetInfo(i).get());
-  if (!table.empty()) r.text += table.Render();
+  auto table = std::make_shared<TextTable>(DeclarationTable());
+  for (int32_t i = 0; i < infos->GetCount(); ++i) AddDeclaration(*table, infos->GetInfo(i).get());
+  if (!table->empty()) r.text += table->Render();
+  r.table = table;
 }
 
 // "Nothing to send" is done, not failed (exit 0), with its real cause.

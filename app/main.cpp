@@ -147,6 +147,8 @@ int Run(int argc, char** argv) {
     return UsageError(usage.command, usage.message);
   }
   SetJsonOutput(options.json);
+  if (options.json && TheListOutput().format != ListFormat::Text)
+    return UsageError("", "--json and --format are two outputs; give one");
   const CLI::App* chosen = ChosenSubcommand(app);
   for (const CommandSetup& c : commands) {
     if (c.app != chosen) continue;

@@ -101,6 +101,11 @@ void PrintJson(const nlohmann::json& json) {
 
 }  // namespace
 
+ListOutput& TheListOutput() {
+  static ListOutput output;
+  return output;
+}
+
 void SetJsonOutput(bool json) { TheDocument().json = json; }
 bool JsonOutput() { return TheDocument().json; }
 

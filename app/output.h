@@ -45,6 +45,16 @@ std::string Counted(long long n, const std::string& singular, const std::string&
 void SetJsonOutput(bool json);
 bool JsonOutput();
 
+// How the list commands print their lists (--format, --no-header): a
+// table for people, or CSV or TSV for a program.
+enum class ListFormat { Text, Csv, Tsv };
+struct ListOutput {
+  ListFormat format = ListFormat::Text;
+  bool header = true;
+};
+// The run's list output (set while the words are parsed).
+ListOutput& TheListOutput();
+
 // The result: the JSON with --json, else the text.
 void Print(const GlobalOptions& options, const nlohmann::json& json, const std::string& text);
 

@@ -328,6 +328,52 @@ int RefuseDeclared(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, con
 
 }  // namespace
 
+int ResolveSettlement(ModuleSession& session, std::string given, const std::string& bblb, std::string& wyid) {
+  host::DBResult rows;
+  std::string error;
+  // Every settlement the word may name: by WYID (whole or its beginning) or
+  // by the taxpayer's NSRID.
+  if (!session.Database().Select(
+          "SELECT WYID, NSRID, SDYF, BBLB, WYID = ?2 AS exact, NSRID = ?2 AS taxpayer FROM JWRYNDSBHZB WHERE "
+          "KJYWRID = ?1 AND (WYID = ?2 OR NSRID = ?2 OR substr(WYID, 1, length(?2)) = ?2) ORDER BY SDYF DESC, BBLB",
+          {static_cast<int64_t>(session.AgentId()), given}, rows, &error))
+    return session.HostFailure("could not read the stored settlements", error);
+  std::vector<const std::vector<host::DBCell>*> exact, byTaxpayer, byPrefix;
+  for (const std::vector<host::DBCell>& row : rows.rows) {
+    if (row[4].integer) exact.push_back(&row);
+    else if (row[5].integer) byTaxpayer.push_back(&row);
+    else byPrefix.push_back(&row);
+  }
+  wyid.clear();
+  if (!exact.empty()) {
+    wyid = (*exact[0])[0].text;
+    return kExitOk;
+  }
+  const std::string month = session.CurrentMonth();
+  const auto narrow = [&](std::vector<const std::vector<host::DBCell>*> found) {
+    if (!bblb.empty())
+      std::erase_if(found, [&](const auto* row) { return (*row)[3].text != bblb; });
+    if (found.size() > 1 && std::any_of(found.begin(), found.end(), [&](const auto* row) { return (*row)[2].text == month; }))
+      std::erase_if(found, [&](const auto* row) { return (*row)[2].text != month; });
+    return found;
+  };
+  const std::vector<const std::vector<host::DBCell>*> found =
+      narrow(!byTaxpayer.empty() ? byTaxpayer : given.size() >= 4 ? byPrefix : decltype(byPrefix){});
+  if (found.size() == 1) {
+    wyid = (*found[0])[0].text;
+    return kExitOk;
+  }
+  if (found.empty())
+    return session.Failed("no settlement " + given + " of the current agent" + (bblb.empty() ? "" : " in category " + bblb),
+                          kErrBusiness, "give its WYID (or the first characters of it) or the taxpayer's NSRID");
+  std::string list;
+  for (const auto* row : found)
+    list += (list.empty() ? "" : ", ") + (*row)[0].text + " (" + (*row)[1].text + ", month " + (*row)[2].text +
+            ", category " + (*row)[3].text + ")";
+  return session.Failed("'" + given + "' names " + Counted(static_cast<long long>(found.size()), "settlement"), kErrBusiness,
+                        list + (byTaxpayer.empty() ? "; give more of the WYID" : "; give the WYID or --bblb"));
+}
+
 void PrintResult(const GlobalOptions& options, const SettleResult& result) {
   if (result.status != kExitOk && !FailureRecorded()) {
     // A result whose text says what failed (rows that break a rule, taxpayers
@@ -336,6 +382,11 @@ void PrintResult(const GlobalOptions& options, const SettleResult& result) {
     while (!last.empty() && last.back() == '\n') last.pop_back();
     last = last.substr(last.find_last_of('\n') == std::string::npos ? 0 : last.find_last_of('\n') + 1);
     RecordFailure(result.status == kExitUsage ? kCodeUsage : kCodeRefused, last.empty() ? "the work failed" : last);
+  }
+  const ListOutput& list = TheListOutput();
+  if (result.status == kExitOk && result.table && list.format != ListFormat::Text && !options.json) {
+    PrintDocument(result.table->Delimited(list.format == ListFormat::Csv ? ',' : '\t', list.header));
+    return;
   }
   if (result.status == kExitOk || !result.text.empty() || !result.json.is_null())
     Print(options, result.json, result.listKey, result.list, result.text);
@@ -375,12 +426,13 @@ SettleResult Candidates(ModuleSession& session) {
     }
   };
   if (session.options().json) return r;
-  TextTable table({{"NSRID"}, {"XM"}, {"ZZLX"}, {"ZZHM"}, {"GJ"}});
+  auto table = std::make_shared<TextTable>(std::vector<TextTable::Column>{{"NSRID"}, {"XM"}, {"ZZLX"}, {"ZZHM"}, {"GJ"}});
   for (int32_t i = 0; i < taxpayers->GetCount(); ++i) {
     Ref<INsrItem> t = taxpayers->GetNsrItem(i);
-    table.AddRow({t->NSRID(), t->XM(), t->ZZLX(), t->ZZHM(), t->GJ()});
+    table->AddRow({t->NSRID(), t->XM(), t->ZZLX(), t->ZZHM(), t->GJ()});
   }
-  if (!table.empty()) r.text = table.Render();
+  if (!table->empty()) r.text = table->Render();
+  r.table = table;
   r.text += Counted(taxpayers->GetCount(), "taxpayer") + " without an annual settlement (current month " +
             session.CurrentMonth() + ").\n";
   if (const std::string note = session.MonthNote(); !note.empty()) r.text += note + "\n";
@@ -513,14 +565,20 @@ SettleResult List(ModuleSession& session, const ListFilter& filter) {
   }
   Ref<IJWRYNDSBTaxSummaryItems> summaries;
   if (!LoadSummaries(session, filtered ? condition.get() : nullptr, summaries)) return Status(session.status());
+  if (!filter.nsrid.empty()) {
+    summaries = summaries->SelectByNSRID(filter.nsrid);
+    if (!summaries) summaries = manager->NewSummaryItems();
+    filtered = true;
+  }
   SettleResult r;
   r.list = [summaries](const auto& take) {
     for (int32_t i = 0; i < summaries->GetCount(); ++i) take(SummaryJson(summaries->GetSummary(i).get()));
   };
   if (session.options().json) return r;
-  TextTable table = SummaryTable();
-  for (int32_t i = 0; i < summaries->GetCount(); ++i) AddSummary(table, summaries->GetSummary(i).get());
-  if (!table.empty()) r.text = table.Render();
+  auto table = std::make_shared<TextTable>(SummaryTable());
+  for (int32_t i = 0; i < summaries->GetCount(); ++i) AddSummary(*table, summaries->GetSummary(i).get());
+  if (!table->empty()) r.text = table->Render();
+  r.table = table;
   r.text += Counted(summaries->GetCount(), "settlement") + ".\n";
   if (!filtered)
     if (const std::string note = session.MonthNote(); !note.empty()) r.text += note + "\n";
@@ -708,15 +766,17 @@ SettleResult Months(ModuleSession& session) {
   const std::string current = session.CurrentMonth();
   SettleResult r;
   r.json = nlohmann::json::array();
-  TextTable table({{"month"}, {"settlements", Align::Right}, {""}});
+  auto table = std::make_shared<TextTable>(
+      std::vector<TextTable::Column>{{"month"}, {"settlements", Align::Right}, {"current"}});
   long long withSettlements = 0;
   for (const std::string& m : months) {
     const int64_t n = held.count(m) ? held[m] : 0;
     withSettlements += n > 0 ? 1 : 0;
     r.json.push_back({{"month", m}, {"settlements", n}, {"current", m == current}});
-    table.AddRow({m, std::to_string(n), m == current ? "the current month" : ""});
+    table->AddRow({m, std::to_string(n), m == current ? "yes" : ""});
   }
-  r.text = table.Render() + Counted(withSettlements, "month") + " with settlements" +
+  r.table = table;
+  r.text = table->Render() + Counted(withSettlements, "month") + " with settlements" +
            (held.count(current) ? "" : "; the current month " + current + " has none yet") + ".\n";
   return r;
 }

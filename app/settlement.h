@@ -4,6 +4,7 @@
 // result (printed by the caller).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "app/module_session.h"
 #include "app/output.h"
+#include "app/text_table.h"
 
 namespace kq::app {
 
@@ -23,6 +25,8 @@ struct SettleResult {
   // when listKey is empty. Its objects stay alive with the session.
   std::string listKey;
   JsonElements list;
+  // The list as a table, for --format csv|tsv (null: the result is no list).
+  std::shared_ptr<const TextTable> table;
   // json with the list in it (for the demo, whose lists are short).
   nlohmann::json WholeJson() const { return WithList(json, listKey, list); }
 };
@@ -32,6 +36,7 @@ void PrintResult(const GlobalOptions& options, const SettleResult& result);
 
 struct ListFilter {
   std::string bblb, xm, zzlx, zzhm, gj, from, to;
+  std::string nsrid;  // the taxpayer's settlements only
 };
 
 // A row's field as kqhost settle set may write it; why others are refused.
@@ -39,6 +44,13 @@ enum class FieldUse { Settable, Computed, Key, Internal, Unknown };
 FieldUse FieldUseOf(const std::string& field);
 // The fields a clerk may enter, in property order.
 const std::vector<std::string>& SettableFields();
+
+// The WYID of the settlement that given names: its WYID, the first
+// characters of exactly one WYID (four at least), or the NSRID of a taxpayer
+// with one settlement (of the current month when there are several; bblb
+// chooses the report category). kExitOk, or the status of the failure
+// printed (none, or several named with their months and categories).
+int ResolveSettlement(ModuleSession& session, std::string given, const std::string& bblb, std::string& wyid);
 
 SettleResult Candidates(ModuleSession& session);
 // ids empty: every candidate. older: the older form, rows taken as they are.

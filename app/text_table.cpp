@@ -83,4 +83,33 @@ std::string TextTable::Render() const {
   return out;
 }
 
+std::string TextTable::Delimited(char separator, bool header) const {
+  const auto cell = [separator](const std::string& text) {
+    if (separator != ',') {
+      std::string out = text;
+      for (char& c : out)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+      return out;
+    }
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+  };
+  const auto line = [&](const std::vector<std::string>& cells) {
+    std::string out;
+    for (size_t i = 0; i < cells.size(); ++i) out += (i == 0 ? "" : std::string(1, separator)) + cell(cells[i]);
+    return out + (separator == ',' ? "\r\n" : "\n");
+  };
+  std::string out;
+  if (header) {
+    std::vector<std::string> titles;
+    for (const Column& c : columns_) titles.push_back(c.title);
+    out += line(titles);
+  }
+  for (const auto& row : rows_)
+    if (!row.empty()) out += line(row);
+  return out;
+}
+
 }  // namespace kq::app

@@ -26,6 +26,11 @@ class TextTable {
   void AddRule();
   // The header, a rule and the rows, two spaces between columns.
   std::string Render() const;
+  // The rows for a program: separated by ',' (CSV: a cell with a comma,
+  // quote or line break quoted, its quotes doubled) or by a tab (TSV: tabs
+  // and line breaks in a cell become spaces), the header first when asked;
+  // rules left out.
+  std::string Delimited(char separator, bool header) const;
   bool empty() const { return rows_.empty(); }
 
  private:

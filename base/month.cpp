@@ -49,4 +49,9 @@ Month Month::Previous() const { return month_ == 1 ? Month(year_ - 1, 12) : Mont
 std::string Month::Text() const { return Format("%04d%02d", year_, month_); }
 std::string Month::YearText() const { return Format("%04d", year_); }
 
+bool SameMonth(std::string_view a, std::string_view b) {
+  const std::optional<Month> x = Month::Parse(a);
+  return x && x == Month::Parse(b);
+}
+
 }  // namespace kq

@@ -24,7 +24,7 @@
 #include "bureau/rate_table.h"
 #include "bureau/request_serial.h"
 #include "bureau/xml_schemas.h"
-#include "host/base64.h"
+#include "kq/base/base64.h"
 #include "host/net_wire.h"
 #include "host/csv_reader.h"
 
@@ -191,7 +191,7 @@ class Bureau::Impl {
       }
       nlohmann::json files = nlohmann::json::array();
       for (const Attachment& f : answer.files)
-        files.push_back({{wire::kName, f.name}, {wire::kContent, host::Base64Encode(f.bytes)}});
+        files.push_back({{wire::kName, f.name}, {wire::kContent, Base64Encode(f.bytes)}});
       nlohmann::json body = {{wire::kResult, answer.result}, {wire::kMessage, answer.message}, {wire::kFiles, files}};
       res.set_content(body.dump(), "application/json");
     });

@@ -2,7 +2,7 @@
 
 #include "bureau/taxml_names.h"
 #include "bureau/zip_members.h"
-#include "host/base64.h"
+#include "kq/base/base64.h"
 #include "kq/errors.h"
 
 namespace kq::bureau {
@@ -37,7 +37,7 @@ bool DeclarationReceipt::ReadEnvelope(const std::vector<Attachment>& attachments
   Envelope env;
   if (std::string why = kq::bureau::ReadEnvelope(rules_.schemas, attachments.front().bytes, env); !why.empty())
     return Unreadable(why);
-  zip_ = host::Base64Decode(env.ywbw);
+  zip_ = Base64Decode(env.ywbw);
   if (!zip_) return Unreadable("ywbw is not Base64");
   env.ywbw.clear();
   auto sender = env.expand.find("nsrsbh");

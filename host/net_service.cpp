@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/app_environment.h"
-#include "host/base64.h"
 #include "host/net_reply_files.h"
+#include "kq/base/base64.h"
 #include "host/net_request.h"
 #include "host/net_wire.h"
 #include "kq/base/format.h"

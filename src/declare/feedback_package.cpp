@@ -45,6 +45,14 @@ std::string WithFreshTimeStamp(const std::string& wysbh) {
   return out;
 }
 
+// The register's cached list, or why it cannot be read.
+Status DeclarationList(TJWRYNDSBDeclareManager& manager, Ref<IJWRYNDSBDeclareInfos>& infos) {
+  infos = manager.GetDeclareInfos();
+  if (infos) return Status::Ok();
+  Ref<IErrorInfo> why = manager.LastError();
+  return Status::Error(why->GetErrorCode(), why->GetErrorMessage());
+}
+
 struct Member {
   std::string path, text, part;
 };
@@ -62,7 +70,7 @@ class Package {
   Status DealwithSbfkwj(const Member& m);
   Status DealwithKkfkwj(const Member& m);
   Status Dealwithzffkwj(const Member& m, std::string& report);
-  void DealwithFkxx(const Member& m);
+  Status DealwithFkxx(const Member& m);
   Status UpdateNsrsbh(const Member& m);
   Status UpdateEntries(const Zrrxx& z, int& total, int& updated);
 
@@ -82,7 +90,12 @@ Status Package::Apply(const std::string& path, std::string& report) {
   digest_ = underscore == std::string::npos ? std::string() : name.substr(0, underscore);
   const std::string rest = underscore == std::string::npos ? name : name.substr(underscore + 1);
   serial_ = rest.size() >= 4 ? rest.substr(0, rest.size() - 4) : std::string();
-  info_ = manager_.GetDeclareInfos()->FindByWYSBH(serial_);
+  Ref<IJWRYNDSBDeclareInfos> infos;
+  if (Status listed = DeclarationList(manager_, infos); !listed.ok()) {
+    report += kCrLf + listed.text();
+    return listed;
+  }
+  info_ = infos->FindByWYSBH(serial_);
   if (!info_) {
     // What earlier packages reported stays: their changes were kept.
     report += std::string(kCrLf) + kNotThisDeclaration;
@@ -138,7 +151,7 @@ Status Package::FirstPass() {
     } else if (m.part == "sbfkbody") {
       KQ_RETURN_IF_ERROR(DealwithSbfkwj(m));
     } else if (m.part == "fkxxbody") {
-      DealwithFkxx(m);
+      KQ_RETURN_IF_ERROR(DealwithFkxx(m));
     }
   }
   return Status::Ok();
@@ -286,15 +299,22 @@ Status Package::Dealwithzffkwj(const Member& m, std::string& report) {
   return Status::Ok();
 }
 
-void Package::DealwithFkxx(const Member& m) {
+Status Package::DealwithFkxx(const Member& m) {
   // The package's own declaration is the one it was found by, also when a
   // refusal in this package gave it a new serial already.
   const std::string serial = ReadFkxxSerial(m.text);
-  Ref<IJWRYNDSBDeclareInfo> info =
-      !serial.empty() && serial == serial_ ? info_ : manager_.GetDeclareInfos()->FindByWYSBH(serial);
+  Ref<IJWRYNDSBDeclareInfo> info = info_;
+  if (serial.empty() || serial != serial_) {
+    Ref<IJWRYNDSBDeclareInfos> infos;
+    if (Status listed = DeclarationList(manager_, infos); !listed.ok()) {
+      pass_ += listed.text();
+      return listed;
+    }
+    info = infos->FindByWYSBH(serial);
+  }
   if (!info) {
     pass_ += std::string(kCrLf) + kNotThisDeclaration;
-    return;
+    return Status::Ok();
   }
   const Currency due = info->GetSJYNSE(), paid = info->GetSJYJSE();
   const Currency unpaid = due - paid < Currency{} ? Currency{} : due - paid;
@@ -302,6 +322,7 @@ void Package::DealwithFkxx(const Member& m) {
            Format("扣款结果：应扣款金额：%.2f，已扣款金额：%.2f，未扣款金额：%.2f", due.ToDouble(), paid.ToDouble(),
                   unpaid.ToDouble()) +
            kCrLf;
+  return Status::Ok();
 }
 
 Status Package::UpdateNsrsbh(const Member& m) {
@@ -336,6 +357,9 @@ Status Package::UpdateEntries(const Zrrxx& z, int& total, int& updated) {
     if (!e.isEntry) continue;
     const int32_t answer = taxpayers->SetIdentificationNumber(
         types->LocalCode(e.zzlxDm), base->NormalizeIdNumber(e.zzhm), base->NormalizeIdNumber(e.nsrsbh));
+    // 1: no such taxpayer; below 0: the register failed, which fails the
+    // package rather than counting as a taxpayer not found.
+    if (answer < 0) throw Error("纳税人识别号更新失败");
     if (answer == 0) ++updated;
   }
   return Status::Ok();

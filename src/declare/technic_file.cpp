@@ -4,7 +4,7 @@
 // text itself).
 #include <filesystem>
 
-#include "src/declare/base64.h"
+#include "kq/base/base64.h"
 #include "src/declare/clock.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"

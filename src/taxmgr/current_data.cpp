@@ -1,5 +1,6 @@
 #include "src/taxmgr/current_data.h"
 
+#include "kq/base/month.h"
 #include "src/frame/services.h"
 #include "src/records/tax_keys.h"
 
@@ -35,7 +36,7 @@ bool CurrentData::ExistsInCurrentData(IJWRYNDSBTaxSummaryItem* summary) const {
 }
 
 void CurrentData::UpdateCurrentData(IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType) {
-  if (!summary || summary->GetSDYF() != Period()->CurrentTaxMonth()) return;
+  if (!summary || !SameMonth(summary->GetSDYF(), Period()->CurrentTaxMonth())) return;
   Ref<IJWRYNDSBTaxDetailItems> rows = summary->GetDetailItems();
   if (saveType == kSaveInsert) {
     if (summaries_) summaries_->Add(summary);
@@ -64,7 +65,7 @@ Ref<IJWRYNDSBTaxSummaryItem> CurrentData::FindSummary(const std::string& nsrid, 
   Ref<IJWRYNDSBTaxSummaryItems> same = summaries_->SelectByNSRID(nsrid);
   for (int32_t i = 0; i < same->GetCount(); ++i) {
     Ref<IJWRYNDSBTaxSummaryItem> cached = same->GetSummary(i);
-    if (cached && cached->GetSDYF() == sdyf && cached->GetBBLB() == bblb && cached->GetSBND() == sbnd) return cached;
+    if (cached && SameMonth(cached->GetSDYF(), sdyf) && cached->GetBBLB() == bblb && cached->GetSBND() == sbnd) return cached;
   }
   return {};
 }

@@ -1,5 +1,6 @@
 #include "src/taxmgr/summary_batch.h"
 
+#include "kq/base/month.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/result_report.h"
 
@@ -22,7 +23,7 @@ void SummaryBatch::Saved(IJWRYNDSBTaxSummaryItem* summary, const std::string& sa
   saved_.emplace_back(summary, saveType);
   // What the upkeep will add to the current summaries counts as current for
   // the rest of the batch.
-  if (saveType == kSaveInsert && current_.Summaries() && summary->GetSDYF() == currentMonth_)
+  if (saveType == kSaveInsert && current_.Summaries() && SameMonth(summary->GetSDYF(), currentMonth_))
     inserted_.insert(SettlementKey(summary));
 }
 

@@ -1,6 +1,7 @@
 // What a query condition asks for: its declaration months and its filter
 // over the summary table A and the taxpayer table B.
 #include "kq/base/format_sql.h"
+#include "kq/base/month.h"
 #include "src/frame/services.h"
 #include "src/taxmgr/tax_manager.h"
 
@@ -44,7 +45,7 @@ std::string TJWRYNDSBTaxManager::ConditionToSQL(IJWRYNDSBQueryCondition* conditi
 bool TJWRYNDSBTaxManager::IsDefaultCondition(IJWRYNDSBQueryCondition* condition) {
   if (!condition) return true;
   const std::string current = Period()->CurrentTaxMonth();
-  return condition->GetQSRQ() == condition->GetZZRQ() && condition->GetQSRQ() == current &&
+  return SameMonth(condition->GetQSRQ(), current) && SameMonth(condition->GetZZRQ(), current) &&
          condition->GetBBLB().empty() && condition->GetXM().empty() && condition->GetZZLX().empty() &&
          condition->GetZZHM().empty() && condition->GetGJ().empty();
 }

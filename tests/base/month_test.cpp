@@ -66,5 +66,18 @@ TEST(MonthTest, DaysAndNeighbours) {
   EXPECT_THROW(Month(10000, 1), ConvertError);
 }
 
+TEST(MonthTest, SameMonthIsTheSameMonthOfTwoTexts) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"201403", "201403", true},   {"201403", "201404", false}, {"201403", "201403 ", false},
+      {"201413", "201413", false},  // no month is the same as none
+      {"", "", false},              {"2014-03", "2014-03", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameMonth(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 }  // namespace
 }  // namespace kq

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/base64.h"
+#include "kq/base/base64.h"
 #include "host/zip_files.h"
 
 namespace kq::test {
@@ -184,7 +184,7 @@ std::string DeclarationFiles::Envelope(const std::string& dir) const {
         << "xsi:schemaLocation=\"" << kNS << "TaxML_I_NF_SB_079_Request_V1.0.xsd\" xmlns=\"" << kNS << "\" xmlns:xsi=\""
         << kXSI << "\">" << El("jywysbh", Serial()) << El("yzpzzlDm", "BDA0610135") << El("djxh", djxh)
         << El("sblxDm", std::to_string(SBLX)) << El("version", "v1.1") << "<ywbw><![CDATA["
-        << host::Base64Encode(zip.str()) << "]]]]><![CDATA[></ywbw>" << El("ywlxDm", BBLB) << "</taxML>";
+        << Base64Encode(zip.str()) << "]]]]><![CDATA[></ywbw>" << El("ywlxDm", BBLB) << "</taxML>";
 
   std::ostringstream env;
   env << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<service xmlns=\"" << kServiceNS << "\" xmlns:xsi=\"" << kXSI

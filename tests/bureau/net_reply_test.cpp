@@ -13,7 +13,7 @@
 #include <map>
 #include <thread>
 
-#include "host/base64.h"
+#include "kq/base/base64.h"
 #include "host/net_reply_files.h"
 #include "tests/bureau/bureau_fixture.h"
 #include "tests/bureau/fixed_server.h"
@@ -46,7 +46,7 @@ std::string Answer(const std::vector<std::pair<std::string, std::string>>& files
   std::string list;
   for (const auto& [name, bytes] : files)
     list += (list.empty() ? "" : ",") + std::string(R"({"name": ")") + name + R"(", "content": ")" +
-            host::Base64Encode(bytes) + R"("})";
+            Base64Encode(bytes) + R"("})";
   return R"({"result": 0, "message": "ok", "files": [)" + list + "]}";
 }
 

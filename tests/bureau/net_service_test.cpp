@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "bureau_fixture.h"
-#include "host/base64.h"
+#include "kq/base/base64.h"
 #include "tests/bureau/fixed_server.h"
 
 namespace kq::test {
@@ -135,7 +135,7 @@ TEST_F(BureauTest, TheBureauIsStartedAtTheFirstSend) {
 TEST_F(BureauTest, ReplyFilesAreWrittenInTheWorkingFolder) {
   const std::string package = std::string("PK\x03\x04\0feedback", 13);
   FixedServer server(200, R"({"result": 0, "message": "ok", "files": [{"name": "123_SB0604.zip", "content": ")" +
-                              host::Base64Encode(package) + R"("}]})");
+                              Base64Encode(package) + R"("}]})");
   host::NetService net(server.Url(), dir_ / "work", 5000);
   Ref<INetRequest> request = net.NewRequest("6022");
   ASSERT_EQ(net.Send(request.get()), 0);
@@ -173,15 +173,6 @@ TEST_F(BureauTest, AnAnswerThatCannotBeReadIs9999) {
     EXPECT_EQ(request->ReplyFiles()->Count(), 0);
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "escape.zip"));
-}
-
-TEST(Base64Test, RoundTripsAndRejectsWhatIsNotBase64) {
-  for (const std::string& bytes : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\x10", 3)})
-    EXPECT_EQ(host::Base64Decode(host::Base64Encode(bytes)), bytes);
-  EXPECT_EQ(host::Base64Encode("foobar"), "Zm9vYmFy");
-  EXPECT_EQ(host::Base64Encode("fooba"), "Zm9vYmE=");
-  EXPECT_EQ(host::Base64Decode("Zm9v\r\nYmE="), "fooba");
-  for (const char* bad : {"Zm9", "Zm9v!mFy", "Zg==Zg==", "Z===", "=Zm9"}) EXPECT_FALSE(host::Base64Decode(bad)) << bad;
 }
 
 }  // namespace

@@ -39,13 +39,15 @@ inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 class KqhostTest : public ::testing::Test {
  protected:
   // kqhost with args, in the test's folder as working directory; input
-  // becomes standard input. global: the folder's --db and --work first.
-  KqhostRun Run(const std::string& args, const std::string& input = "", bool global = true) {
+  // becomes standard input (or the file stdinFrom is, a terminal say).
+  // global: the folder's --db and --work first.
+  KqhostRun Run(const std::string& args, const std::string& input = "", bool global = true,
+                const std::string& stdinFrom = "") {
     std::ofstream(dir_ / "in", std::ios::binary) << input;
     const std::string cmd = "cd " + Quoted(dir_.path()) + " && " + Quoted(KQ_KQHOST_PATH) +
                             (global ? " --db " + Quoted(Db()) + " --work " + Quoted(dir_ / "work") : "") + " " +
-                            args + " < " + Quoted(dir_ / "in") + " > " + Quoted(dir_ / "out") + " 2> " +
-                            Quoted(dir_ / "err");
+                            args + " < " + Quoted(stdinFrom.empty() ? std::string(dir_ / "in") : stdinFrom) +
+                            " > " + Quoted(dir_ / "out") + " 2> " + Quoted(dir_ / "err");
     const int raw = std::system(cmd.c_str());
     KqhostRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -49,6 +49,10 @@ class Month {
   int month_;
 };
 
+// Whether two texts are exactly the same month; a text that is no month is
+// the same as none.
+bool SameMonth(std::string_view a, std::string_view b);
+
 }  // namespace kq
 
 #pragma GCC visibility pop

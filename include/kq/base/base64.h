@@ -1,11 +1,15 @@
-// Base64 with the standard alphabet and "=" fill, no line breaks.
+// Base64 with the standard alphabet and "=" fill, no line breaks: one
+// implementation for the module (the envelope), the host (reply files) and
+// the bureau.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace kq::host {
+#pragma GCC visibility push(default)
+
+namespace kq {
 
 std::string Base64Encode(std::string_view bytes);
 // The bytes, or nothing when the text is not Base64 (a character outside the
@@ -13,4 +17,6 @@ std::string Base64Encode(std::string_view bytes);
 // ASCII whitespace is skipped.
 std::optional<std::string> Base64Decode(std::string_view text);
 
-}  // namespace kq::host
+}  // namespace kq
+
+#pragma GCC visibility pop

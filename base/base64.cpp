@@ -1,9 +1,9 @@
-#include "host/base64.h"
+#include "kq/base/base64.h"
 
 #include <array>
 #include <cstdint>
 
-namespace kq::host {
+namespace kq {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -68,4 +68,4 @@ std::optional<std::string> Base64Decode(std::string_view text) {
   return out;
 }
 
-}  // namespace kq::host
+}  // namespace kq

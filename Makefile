@@ -11,7 +11,8 @@ DEMO_OUT ?= demo-out
 
 PACKAGES = cmake ninja-build g++ clang binutils pkg-config libsqlite3-dev sqlite3 libzip-dev \
            nlohmann-json3-dev libcli11-dev libgtest-dev googletest libbenchmark-dev zip unzip \
-           libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libxml2-dev time
+           libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libxml2-dev time \
+           libxlsxwriter-dev libcairo2-dev libpango1.0-dev fonts-wqy-zenhei poppler-utils
 
 .PHONY: all deps build demo test test-san bench fuzz clean
 

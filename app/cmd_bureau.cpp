@@ -1,6 +1,8 @@
 // kqhost bureau: the tax bureau simulator's side: what it answers next to a
 // business code, and what it holds.
+#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <sstream>
 
 #include "app/bureau_feedback.h"
@@ -23,7 +25,19 @@ struct AnswerArgs {
   std::string message;
   bool silent = false;
   std::string broken;
+  bool clear = false;
 };
+
+// An answer in words: "result 9001, "busy"" or "no answer".
+std::string AnswerText(const bureau::NextAnswer& a) {
+  if (a.silent) return "no answer";
+  return "result " + std::to_string(a.result) + (a.message.empty() ? "" : ", \"" + SafeText(a.message) + "\"");
+}
+
+nlohmann::json AnswerJson(const std::optional<bureau::NextAnswer>& a) {
+  if (!a) return nullptr;
+  return {{"result", a->result}, {"message", SafeText(a->message)}, {"silent", a->silent}};
+}
 
 bool IsBusinessCode(const std::string& code) {
   if (code.empty()) return false;
@@ -35,6 +49,22 @@ bool IsBusinessCode(const std::string& code) {
 int Answer(ModuleSession& session, const AnswerArgs& a) {
   std::string url, error;
   if (!session.Bureau().Url(url, error)) return session.HostFailure("cannot start the tax bureau simulator", error);
+  std::vector<std::string> served;
+  if (!bureau::FetchServices(url, served, &error)) return session.HostFailure("cannot ask the bureau what it serves", error);
+  if (std::find(served.begin(), served.end(), a.code) == served.end()) {
+    std::string list;
+    for (const std::string& code : served) list += (list.empty() ? "" : ", ") + code;
+    return UsageError("bureau answer", "the bureau does not serve business code " + a.code + "; it serves " + list);
+  }
+  std::optional<bureau::NextAnswer> before;
+  if (a.clear) {
+    if (!bureau::ClearNextAnswer(url, a.code, &before, &error))
+      return session.HostFailure("cannot clear the bureau's next answer", error);
+    const std::string text = before ? "The pending answer to " + a.code + " (" + AnswerText(*before) + ") is cleared.\n"
+                                    : "No answer to " + a.code + " was pending; nothing to clear.\n";
+    Print(session.options(), {{"businessCode", a.code}, {"cleared", AnswerJson(before)}}, text);
+    return kExitOk;
+  }
   if (!a.broken.empty()) {
     if (!bureau::SetBrokenAnswer(url, a.code, a.broken, &error))
       return session.HostFailure("cannot set the bureau's next answer", error);
@@ -42,17 +72,41 @@ int Answer(ModuleSession& session, const AnswerArgs& a) {
           "The bureau's next answer to " + a.code + " is broken: " + a.broken + ".\n");
     return kExitOk;
   }
-  if (!bureau::SetNextAnswer(url, a.code, {a.result, a.message, a.silent}, &error))
+  const bureau::NextAnswer answer{a.result, a.message, a.silent};
+  if (!bureau::SetNextAnswer(url, a.code, answer, &before, &error))
     return session.HostFailure("cannot set the bureau's next answer", error);
   std::ostringstream text;
   if (a.silent)
-    text << "The bureau will not answer the next " << a.code << " request (the sender's time-out ends it).\n";
+    text << "The bureau will not answer the next " << a.code << " request (the sender's time-out ends it)";
   else
-    text << "The bureau's next answer to " << a.code << ": result " << a.result
-         << (a.message.empty() ? "" : ", \"" + SafeText(a.message) + "\"") << ".\n";
+    text << "The bureau's next answer to " << a.code << ": " << AnswerText(answer);
+  if (before) text << "; it replaces the pending " << AnswerText(*before);
+  text << ".\n";
   Print(session.options(),
-        {{"businessCode", a.code}, {"result", a.result}, {"message", SafeText(a.message)}, {"silent", a.silent}},
+        {{"businessCode", a.code}, {"result", a.result}, {"message", SafeText(a.message)}, {"silent", a.silent},
+         {"replaced", AnswerJson(before)}},
         text.str());
+  return kExitOk;
+}
+
+int Answers(ModuleSession& session) {
+  std::string url, error;
+  if (!session.Bureau().Url(url, error)) return session.HostFailure("cannot start the tax bureau simulator", error);
+  std::vector<bureau::PendingAnswer> pending;
+  if (!bureau::FetchNextAnswers(url, pending, &error))
+    return session.HostFailure("cannot read the bureau's pending answers", error);
+  TextTable table({{"CODE"}, {"answer"}});
+  nlohmann::json list = nlohmann::json::array();
+  for (const bureau::PendingAnswer& p : pending) {
+    table.AddRow({SafeText(p.businessCode), AnswerText(p.answer)});
+    nlohmann::json j = AnswerJson(p.answer);
+    j["businessCode"] = SafeText(p.businessCode);
+    list.push_back(j);
+  }
+  const std::string text = pending.empty() ? "No answer is pending: the bureau serves every request itself.\n"
+                                           : "The bureau's pending answers, each used by the next request of its code:\n" +
+                                                 table.Render();
+  Print(session.options(), list, text);
   return kExitOk;
 }
 
@@ -125,24 +179,34 @@ CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global) {
   answer->add_option("CODE", args->code, "the business code (6012 declaration, 6022 feedback, ...)")->required();
   CLI::Option* result = answer->add_option("--result", args->result, "the result code it answers");
   answer->add_option("--message", args->message, "the message it answers with");
-  answer->add_flag("--no-answer", args->silent, "no answer at all: the sender's time-out ends the request");
+  CLI::Option* silent =
+      answer->add_flag("--no-answer", args->silent, "no answer at all: the sender's time-out ends the request");
+  CLI::Option* clear = answer->add_flag("--clear", args->clear, "clear the code's pending answer");
   answer->add_option("--broken", args->broken, "the next answer's package broken (6022): not-zip, not-xml, "
                                                "escaping-path, empty or foreign-serial")
       ->check(CLI::IsMember({"not-zip", "not-xml", "escaping-path", "empty", "foreign-serial"}));
   answer->footer(
-      "Used once, by the next request of that code. A failure code (-1, 8001, 9001,\n"
-      "9002, 9999) is answered without serving the request; any other code serves it\n"
-      "and answers with that code and message.");
+      "Used once, by the next request of that code; it replaces an answer set before\n"
+      "and not used yet (kqhost bureau answers lists them). A failure code (-1, 8001,\n"
+      "9001, 9002, 9999) is answered without serving the request; any other code\n"
+      "serves it and answers with that code and message. The code must be one the\n"
+      "bureau serves.");
+  CLI::App* answers = cmd->add_subcommand("answers", "the answers set and not used yet, by business code");
   CLI::App* declarations = cmd->add_subcommand(
       "declarations", "what the bureau holds: each declaration with its checks, verdict, invalidation and deductions");
   auto feedback = std::make_shared<BureauFeedbackCommands>(cmd);
-  return {cmd, [&global, args, answer, declarations, result, feedback]() {
+  return {cmd, [&global, args, answer, answers, declarations, result, silent, clear, feedback]() {
             ModuleSession session(global, "bureau", DatabaseUse::Memory);
             if (answer->parsed()) {
               if (!IsBusinessCode(args->code))
                 return UsageError("bureau answer", "a business code is letters and digits, not '" + args->code + "'");
-              if (result->count() == 0 && !args->silent && args->broken.empty())
-                return UsageError("bureau answer", "needs --result N, --no-answer or --broken KIND");
+              const bool withMessage = answer->get_option("--message")->count() > 0;
+              if (clear->count() > 0 && (result->count() > 0 || silent->count() > 0 || withMessage || !args->broken.empty()))
+                return UsageError("bureau answer", "--clear takes no --result, --message, --no-answer or --broken");
+              if (result->count() > 0 && silent->count() > 0)
+                return UsageError("bureau answer", "--result and --no-answer exclude each other");
+              if (result->count() == 0 && silent->count() == 0 && clear->count() == 0 && args->broken.empty())
+                return UsageError("bureau answer", "needs --result N, --no-answer, --broken KIND or --clear");
               if (!args->broken.empty() && args->code != "6022")
                 return UsageError("bureau answer", "--broken is for the feedback (6022)");
             }
@@ -150,6 +214,7 @@ CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global) {
               return UsageError("bureau", feedback->UsageProblem());
             if (int status = session.Start(); status != kExitOk) return status;
             if (answer->parsed()) return Answer(session, *args);
+            if (answers->parsed()) return Answers(session);
             if (declarations->parsed()) return Declarations(session);
             if (feedback->Chosen()) return feedback->Run(session);
             return kExitUsage;

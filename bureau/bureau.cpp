@@ -125,6 +125,23 @@ class Bureau::Impl {
     server_.Get(std::string(wire::kHeldPath) + "(.+)", [this](const httplib::Request& req, httplib::Response& res) {
       Guarded(res, [&] { res.set_content(heldSerials_.Answer(store_, req.matches[1]), "application/json"); });
     });
+    server_.Delete(std::string(kAnswersPath) + "([0-9A-Za-z]+)", [this](const httplib::Request& req, httplib::Response& res) {
+      Guarded(res, [&] {
+        res.set_content(OptionalAnswerToJson("cleared", store_.TakeNextAnswer(req.matches[1])), "application/json");
+      });
+    });
+    server_.Get(kPendingAnswersPath, [this](const httplib::Request&, httplib::Response& res) {
+      Guarded(res, [&] {
+        std::vector<PendingAnswer> list;
+        for (auto& [code, answer] : store_.NextAnswers()) list.push_back({code, answer});
+        res.set_content(PendingAnswersToJson(list), "application/json");
+      });
+    });
+    server_.Get(kServicesPath, [this](const httplib::Request&, httplib::Response& res) {
+      nlohmann::json codes = nlohmann::json::array();
+      for (const auto& [code, serve] : services_) codes.push_back(code);
+      res.set_content(codes.dump(), "application/json");
+    });
     AddFeedbackRoutes(server_, feedback_);
     server_.Get(kDeclarationsPath, [this](const httplib::Request&, httplib::Response& res) {
       Guarded(res, [&] { res.set_content(DeclarationsToJson(store_.Declarations()), "application/json"); });
@@ -214,8 +231,8 @@ class Bureau::Impl {
       return;
     }
     Guarded(res, [&] {
-      store_.SetNextAnswer(req.matches[1], answer);
-      res.set_content("{}", "application/json");
+      res.set_content(OptionalAnswerToJson("replaced", store_.SetNextAnswer(req.matches[1], answer)),
+                      "application/json");
     });
   }
 

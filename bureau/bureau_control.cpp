@@ -28,6 +28,29 @@ std::string Problem(const httplib::Result& r, const std::string& url) {
   return {};
 }
 
+// A call answered {key: ANSWER or null}: the answer into *out.
+bool Answered(const httplib::Result& r, const std::string& url, const char* key, std::optional<NextAnswer>* out,
+              std::string* error) {
+  if (std::string problem = Problem(r, url); !problem.empty()) {
+    if (error) *error = problem;
+    return false;
+  }
+  if (!out) return true;
+  out->reset();
+  try {
+    const json body = json::parse(r->body);
+    const json& j = body.at(key);
+    if (j.is_null()) return true;
+    NextAnswer a;
+    if (!AnswerFromJson(j.dump(), a, error)) return false;
+    *out = a;
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("the bureau's answer cannot be read: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string DeclarationsToJson(const std::vector<HeldDeclaration>& list) {
@@ -81,7 +104,8 @@ bool DeclarationsFromJson(const std::string& text, std::vector<HeldDeclaration>&
 }
 
 std::string AnswerToJson(const NextAnswer& answer) {
-  return json{{"result", answer.result}, {"message", answer.message}, {"silent", answer.silent}}.dump();
+  return json{{"result", answer.result}, {"message", answer.message}, {"silent", answer.silent}}.dump(
+      -1, ' ', false, json::error_handler_t::replace);
 }
 
 bool AnswerFromJson(const std::string& text, NextAnswer& out, std::string* error) {
@@ -103,13 +127,74 @@ bool AnswerFromJson(const std::string& text, NextAnswer& out, std::string* error
   return true;
 }
 
+std::string OptionalAnswerToJson(const char* key, const std::optional<NextAnswer>& answer) {
+  return json{{key, answer ? json::parse(AnswerToJson(*answer)) : json(nullptr)}}.dump();
+}
+
+std::string PendingAnswersToJson(const std::vector<PendingAnswer>& list) {
+  json out = json::array();
+  for (const PendingAnswer& p : list)
+    out.push_back({{"businessCode", p.businessCode},
+                   {"result", p.answer.result},
+                   {"message", p.answer.message},
+                   {"silent", p.answer.silent}});
+  return out.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
 bool SetNextAnswer(const std::string& bureauUrl, const std::string& businessCode, const NextAnswer& answer,
                    std::string* error) {
+  return SetNextAnswer(bureauUrl, businessCode, answer, nullptr, error);
+}
+
+bool SetNextAnswer(const std::string& bureauUrl, const std::string& businessCode, const NextAnswer& answer,
+                   std::optional<NextAnswer>* replaced, std::string* error) {
   auto client = ClientFor(bureauUrl);
   auto r = client->Put((kAnswersPath + businessCode).c_str(), AnswerToJson(answer), "application/json");
-  std::string problem = Problem(r, bureauUrl);
-  if (!problem.empty() && error) *error = problem;
-  return problem.empty();
+  return Answered(r, bureauUrl, "replaced", replaced, error);
+}
+
+bool ClearNextAnswer(const std::string& bureauUrl, const std::string& businessCode, std::optional<NextAnswer>* cleared,
+                     std::string* error) {
+  auto client = ClientFor(bureauUrl);
+  auto r = client->Delete((kAnswersPath + businessCode).c_str());
+  return Answered(r, bureauUrl, "cleared", cleared, error);
+}
+
+bool FetchNextAnswers(const std::string& bureauUrl, std::vector<PendingAnswer>& out, std::string* error) {
+  out.clear();
+  auto client = ClientFor(bureauUrl);
+  auto r = client->Get(kPendingAnswersPath);
+  if (std::string problem = Problem(r, bureauUrl); !problem.empty()) {
+    if (error) *error = problem;
+    return false;
+  }
+  try {
+    for (const json& j : json::parse(r->body)) {
+      NextAnswer a;
+      if (!AnswerFromJson(j.dump(), a, error)) return false;
+      out.push_back({j.at("businessCode").get<std::string>(), a});
+    }
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("the bureau's answers cannot be read: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+bool FetchServices(const std::string& bureauUrl, std::vector<std::string>& out, std::string* error) {
+  auto client = ClientFor(bureauUrl);
+  auto r = client->Get(kServicesPath);
+  if (std::string problem = Problem(r, bureauUrl); !problem.empty()) {
+    if (error) *error = problem;
+    return false;
+  }
+  try {
+    out = json::parse(r->body).get<std::vector<std::string>>();
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("the bureau's services cannot be read: ") + e.what();
+    return false;
+  }
+  return true;
 }
 
 bool FetchDeclarations(const std::string& bureauUrl, std::vector<HeldDeclaration>& out, std::string* jsonText,

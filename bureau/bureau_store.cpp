@@ -151,24 +151,40 @@ std::vector<HeldDeclaration> BureauStore::Declarations() {
   return list;
 }
 
-void BureauStore::SetNextAnswer(const std::string& businessCode, const NextAnswer& answer) {
+std::optional<NextAnswer> BureauStore::SetNextAnswer(const std::string& businessCode, const NextAnswer& answer) {
   std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  std::optional<NextAnswer> before = PendingAnswer(businessCode);
   Statement(db_, "INSERT OR REPLACE INTO next_answers (business_code, result, message, silent) VALUES (?, ?, ?, ?)")
       .Bind(1, businessCode)
       .Bind(2, int64_t{answer.result})
       .Bind(3, answer.message)
       .Bind(4, int64_t{answer.silent})
       .Run();
+  tx.Commit();
+  return before;
+}
+
+std::vector<std::pair<std::string, NextAnswer>> BureauStore::NextAnswers() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, NextAnswer>> list;
+  Statement q(db_, "SELECT business_code, result, message, silent FROM next_answers ORDER BY business_code");
+  while (q.Step()) list.push_back({q.Text(0), {static_cast<int32_t>(q.Int(1)), q.Text(2), q.Int(3) != 0}});
+  return list;
+}
+
+std::optional<NextAnswer> BureauStore::PendingAnswer(const std::string& businessCode) {
+  Statement q(db_, "SELECT result, message, silent FROM next_answers WHERE business_code = ?");
+  q.Bind(1, businessCode);
+  if (!q.Step()) return std::nullopt;
+  return NextAnswer{static_cast<int32_t>(q.Int(0)), q.Text(1), q.Int(2) != 0};
 }
 
 std::optional<NextAnswer> BureauStore::TakeNextAnswer(const std::string& businessCode) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  Statement q(db_, "SELECT result, message, silent FROM next_answers WHERE business_code = ?");
-  q.Bind(1, businessCode);
-  if (!q.Step()) return std::nullopt;
-  NextAnswer answer{static_cast<int32_t>(q.Int(0)), q.Text(1), q.Int(2) != 0};
-  q.Reset();
+  std::optional<NextAnswer> answer = PendingAnswer(businessCode);
+  if (!answer) return std::nullopt;
   Statement(db_, "DELETE FROM next_answers WHERE business_code = ?").Bind(1, businessCode).Run();
   tx.Commit();
   return answer;

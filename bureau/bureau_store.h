@@ -76,11 +76,17 @@ class BureauStore {
   // Every held declaration, in the order received.
   std::vector<HeldDeclaration> Declarations();
 
-  void SetNextAnswer(const std::string& businessCode, const NextAnswer& answer);
+  // Sets the code's next answer; the one it replaces, if one was pending.
+  std::optional<NextAnswer> SetNextAnswer(const std::string& businessCode, const NextAnswer& answer);
+  // The answers pending, by business code.
+  std::vector<std::pair<std::string, NextAnswer>> NextAnswers();
   // The answer set for the code, taken away: it is used once.
   std::optional<NextAnswer> TakeNextAnswer(const std::string& businessCode);
 
  private:
+  // The code's pending answer; mutex_ held.
+  std::optional<NextAnswer> PendingAnswer(const std::string& businessCode);
+
   std::mutex mutex_;  // over db_
   BureauDb db_;
   std::mutex receiptMutex_;  // over receiptDb_, held by a writer

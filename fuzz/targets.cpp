@@ -5,8 +5,10 @@
 namespace kq::fuzz {
 
 const std::vector<Target>& Targets() {
-  static const std::vector<Target> targets = {kCsvReaderTarget, kCsvImportTarget, kCalcTarget, kDateParseTarget,
-                                              kUnzipTarget};
+  static const std::vector<Target> targets = {
+      kCsvReaderTarget,    kCsvImportTarget,    kCalcTarget,         kDateParseTarget,    kUnzipTarget,
+      kFeedbackPackageTarget, kFeedbackSbfkTarget, kFeedbackKkfkTarget, kFeedbackZffkTarget, kFeedbackFkxxTarget,
+      kFeedbackZrrxxTarget};
   return targets;
 }
 

@@ -1,5 +1,6 @@
 // Fuzz targets of the inputs that come from outside: CSV files, their
-// import, kqhost calc's JSON, date texts and zip archives. Each target runs
+// import, kqhost calc's JSON, date texts, zip archives and the bureau's
+// feedback packages with their members. Each target runs
 // one input and checks what must hold for any input; libFuzzer drives them
 // (libfuzzer_main.cpp) and the tests run them over seeded mutations.
 #pragma once
@@ -30,6 +31,12 @@ extern const Target kCsvImportTarget;
 extern const Target kCalcTarget;
 extern const Target kDateParseTarget;
 extern const Target kUnzipTarget;
+extern const Target kFeedbackPackageTarget;
+extern const Target kFeedbackSbfkTarget;
+extern const Target kFeedbackKkfkTarget;
+extern const Target kFeedbackZffkTarget;
+extern const Target kFeedbackFkxxTarget;
+extern const Target kFeedbackZrrxxTarget;
 
 // An input in a form fit for a report: printable ASCII as is, other bytes
 // as \xNN.

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "fuzz/sandbox.h"
 #include "fuzz/targets.h"
+#include "fuzz/zip_archive.h"
 #include "host/zip_files.h"
 
 namespace kq::fuzz {
@@ -19,24 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t kLimit = 1 << 20;
-
-// The folder of this process's inputs, removed when the process ends.
-class Sandbox {
- public:
-  Sandbox() {
-    std::string tmpl = (fs::temp_directory_path() / "kqfuzz-unzip-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make the unzip sandbox");
-    path_ = tmpl;
-  }
-  ~Sandbox() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Everything under root but the archive, as relative paths.
 std::vector<std::string> Left(const fs::path& root) {
@@ -74,7 +58,7 @@ std::string Check(const fs::path& root, std::string_view input) {
 }
 
 std::string Run(std::string_view input) {
-  static Sandbox sandbox;
+  static Sandbox sandbox("unzip");
   std::string problem;
   try {
     problem = Check(sandbox.path(), input);
@@ -84,39 +68,6 @@ std::string Run(std::string_view input) {
   std::error_code ec;
   fs::remove_all(sandbox.path() / "out", ec);
   return problem;
-}
-
-// An archive made in memory with libzip; a member named with a trailing "@"
-// is a symbolic link.
-std::string Archive(const std::vector<std::pair<std::string, std::string>>& members) {
-  zip_error_t ze;
-  zip_error_init(&ze);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &ze);
-  zip_t* za = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &ze) : nullptr;
-  if (!za) throw std::runtime_error("cannot make a seed archive");
-  zip_source_keep(buffer);
-  for (auto [name, data] : members) {
-    const bool link = !name.empty() && name.back() == '@';
-    if (link) name.pop_back();
-    // libzip frees the copy when it is done with it (an empty one is none).
-    char* copy = data.empty() ? nullptr : static_cast<char*>(malloc(data.size()));
-    if (copy) std::memcpy(copy, data.data(), data.size());
-    const zip_int64_t i =
-        zip_file_add(za, name.c_str(), zip_source_buffer(za, copy, data.size(), copy != nullptr), ZIP_FL_ENC_UTF_8);
-    if (i >= 0 && link)
-      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
-                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
-  }
-  zip_close(za);
-  std::string bytes;
-  zip_stat_t st;
-  if (zip_source_stat(buffer, &st) == 0 && zip_source_open(buffer) == 0) {
-    bytes.resize(st.size);
-    zip_source_read(buffer, bytes.data(), st.size);
-    zip_source_close(buffer);
-  }
-  zip_source_free(buffer);
-  return bytes;
 }
 
 std::vector<std::string> Seeds() {

@@ -11,7 +11,11 @@ std::string FolderWithSlash(const std::string& folder) {
   return out;
 }
 
-AppEnvironment::AppEnvironment(const std::string& workDir, const std::string& dataDir, std::string version)
-    : workDir_(FolderWithSlash(workDir)), dataDir_(FolderWithSlash(dataDir)), version_(std::move(version)) {}
+AppEnvironment::AppEnvironment(const std::string& workDir, const std::string& dataDir,
+                               const std::string& workbookDir, std::string version)
+    : workDir_(FolderWithSlash(workDir)),
+      dataDir_(FolderWithSlash(dataDir)),
+      workbookDir_(FolderWithSlash(workbookDir)),
+      version_(std::move(version)) {}
 
 }  // namespace kq::host

@@ -9,17 +9,21 @@ namespace kq::host {
 
 class AppEnvironment : public RefCounted<IAppEnvironment> {
  public:
-  // Folders are given with or without their trailing '/'.
-  AppEnvironment(const std::string& workDir, const std::string& dataDir, std::string version);
+  // Folders are given with or without their trailing '/'. The report
+  // layouts are the data folder's "templates/"; the spreadsheet templates
+  // are workbookDir (made at build time from data/templates/workbooks.json).
+  AppEnvironment(const std::string& workDir, const std::string& dataDir, const std::string& workbookDir,
+                 std::string version);
 
   std::string WorkDir() override { return workDir_; }
   std::string ProductVersion() override { return version_; }
   std::string ReportTemplateDir() override { return dataDir_ + "templates/"; }
-  std::string ExcelTemplateDir() override { return dataDir_ + "xls/"; }
+  std::string ExcelTemplateDir() override { return workbookDir_; }
 
  private:
   std::string workDir_;
   std::string dataDir_;
+  std::string workbookDir_;
   std::string version_;
 };
 

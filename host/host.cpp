@@ -59,6 +59,7 @@ const HostClass kHostClasses[] = {
 
 HostConfig Effective(HostConfig config) {
   if (config.dataDir.empty()) config.dataDir = KQ_SOURCE_DATA_DIR;
+  if (config.workbookDir.empty()) config.workbookDir = KQ_WORKBOOK_DIR;
   if (config.workDir.empty()) config.workDir = std::filesystem::current_path().string();
   return config;
 }
@@ -77,7 +78,7 @@ void MakeServices(const HostConfig& config, HostServices& p) {
   p.ui = MakeRef<UIService>(p.db);
   p.agent = MakeRef<Agent>(p.db);
   p.period = MakeRef<PeriodVars>(config.currentMonth, p.agent);
-  p.environment = MakeRef<AppEnvironment>(config.workDir, config.dataDir, config.productVersion);
+  p.environment = MakeRef<AppEnvironment>(config.workDir, config.dataDir, config.workbookDir, config.productVersion);
   p.sysConfig = MakeRef<SysConfig>(p.db);
   p.baseFuncs = MakeRef<BaseFuncs>(workDir, Ref<ISysConfig>(p.sysConfig.get()));
   p.declareEnv = MakeRef<DeclareEnv>();

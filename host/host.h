@@ -25,7 +25,8 @@ struct HostConfig {
   std::string dbPath = ":memory:";  // SQLite file, or ":memory:"
   int busyTimeoutMs = 5000;         // how long a step waits for a lock another process holds
   std::string workDir;              // working and exchange folder
-  std::string dataDir;              // dictionaries, tax tables, templates (data/)
+  std::string dataDir;              // dictionaries, tax tables, report layouts (data/)
+  std::string workbookDir;          // spreadsheet templates; empty: the ones the build made
   std::string currentMonth;         // "yyyymm"; empty: the agent row's, else today's month
   bool logEnabled = false;          // entries and exits in the log; errors are always logged
   std::string productVersion = "1.0.0";

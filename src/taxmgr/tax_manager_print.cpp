@@ -21,15 +21,6 @@ int32_t TJWRYNDSBTaxManager::PrintObjects_HZ(IJWRYNDSBTaxSummaryItems*, IProgres
   return NotAvailable(lastError_.get(), "PrintObjects_HZ");
 }
 
-int32_t TJWRYNDSBTaxManager::ExportSummaryObjects_HZ(IJWRYNDSBTaxSummaryItems*, const std::string&) {
-  return NotAvailable(lastError_.get(), "ExportSummaryObjects_HZ");
-}
-
-int32_t TJWRYNDSBTaxManager::ExportSingleSummaryObject(IJWRYNDSBTaxSummaryItem*, const std::string&, uint8_t,
-                                                       IProgressView*) {
-  return NotAvailable(lastError_.get(), "ExportSingleSummaryObject");
-}
-
 int32_t TJWRYNDSBTaxManager::PrintObjects_JNGZ(IJWRYNDSBTaxSummaryItem*, const std::vector<int32_t>&,
                                                IProgressView*) {
   return NotAvailable(lastError_.get(), "PrintObjects_JNGZ");

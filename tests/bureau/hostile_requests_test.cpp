@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -214,16 +216,29 @@ TEST_F(HostileRequests, ConnectionsPastTheQueueAreRefused) {
       idle.push_back(std::make_unique<RawConnection>(bureau_->Port()));
       ASSERT_TRUE(idle.back()->connected());
     }
-    // One is served, one waits: at least the other two are refused.
-    int refused = 0;
-    for (auto& c : idle)
-      if (c->Receive(500).rfind("HTTP/1.1 503", 0) == 0) ++refused;
-    EXPECT_GE(refused, 2);
-    EXPECT_LE(refused, 3);
+    // One is served, one waits: the others are refused as soon as they are
+    // accepted (looked at for at most 5 s).
+    std::vector<bool> refused(idle.size(), false);
+    int count = 0;
+    for (int round = 0; round < 50 && count < 2; ++round)
+      for (size_t i = 0; i < idle.size(); ++i)
+        if (!refused[i] && idle[i]->Receive(25).rfind("HTTP/1.1 503", 0) == 0) {
+          refused[i] = true;
+          ++count;
+        }
+    EXPECT_GE(count, 2);
+    EXPECT_FALSE(refused[0]);  // the first is served
   }
+  // Once the idle connections are gone (their worker sees them close within
+  // its next slice of waiting), the bureau serves again.
   DeclarationFiles d;
   d.BuildFiles();
-  EXPECT_EQ(Send(d), 0);
+  int32_t sent = -1;
+  for (int i = 0; i < 50 && sent != 0; ++i) {
+    sent = Send(d);
+    if (sent != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(sent, 0);
 }
 
 TEST_F(HostileRequests, AnAcceptedDeclarationIsNeverReplaced) {

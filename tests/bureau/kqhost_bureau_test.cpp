@@ -91,11 +91,56 @@ TEST_F(KqhostBureau, BureauNamesARunningBureau) {
 }
 
 TEST_F(KqhostBureau, BadUsageIsStatusTwo) {
-  for (const char* args : {"bureau answer 6012", "bureau answer 60/12 --result 1", "bureau answer 6012 --result x",
-                           "bureau", "--bureau '' bureau declarations"}) {
-    SCOPED_TRACE(args);
-    EXPECT_EQ(Run(args).status, 2);
+  struct Case {
+    const char* args;
+    const char* message;  // part of the error line, when the command names it
+  };
+  const Case cases[] = {
+      {"bureau answer 6012", "needs --result N, --no-answer, --broken KIND or --clear"},
+      {"bureau answer 60/12 --result 1", "letters and digits"},
+      {"bureau answer 6012 --result x", ""},
+      {"bureau answer 6012 --result 4294967296", ""},
+      {"bureau answer 6012 --result 1 --no-answer", "--result and --no-answer exclude each other"},
+      {"bureau answer 6012 --clear --result 1", "--clear takes no --result"},
+      {"bureau answer 6012 --clear --message x", "--clear takes no --result"},
+      {"bureau answer 6099 --result 1", "the bureau does not serve business code 6099; it serves 6012, "},
+      {"bureau", ""},
+      {"--bureau '' bureau declarations", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    KqhostRun run = Run(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
+  EXPECT_EQ(Json("bureau answers"), nlohmann::json::array());
+}
+
+// Pending answers: listed, replaced with a word, cleared one by one.
+TEST_F(KqhostBureau, PendingAnswersAreListedReplacedAndCleared) {
+  ASSERT_EQ(Run("bureau answer 6012 --result 9001 --message busy").status, 0);
+  ASSERT_EQ(Run("bureau answer 6022 --no-answer").status, 0);
+  KqhostRun replace = Run("bureau answer 6012 --result 8001");
+  ASSERT_EQ(replace.status, 0) << replace.err;
+  EXPECT_EQ(replace.out, "The bureau's next answer to 6012: result 8001; it replaces the pending result 9001, \"busy\".\n");
+  EXPECT_EQ(Json("bureau answer 6012 --result 0")["replaced"],
+            (nlohmann::json{{"result", 8001}, {"message", ""}, {"silent", false}}));
+
+  KqhostRun list = Run("bureau answers");
+  ASSERT_EQ(list.status, 0);
+  EXPECT_NE(list.out.find("6012  result 0"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("6022  no answer"), std::string::npos) << list.out;
+  nlohmann::json pending = Json("bureau answers");
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_EQ(pending[1], (nlohmann::json{{"businessCode", "6022"}, {"result", 0}, {"message", ""}, {"silent", true}}));
+
+  KqhostRun cleared = Run("bureau answer 6022 --clear");
+  EXPECT_EQ(cleared.status, 0);
+  EXPECT_EQ(cleared.out, "The pending answer to 6022 (no answer) is cleared.\n");
+  KqhostRun again = Run("bureau answer 6022 --clear");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "No answer to 6022 was pending; nothing to clear.\n");
+  EXPECT_EQ(Json("bureau answers").size(), 1u);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(HostServicesTest, EnvironmentFoldersEndWithASeparator) {
   Ref<IAppEnvironment> env = Access()->AppEnvironment();
   EXPECT_EQ(env->WorkDir(), dir_ / "work/");
   EXPECT_EQ(env->ReportTemplateDir(), std::string(KQ_SOURCE_DATA_DIR) + "/templates/");
-  EXPECT_EQ(env->ExcelTemplateDir(), std::string(KQ_SOURCE_DATA_DIR) + "/xls/");
+  EXPECT_EQ(env->ExcelTemplateDir(), std::string(KQ_WORKBOOK_DIR) + "/");
   EXPECT_EQ(env->ProductVersion(), HostConfig{}.productVersion);
   std::string temp = Access()->BaseFuncs()->NewTempFileName(".~tmp");
   EXPECT_EQ(temp.rfind(env->WorkDir(), 0), 0u) << temp;

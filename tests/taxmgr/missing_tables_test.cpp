@@ -62,8 +62,9 @@ TEST_F(MissingTables, EveryOperationAnswersItsFailureAndRaisesNothing) {
     EXPECT_EQ(m.ValidSDYF(), "");
     EXPECT_NE(ErrorCode(), 0);
     EXPECT_EQ(m.PrintObjects_HZ(batch.get(), nullptr), -1);
-    EXPECT_EQ(m.ExportSummaryObjects_HZ(batch.get(), "x.xlsx"), -1);
-    EXPECT_EQ(m.ExportSingleSummaryObject(summary_.get(), "x.xlsx", 0, nullptr), -1);
+    // The exports read no table: they write what they were given.
+    EXPECT_EQ(m.ExportSummaryObjects_HZ(batch.get(), dir_ / "list.xlsx"), 0) << ErrorMessage();
+    EXPECT_EQ(m.ExportSingleSummaryObject(summary_.get(), dir_ / "one.xlsx", 0, nullptr), 0) << ErrorMessage();
     EXPECT_EQ(m.PrintObjects_JNGZ(summary_.get(), days, nullptr), -1);
     EXPECT_EQ(m.PrintSummaryObjects_GZXJ(summary_.get(), days, nullptr), -1);
     static_cast<void>(m.FindPriorWageItem(Taxpayer("N001").get(), rows->GetDetail(0).get()));

@@ -25,6 +25,8 @@ struct AnswerArgs {
   std::string message;
   bool silent = false;
   std::string broken;
+  std::string reply;       // a payment code's reply form
+  std::string returnCode;  // the deduction's return code of "deduction-failed"
   bool clear = false;
 };
 
@@ -46,6 +48,18 @@ bool IsBusinessCode(const std::string& code) {
   return true;
 }
 
+// The next reply form of a payment code ("6043", "6044").
+int PaymentReply(ModuleSession& session, const std::string& url, const AnswerArgs& a) {
+  std::string error;
+  if (!bureau::SetPaymentAnswer(url, a.code, {a.reply, a.returnCode, a.message}, &error))
+    return session.HostFailure("cannot set the bureau's next reply", error);
+  Print(session.options(),
+        {{"businessCode", a.code}, {"reply", a.reply}, {"returnCode", SafeText(a.returnCode)},
+         {"message", SafeText(a.message)}},
+        "The bureau's next reply to " + a.code + ": " + a.reply + ".\n");
+  return kExitOk;
+}
+
 int Answer(ModuleSession& session, const AnswerArgs& a) {
   std::string url, error;
   if (!session.Bureau().Url(url, error)) return session.HostFailure("cannot start the tax bureau simulator", error);
@@ -65,6 +79,7 @@ int Answer(ModuleSession& session, const AnswerArgs& a) {
     Print(session.options(), {{"businessCode", a.code}, {"cleared", AnswerJson(before)}}, text);
     return kExitOk;
   }
+  if (!a.reply.empty()) return PaymentReply(session, url, a);
   if (!a.broken.empty()) {
     if (!bureau::SetBrokenAnswer(url, a.code, a.broken, &error))
       return session.HostFailure("cannot set the bureau's next answer", error);
@@ -162,7 +177,22 @@ int Declarations(ModuleSession& session) {
                  << k["paid"].get<std::string>();
       feedback << "\n";
     }
-  Print(session.options(), list, text + feedback.str());
+  // What was paid: each declaration's deducted vouchers.
+  std::vector<bureau::VoucherDeduction> paid;
+  if (!bureau::FetchDeductions(url, paid, &error)) return session.HostFailure("cannot read what the bureau holds", error);
+  std::ostringstream payments;
+  for (nlohmann::json& d : list) {
+    nlohmann::json made = nlohmann::json::array();
+    for (const bureau::VoucherDeduction& k : paid) {
+      if (k.WYSBH != d["WYSBH"].get<std::string>()) continue;
+      made.push_back({{"yzpzxh", SafeText(k.yzpzxh)}, {"dzsphm", SafeText(k.dzsphm)},
+                      {"amount", bureau::AmountText(k.amount)}});
+      payments << SafeText(k.WYSBH) << ": paid " << bureau::AmountText(k.amount) << " on voucher "
+               << SafeText(k.yzpzxh) << ", receipt " << SafeText(k.dzsphm) << "\n";
+    }
+    d["payments"] = made;
+  }
+  Print(session.options(), list, text + feedback.str() + payments.str());
   return kExitOk;
 }
 
@@ -182,6 +212,12 @@ CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global) {
   CLI::Option* silent =
       answer->add_flag("--no-answer", args->silent, "no answer at all: the sender's time-out ends the request");
   CLI::Option* clear = answer->add_flag("--clear", args->clear, "clear the code's pending answer");
+  CLI::Option* reply =
+      answer
+          ->add_option("--reply", args->reply,
+                       "6043/6044: the reply's form: deduction-failed, no-files, no-head, unknown-voucher, malformed")
+          ->check(CLI::IsMember({"deduction-failed", "no-files", "no-head", "unknown-voucher", "malformed"}));
+  answer->add_option("--return-code", args->returnCode, "6044 deduction-failed: the bureau's return code (101)");
   answer->add_option("--broken", args->broken, "the next answer's package broken (6022): not-zip, not-xml, "
                                                "escaping-path, empty or foreign-serial")
       ->check(CLI::IsMember({"not-zip", "not-xml", "escaping-path", "empty", "foreign-serial"}));
@@ -190,12 +226,14 @@ CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global) {
       "and not used yet (kqhost bureau answers lists them). A failure code (-1, 8001,\n"
       "9001, 9002, 9999) is answered without serving the request; any other code\n"
       "serves it and answers with that code and message. The code must be one the\n"
-      "bureau serves.");
+      "bureau serves. --reply shapes the next reply of 6043 (owed tax) or 6044\n"
+      "(payment): deduction-failed (--return-code, --message), no-files (busy),\n"
+      "no-head, unknown-voucher, malformed.");
   CLI::App* answers = cmd->add_subcommand("answers", "the answers set and not used yet, by business code");
   CLI::App* declarations = cmd->add_subcommand(
       "declarations", "what the bureau holds: each declaration with its checks, verdict, invalidation and deductions");
   auto feedback = std::make_shared<BureauFeedbackCommands>(cmd);
-  return {cmd, [&global, args, answer, answers, declarations, result, silent, clear, feedback]() {
+  return {cmd, [&global, args, answer, answers, declarations, result, silent, clear, feedback, reply]() {
             ModuleSession session(global, "bureau", DatabaseUse::Memory);
             if (answer->parsed()) {
               if (!IsBusinessCode(args->code))
@@ -205,8 +243,11 @@ CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global) {
                 return UsageError("bureau answer", "--clear takes no --result, --message, --no-answer or --broken");
               if (result->count() > 0 && silent->count() > 0)
                 return UsageError("bureau answer", "--result and --no-answer exclude each other");
-              if (result->count() == 0 && silent->count() == 0 && clear->count() == 0 && args->broken.empty())
+              if (result->count() == 0 && silent->count() == 0 && clear->count() == 0 && args->broken.empty() &&
+                  reply->count() == 0)
                 return UsageError("bureau answer", "needs --result N, --no-answer, --broken KIND or --clear");
+              if (reply->count() > 0 && args->code != "6043" && args->code != "6044")
+                return UsageError("bureau answer", "--reply is for the owed tax (6043) and the payment (6044)");
               if (!args->broken.empty() && args->code != "6022")
                 return UsageError("bureau answer", "--broken is for the feedback (6022)");
             }

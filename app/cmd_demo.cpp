@@ -12,6 +12,7 @@
 #include "app/output.h"
 #include "app/sample_year.h"
 #include "app/settlement.h"
+#include "app/demo_correction.h"
 #include "bureau/bureau_control.h"
 #include "host/schema.h"
 #include "kq/base/format.h"
@@ -173,6 +174,14 @@ int RunDemo(const GlobalOptions& global, const std::string& out) {
     if (!options.json) std::cout << text.str();
     return session.status() != kExitOk ? session.status() : kExitFailure;
   }
+  text << "  feedback and amendment:\n";
+  nlohmann::json correction;
+  const bool corrected = FeedbackAndAmend(session, correction, text);
+  summary["correction"] = correction;
+  if (!corrected) {
+    if (!options.json) std::cout << text.str();
+    return session.status() != kExitOk ? session.status() : kExitFailure;
+  }
   Print(options, summary, text.str());
   return kExitOk;
 }
@@ -182,7 +191,7 @@ int RunDemo(const GlobalOptions& global, const std::string& out) {
 CommandSetup AddDemoCommand(CLI::App& root, const GlobalOptions& global) {
   CLI::App* sub = root.add_subcommand(
       "demo", "a fresh folder: init, the sample year, the module loaded as a host loads it, generate, edit, check, save, "
-      "declare");
+      "declare, feedback, amend one person's month, declare the amendment, its feedback");
   auto out = std::make_shared<std::string>(kDefaultOut);
   sub->add_option("--out", *out, "the folder to make (it must be empty or absent)")->capture_default_str();
   sub->footer(

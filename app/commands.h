@@ -33,6 +33,7 @@ CommandSetup AddImportCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddCalcCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddSettleCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddPayCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddStatusCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddDemoCommand(CLI::App& root, const GlobalOptions& global);

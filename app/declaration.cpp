@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/declaration_actions.h"
+#include "app/net_result_codes.h"
 #include "app/output.h"
 #include "app/send_journal.h"
 #include "app/send_settling.h"
@@ -60,6 +61,19 @@ void Describe(SettleResult& r, const Ref<IJWRYNDSBDeclareInfos>& infos) {
   for (int32_t i = 0; i < infos->GetCount(); ++i) AddDeclaration(*table, infos->GetInfo(i).get());
   if (!table->empty()) r.text += table->Render();
   r.table = table;
+}
+
+// What a generation changed in a declaration: "new", "unchanged", or the
+// fields whose stored values changed ("NSRC 8 -> 7, SJYNSE 300.00 -> 0.00").
+std::string ChangeOf(IJWRYNDSBDeclareInfo* before, IJWRYNDSBDeclareInfo* now) {
+  if (!before) return "new";
+  std::string changed;
+  for (int32_t i = 0; i < now->GetPropCount(); ++i) {
+    const std::string name = now->GetPropName(i);
+    const std::string was = before->GetPropTextByName(name), is = now->GetPropText(i);
+    if (was != is) changed += (changed.empty() ? "" : ", ") + name + " " + SafeText(was) + " -> " + SafeText(is);
+  }
+  return changed.empty() ? "unchanged" : changed;
 }
 
 // "Nothing to send" is done, not failed (exit 0), with its real cause.
@@ -144,7 +158,13 @@ int SendOne(ModuleSession& session, IJWRYNDSBDeclareManager* manager, SendJourna
   if (manager->LastError()->GetErrorMessage().find("已被锁定") != std::string::npos)
     return session.HostFailure("declaration " + SafeText(serial) + " was sent by another process meanwhile",
                                manager->LastError()->GetErrorMessage());
-  return session.ModuleFailure("declaration " + SafeText(serial) + " was not sent", manager->LastError().get());
+  IErrorInfo* error = manager->LastError().get();
+  const std::string sentence = "declaration " + SafeText(serial) + " was not sent";
+  // A code without a message says what it means.
+  if (error->GetErrorMessage().empty())
+    return session.Failed(sentence, error->GetErrorCode(),
+                          NetResultMeaning(session.Host().config().dataDir, error->GetErrorCode()));
+  return session.ModuleFailure(sentence, error);
 }
 
 }  // namespace
@@ -153,6 +173,8 @@ SettleResult GenerateDeclarations(ModuleSession& session, const std::string& mon
   IJWRYNDSBDeclareManager* manager = session.DeclareManager();
   if (!manager) return Status(session.status());
   const std::string sdyf = month.empty() ? session.CurrentMonth() : month;
+  Ref<IJWRYNDSBDeclareInfos> before;
+  if (!LoadLatest(session, manager, sdyf, before)) return Status(session.status());
   if (manager->GenerateDeclareInfo(sdyf, session.Progress().get()) != 0)
     return Status(session.ModuleFailure("could not generate the declarations of " + sdyf, manager->LastError().get()));
   // What was stored is what is printed.
@@ -162,6 +184,13 @@ SettleResult GenerateDeclarations(ModuleSession& session, const std::string& mon
   r.json["month"] = sdyf;
   Describe(r, infos);
   r.text += Counted(infos->GetCount(), "declaration") + " of month " + sdyf + ".\n";
+  r.json["changes"] = nlohmann::json::object();
+  for (int32_t i = 0; i < infos->GetCount(); ++i) {
+    Ref<IJWRYNDSBDeclareInfo> now = infos->GetInfo(i);
+    const std::string change = ChangeOf(before->FindByWYSBH(now->GetWYSBH()).get(), now.get());
+    r.json["changes"][SafeText(now->GetWYSBH())] = change;
+    r.text += SafeText(now->GetWYSBH()) + " (" + SafeText(now->GetBBMC()) + "): " + change + "\n";
+  }
   return r;
 }
 
@@ -237,6 +266,14 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
   r.json["settled"] = settled;
   for (const std::string& line : settled) r.text += line + "\n";
   r.text += Counted(sent, "declaration") + " sent to the bureau.\n";
+  // The network service's last answer: the code of the bureau (or the link).
+  const int netCode = session.Host().services().net->ErrorInfo()->GetErrorCode();
+  if (sent > 0 && r.status == kExitOk && netCode != 0) {
+    // Sent, under a code of success other than the plain one: shown.
+    const std::string meaning = NetResultMeaning(session.Host().config().dataDir, netCode);
+    r.json["bureauCode"] = netCode;
+    r.text += "The bureau answered code " + std::to_string(netCode) + (meaning.empty() ? "" : ": " + meaning) + ".\n";
+  }
   return r;
 }
 

@@ -40,6 +40,7 @@ ModuleSession::ModuleSession(GlobalOptions options, std::string command, Databas
 ModuleSession::~ModuleSession() {
   taxManager_ = {};
   declareManager_ = {};
+  payManager_ = {};
   module_.Unload();
   host_.reset();
 }
@@ -129,6 +130,8 @@ I* ModuleSession::Manager(Ref<I>& cache, const char* what) {
 IJWRYNDSBTaxManager* ModuleSession::TaxManager() { return Manager(taxManager_, "settlement data manager"); }
 
 IJWRYNDSBDeclareManager* ModuleSession::DeclareManager() { return Manager(declareManager_, "declaration manager"); }
+
+IJWRYNDSBTaxPayManager* ModuleSession::PayManager() { return Manager(payManager_, "payment manager"); }
 
 int ModuleSession::ModuleFailure(const std::string& sentence, IErrorInfo* error) {
   const int code = error ? error->GetErrorCode() : 0;

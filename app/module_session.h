@@ -64,6 +64,8 @@ class ModuleSession {
   IJWRYNDSBTaxManager* TaxManager();
   // The module's declaration manager, made once in the same way.
   IJWRYNDSBDeclareManager* DeclareManager();
+  // The module's payment manager, made once in the same way.
+  IJWRYNDSBTaxPayManager* PayManager();
   // A service through the host's factory, the module's or the host's own;
   // null with the reason.
   Ref<IUnknown> CreateService(const Guid& iid, std::string& error);
@@ -115,6 +117,7 @@ class ModuleSession {
   host::ModuleLoader module_;
   Ref<IJWRYNDSBTaxManager> taxManager_;
   Ref<IJWRYNDSBDeclareManager> declareManager_;
+  Ref<IJWRYNDSBTaxPayManager> payManager_;
   BureauLink bureau_{options_};
   int status_ = kExitOk;
 };

@@ -154,7 +154,9 @@ void MeasureDeclare(int n, const fs::path& dir) {
     Ref<INetRequest> request = net->NewRequest("6012");
     request->Head()->SetSerial(info->GetWYSBH());
     request->Head()->SetFileName(info->GetWYSBH() + ".zip");
-    request->Head()->SetParams(m->RequestParams(info.get()));
+    std::string params;
+    if (!m->RequestParams(info.get(), &params).ok()) return false;
+    request->Head()->SetParams(params);
     Ref<INetAttachItem> item = request->Attachments()->NewItem();
     item->SetName("technic_file_KJSDSBGB.xml");
     item->SetPath(technic);

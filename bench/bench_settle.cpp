@@ -38,6 +38,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/prepared_floor.h"
 #include "bench/tax_year_data.h"
 #include "src/records/settlement_store.h"
 #include "src/taxmgr/tax_manager.h"
@@ -252,8 +253,8 @@ struct Ratios {
 };
 
 struct Pair {
-  Run module, floor, all;  // median times; all.seconds 0: no such floor
-  Ratios ratio, allRatio;  // module / floor and module / all, pair by pair
+  Run module, floor, all, strong;  // median times; seconds 0: no such floor
+  Ratios ratio, allRatio, strongRatio;  // module / each floor, pair by pair
 };
 
 // Runs the module and its floors reps times, interleaved (module, floor,
@@ -262,8 +263,8 @@ struct Pair {
 // each pair gives a ratio and the median of those is the figure. The median
 // time of each and the module's largest peak.
 Pair Measure(int reps, const std::function<Run()>& module, const std::function<Run()>& floor,
-             const std::function<Run()>& all = {}) {
-  std::vector<double> a, b, c;
+             const std::function<Run()>& all = {}, const std::function<Run()>& strong = {}) {
+  std::vector<double> a, b, c, d;
   Pair p;
   for (int i = 0; i < reps; ++i) {
     const Run m = module();
@@ -275,10 +276,15 @@ Pair Measure(int reps, const std::function<Run()>& module, const std::function<R
       c.push_back(all().seconds);
       p.allRatio.of.push_back(m.seconds / c.back());
     }
+    if (strong) {
+      d.push_back(strong().seconds);
+      p.strongRatio.of.push_back(m.seconds / d.back());
+    }
   }
   p.module.seconds = Median(a);
   p.floor.seconds = Median(b);
   if (all) p.all.seconds = Median(c);
+  if (strong) p.strong.seconds = Median(d);
   return p;
 }
 
@@ -313,6 +319,22 @@ Run GenerateAll(const Data& d) {
 }
 Run SaveAll(const Data& d) {
   return OnCopy(d.returns, [](const fs::path& dir) { return Sqlite(dir); }, d.saveAll);
+}
+
+// The strong floor: the statements of sqlFile run with prepared statements
+// by a process of its own (this program with --prepared), which times the
+// database's work alone.
+Run Prepared(const fs::path& db, const fs::path& sqlFile) {
+  const fs::path dir = CopyOf(db);
+  const fs::path out = dir / "seconds.txt";
+  Run r = RunProgram({fs::read_symlink("/proc/self/exe").string(), "--prepared", (dir / "kq.db").string(),
+                      sqlFile.string()},
+                     "", out.string());
+  r.seconds = 0;
+  std::ifstream(out) >> r.seconds;
+  fs::remove_all(dir);
+  if (r.seconds <= 0) throw std::runtime_error("the prepared floor reported no time");
+  return r;
 }
 
 // The save of N new settlements, timed in a process of its own (this
@@ -361,6 +383,9 @@ void PrintRatio(const char* step, const Pair& p, double goal, int n) {
   if (p.all.seconds > 0)
     std::printf("  %8.3f s %6.2fx %12s", p.all.seconds, p.allRatio.median(), Spread(p.allRatio).c_str());
   else std::printf("  %30s", "");
+  if (p.strong.seconds > 0)
+    std::printf("  %8.3f s %6.2fx %12s", p.strong.seconds, p.strongRatio.median(), Spread(p.strongRatio).c_str());
+  else std::printf("  %30s", "");
   std::printf("  %7.1f us/taxpayer\n", 1e6 * p.module.seconds / n);
 }
 
@@ -375,6 +400,10 @@ void PrintMemory(const char* step, long peakKB, long emptyKB, double goal, int n
 
 int Main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--save-child") return SaveChild(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--prepared") {
+    std::printf("%.6f\n", RunPrepared(argv[2], argv[3]));
+    return 0;
+  }
   std::vector<int> sizes = {1000, 10000};
   int reps = 3;
   for (int i = 1; i < argc; ++i) {
@@ -407,15 +436,19 @@ int Main(int argc, char** argv) {
     Result r;
     r.n = n;
     const int times = n > 10000 ? 1 : reps;
-    r.generate =
-        Measure(times, [&] { return Generate(d); }, [&] { return GenerateFloor(d); }, [&] { return GenerateAll(d); });
-    r.save = Measure(times, [&] { return Save(d); }, [&] { return SaveFloor(d); }, [&] { return SaveAll(d); });
+    r.generate = Measure(
+        times, [&] { return Generate(d); }, [&] { return GenerateFloor(d); }, [&] { return GenerateAll(d); },
+        [&] { return Prepared(d.returns, d.generateAll); });
+    r.save = Measure(
+        times, [&] { return Save(d); }, [&] { return SaveFloor(d); }, [&] { return SaveAll(d); },
+        [&] { return Prepared(d.returns, d.saveAll); });
     r.list = Measure(times, [&] { return List(d); }, [&] { return ListFloor(d); });
     results.push_back(r);
 
     std::printf("%d taxpayers (%d interleaved %s)\n", n, times, times == 1 ? "pair" : "pairs");
-    std::printf("  %-20s %11s %11s %8s %12s   %-12s  %10s %7s %12s  %s\n", "medians", "module", "floor", "ratio",
-                "spread", "goal", "floor(all)", "ratio", "spread", "module time");
+    std::printf("  %-20s %11s %11s %8s %12s   %-12s  %10s %7s %12s  %10s %7s %12s  %s\n", "medians", "module",
+                "floor", "ratio", "spread", "goal", "floor(all)", "ratio", "spread", "prepared", "ratio", "spread",
+                "module time");
     PrintRatio("settle generate", r.generate, 1.5, n);
     PrintRatio("SaveSummaryItems", r.save, 1.1, n);
     PrintRatio("settle list --json", r.list, 1.5, n);

@@ -13,6 +13,7 @@
 #include "host/schema.h"
 #include "kq/base/format.h"
 #include "src/frame/services.h"
+#include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq::bench {
@@ -90,7 +91,7 @@ inline Ref<IJWRYNDSBTaxSummaryItems> NewSettlements(TJWRYNDSBTaxManager& manager
     s->SetWYID(Format("W%08d", i));
     s->SetSDYF(kBenchMonth);
     s->SetSBND("2013");
-    if (!manager.BuildMonthRows(manager.PriorWageData().get(), manager.PriorBonusData().get(),
+    if (!BuildMonthRows(&NewDetailRecord, manager.PriorWageData().get(), manager.PriorBonusData().get(),
                                 manager.CurrentDetails().get(), s.get())
              .ok())
       return {};

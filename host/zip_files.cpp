@@ -337,9 +337,20 @@ bool ZipFiles(const std::string& archive, const std::vector<std::string>& files,
   for (const std::string& f : files) {
     zip_source_t* src = zip_source_file(za, f.c_str(), 0, -1);
     std::string name = fs::path(f).filename().string();
-    if (!src || zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index =
+        src ? zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : zip_int64_t{-1};
+    if (index < 0) {
       SetError(error, ZipErrorText(za));
       if (src) zip_source_free(src);
+      zip_discard(za);
+      return false;
+    }
+    // Deflate at its fastest level: the declaration files are XML, which
+    // compresses nearly as well, and a large month zips in a fraction of
+    // the time. Members are compressed from their files as the archive is
+    // written, never held whole.
+    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0) {
+      SetError(error, ZipErrorText(za));
       zip_discard(za);
       return false;
     }

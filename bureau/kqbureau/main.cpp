@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bureau/bureau.h"
+#include "host/host.h"
 
 namespace {
 
@@ -19,9 +20,22 @@ int Usage() {
   return 2;
 }
 
+const char* const kHelp =
+    "kqbureau serve --db FILE [--port N]: runs the tax bureau simulator on 127.0.0.1 over its own\n"
+    "database FILE (created when missing) and prints its URL; port 0 or none takes a free port.\n"
+    "kqbureau --version prints its version.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s", kHelp);
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kqbureau %s\n", kq::host::HostConfig{}.productVersion.c_str());
+    return 0;
+  }
   if (argc < 2 || std::strcmp(argv[1], "serve") != 0) return Usage();
   kq::bureau::BureauConfig config;
   for (int i = 2; i < argc; ++i) {
@@ -34,8 +48,7 @@ int main(int argc, char** argv) {
       if (*end != '\0' || port < 0 || port > 65535) return Usage();
       config.port = static_cast<int>(port);
     } else if (arg == "--help" || arg == "-h") {
-      std::printf("kqbureau serve --db FILE [--port N]: runs the tax bureau simulator on 127.0.0.1 over its own\n"
-                  "database FILE (created when missing) and prints its URL; port 0 or none takes a free port.\n");
+      std::printf("%s", kHelp);
       return 0;
     } else {
       return Usage();

@@ -3,8 +3,11 @@
 // zip in Base64 inside an inner TaxML document; an invalidation: the files'
 // text itself).
 #include <filesystem>
+#include <fstream>
+#include <memory>
 
 #include "kq/base/base64.h"
+#include "kq/base/file_system.h"
 #include "src/declare/clock.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"
@@ -42,18 +45,45 @@ std::string TechnicHead(TechnicKind kind, IJWRYNDSBDeclareInfo* info, const std:
          Expand("sequenceid", Escaped(env->GetSequenceId())) + "  </head>" + kCrLf;
 }
 
-// The inner document of a declaration's body around the Base64 archive.
-std::string DeclarationBody(IJWRYNDSBDeclareInfo* info, const std::string& base64) {
+// The inner document of a declaration's body, before and after the Base64
+// text of the archive.
+struct DeclarationBody {
+  std::string before, after;
+};
+
+DeclarationBody DeclarationBodyOf(IJWRYNDSBDeclareInfo* info) {
   const std::string ns = TaxMLNamespace();
-  const std::string inner =
-      std::string(kXmlDeclaration) + "<taxML xsi:type=\"sbxxbcrequest\" xmlbh=\"String\" bbh=\"String\" " +
-      "xmlmc=\"String\" xsi:schemaLocation=\"" + ns + "TaxML_I_NF_SB_079_Request_V1.0.xsd\" xmlns=\"" + ns +
-      "\" xmlns:xsi=\"" + XsiNamespace() + "\">" + Elem("jywysbh", info->GetWYSBH()) +
+  DeclarationBody body;
+  body.before =
+      "<body><![CDATA[" + std::string(kXmlDeclaration) + "<taxML xsi:type=\"sbxxbcrequest\" xmlbh=\"String\" " +
+      "bbh=\"String\" xmlmc=\"String\" xsi:schemaLocation=\"" + ns + "TaxML_I_NF_SB_079_Request_V1.0.xsd\" xmlns=\"" +
+      ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\">" + Elem("jywysbh", info->GetWYSBH()) +
       Elem("yzpzzlDm", "BDA0610135") + Elem("djxh", Agent()->RegistrationSeq()) +
-      Elem("sblxDm", std::to_string(info->GetSBLX())) + Elem("version", "v1.1") +
-      // The nested section's end is split so that it does not end the outer one.
-      "<ywbw><![CDATA[" + base64 + "]]]]><![CDATA[></ywbw>" + Elem("ywlxDm", info->GetBBLB()) + "</taxML>";
-  return "<body><![CDATA[" + inner + "]]></body>" + kCrLf;
+      Elem("sblxDm", std::to_string(info->GetSBLX())) + Elem("version", "v1.1") + "<ywbw><![CDATA[";
+  // The nested section's end is split so that it does not end the outer one.
+  body.after = "]]]]><![CDATA[></ywbw>" + Elem("ywlxDm", info->GetBBLB()) + "</taxML>]]></body>" + kCrLf;
+  return body;
+}
+
+// Appends the Base64 text of a file, read in pieces of a whole number of
+// three-byte groups (so the pieces' texts join to the whole's).
+void AppendBase64Of(const std::string& path, WritableFile& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("无法读取文件[" + path + "]。");
+  std::string piece(3 * 64 * 1024, '\0');
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    Status written = out.Append(Base64Encode(std::string_view(piece.data(), got)));
+    if (!written.ok()) throw Error(written.text());
+  }
+  if (in.bad()) throw Error("无法读取文件[" + path + "]。");
+}
+
+void Append(WritableFile& out, const std::string& text) {
+  Status written = out.Append(text);
+  if (!written.ok()) throw Error(written.text());
 }
 
 }  // namespace
@@ -67,13 +97,26 @@ bool TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDec
     const std::string workDir = AppEnvironment()->WorkDir();
     Ref<IBaseFuncs> base = BaseFuncs();
 
-    std::string body;
+    const std::string archive = workDir + stamp + "_KJSDSBGB.zip";
     if (kind == TechnicKind::Declaration) {
-      const std::string archive = workDir + stamp + "_KJSDSBGB.zip";
       std::string list;
       for (const std::string& file : businessFiles_) list += (list.empty() ? "" : kCrLf) + file;
       if (!base->Zip(archive, list)) return Fail(kErrCaught, "组织申报文件失败。原因：压缩业务报文时失败。");
-      body = DeclarationBody(info, Base64Encode(LoadTextFromFile(archive)));
+    }
+    // The envelope goes to disk as it is made; its texts as the ANSI code
+    // page leaves them (the Base64 text is ASCII).
+    technicFile = workDir + "technic_file_KJSDSBGB.xml";
+    std::unique_ptr<WritableFile> out;
+    Status opened = Files().OpenWritable(technicFile, false, &out);
+    if (!opened.ok()) throw Error(opened.text());
+    const std::string start = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") + kCrLf +
+                              "<service xmlns=\"" + RequiredSetting("ServiceNamespace") + "\" xmlns:xsi=\"" +
+                              XsiNamespace() + "\">" + kCrLf + TechnicHead(kind, info, stamp);
+    if (kind == TechnicKind::Declaration) {
+      const DeclarationBody body = DeclarationBodyOf(info);
+      Append(*out, AnsiText(start + body.before));
+      AppendBase64Of(archive, *out);
+      Append(*out, AnsiText(body.after + "</service>"));
     } else {
       std::string contents;
       for (const std::string& file : businessFiles_) {
@@ -81,13 +124,10 @@ bool TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDec
         std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
         contents += LoadTextFromFile(copy);
       }
-      body = "<body><![CDATA[" + contents + "]]></body>" + kCrLf;
+      Append(*out, AnsiText(start + "<body><![CDATA[" + contents + "]]></body>" + kCrLf + "</service>"));
     }
-    const std::string text = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") + kCrLf +
-                             "<service xmlns=\"" + RequiredSetting("ServiceNamespace") + "\" xmlns:xsi=\"" +
-                             XsiNamespace() + "\">" + kCrLf + TechnicHead(kind, info, stamp) + body + "</service>";
-    technicFile = workDir + "technic_file_KJSDSBGB.xml";
-    SaveTextToFile(ThroughAnsi(text, NameTable()), technicFile);
+    Status closed = out->Close();
+    if (!closed.ok()) throw Error(closed.text());
     return true;
   });
 }

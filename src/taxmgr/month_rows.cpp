@@ -11,7 +11,6 @@
 #include "src/frame/services.h"
 #include "src/records/tax_keys.h"
 #include "src/taxmgr/month_rows.h"
-#include "src/taxmgr/tax_manager.h"
 
 namespace kq {
 
@@ -50,9 +49,9 @@ Ref<IJWRYNDSBTaxDetailItem> FindStoredRow(IJWRYNDSBTaxDetailItems* rows, const s
 // A new row of the summary: the prior item's values when there is one, else
 // the agent, the month and the income item; HZID, BBLB and SDYF from the
 // summary.
-Ref<IJWRYNDSBTaxDetailItem> NewSummaryRow(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* summary,
+Ref<IJWRYNDSBTaxDetailItem> NewSummaryRow(DetailFactory makeDetail, IJWRYNDSBTaxSummaryItem* summary,
                                           ITaxItem* prior, const std::string& month, const std::string& sdxm) {
-  Ref<IJWRYNDSBTaxDetailItem> row = manager.MakeDetail();
+  Ref<IJWRYNDSBTaxDetailItem> row = makeDetail();
   if (prior) {
     row->AssignedOtherTax(prior);
   } else {
@@ -68,7 +67,7 @@ Ref<IJWRYNDSBTaxDetailItem> NewSummaryRow(TJWRYNDSBTaxManager& manager, IJWRYNDS
 
 }  // namespace
 
-std::string AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
+std::string AssembleMonthRows(DetailFactory makeDetail, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
                               const RowSources& from) {
   Ref<INsrItem> taxpayer = summary->GetTaxpayer();
   const std::string nsrid = taxpayer ? taxpayer->NSRID() : std::string();
@@ -89,7 +88,7 @@ std::string AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryI
     Ref<IJWRYNDSBTaxDetailItem> row =
         stored ? FindStoredRow(stored, DetailRowKey(kjywrid, wyid, sdxm, month)) : Ref<IJWRYNDSBTaxDetailItem>();
     const bool isStored = static_cast<bool>(row);
-    if (!isStored) row = NewSummaryRow(manager, summary, prior, month, sdxm);
+    if (!isStored) row = NewSummaryRow(makeDetail, summary, prior, month, sdxm);
     row->SetIsTemp(from.allTemp || isStored);
     row->SetXHBS(xhbs);
     row->SetIsExistGZXJ(prior != nullptr);
@@ -130,7 +129,7 @@ std::string AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryI
 namespace {
 
 // The assembly from the manager's bulk prior data and stored rows.
-std::string AssembleFromPriorData(TJWRYNDSBTaxManager& manager, ITaxItems* priorWage, ITaxItems* priorBonus,
+std::string AssembleFromPriorData(DetailFactory makeDetail, ITaxItems* priorWage, ITaxItems* priorBonus,
                            IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
                            bool computeTax) {
   Ref<INsrItem> taxpayer = summary->GetTaxpayer();
@@ -142,33 +141,32 @@ std::string AssembleFromPriorData(TJWRYNDSBTaxManager& manager, ITaxItems* prior
   from.stored = stored;
   from.listWages = true;
   from.computeTax = computeTax;
-  return AssembleMonthRows(manager, summary, year, from);
+  return AssembleMonthRows(makeDetail, summary, year, from);
 }
 
 }  // namespace
 
-Status TJWRYNDSBTaxManager::BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorBonus,
-                                         IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary) {
+Status BuildMonthRows(DetailFactory makeDetail, ITaxItems* priorWage, ITaxItems* priorBonus,
+                      IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary) {
   // The annual category settles the year before the declaration month, the
   // other category the declaration month's own year.
   Ref<IBBLBCodeDict> categories = BBLBDict();
   const std::string bblb = summary->GetBBLB();
   const int32_t year = YearOfMonth(summary->GetSDYF());
   if (bblb == categories->AnnualCode()) {
-    static_cast<void>(AssembleFromPriorData(*this, priorWage, priorBonus, stored, summary, year - 1, false));
+    static_cast<void>(AssembleFromPriorData(makeDetail, priorWage, priorBonus, stored, summary, year - 1, false));
   } else if (bblb == categories->OtherCode()) {
-    static_cast<void>(AssembleFromPriorData(*this, priorWage, priorBonus, stored, summary, year, false));
+    static_cast<void>(AssembleFromPriorData(makeDetail, priorWage, priorBonus, stored, summary, year, false));
   } else {
     return Status::Error(kErrCaught, Format("[TJWRYNDSBTaxManager.BuildMonthRows]%s不是有效的报表类别", bblb.c_str()));
   }
   return Status::Ok();
 }
 
-std::string TJWRYNDSBTaxManager::BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus,
-                                                   IJWRYNDSBTaxDetailItems* stored,
-                                                   IJWRYNDSBTaxSummaryItem* summary) {
+std::string BuildMonthRowsNew(DetailFactory makeDetail, ITaxItems* priorWage, ITaxItems* priorBonus,
+                              IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary) {
   const int32_t year = std::atoi(summary->GetSBND().c_str());
-  return AssembleFromPriorData(*this, priorWage, priorBonus, stored, summary, year, true);
+  return AssembleFromPriorData(makeDetail, priorWage, priorBonus, stored, summary, year, true);
 }
 
 }  // namespace kq

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "kq/base/status.h"
 #include "kq/records.h"
+#include "src/taxmgr/settlement_records.h"
 
 namespace kq {
-
-class TJWRYNDSBTaxManager;
 
 // Where a summary's rows come from.
 struct RowSources {
@@ -26,7 +26,18 @@ struct RowSources {
 // its period, or empty. With computeTax: the message of the first row whose
 // tax cannot be computed (its taxpayer, month and the formula's reason);
 // empty when every row's was.
-[[nodiscard]] std::string AssembleMonthRows(TJWRYNDSBTaxManager& manager, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
-                       const RowSources& from);
+[[nodiscard]] std::string AssembleMonthRows(DetailFactory makeDetail, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
+                                            const RowSources& from);
+
+// The thirteen rows of a summary from stored rows and the bulk prior data
+// (found by key): the annual category settles the year before the
+// declaration month, the other category the declaration month's own year;
+// any other category fails. The newer form takes the summary's SBND as the
+// year, computes each row's tax and answers the message of the first row
+// whose tax cannot be computed (empty when every row's was).
+Status BuildMonthRows(DetailFactory makeDetail, ITaxItems* priorWage, ITaxItems* priorBonus,
+                      IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary);
+[[nodiscard]] std::string BuildMonthRowsNew(DetailFactory makeDetail, ITaxItems* priorWage, ITaxItems* priorBonus,
+                                            IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary);
 
 }  // namespace kq

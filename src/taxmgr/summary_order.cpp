@@ -5,7 +5,7 @@
 
 #include "kq/base/text.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/tax_manager.h"
+#include "src/taxmgr/summary_order.h"
 
 namespace kq {
 
@@ -19,7 +19,7 @@ struct Entry {
 
 }  // namespace
 
-void TJWRYNDSBTaxManager::SortSummaries(IJWRYNDSBTaxSummaryItems* summaries) {
+void SortSummaries(IJWRYNDSBTaxSummaryItems* summaries) {
   if (!summaries || summaries->GetCount() < 2) return;
   const std::string annual = BBLBDict()->AnnualCode();
   std::vector<Entry> entries;

@@ -4,10 +4,9 @@
 #include "src/frame/service_class.h"
 #include "src/frame/services.h"
 #include "src/records/query_condition.h"
-#include "src/records/tax_detail_item.h"
 #include "src/records/tax_detail_items.h"
-#include "src/records/tax_summary_item.h"
 #include "src/records/tax_summary_items.h"
+#include "src/taxmgr/settlement_records.h"
 
 namespace kq {
 
@@ -26,17 +25,6 @@ const PropList& TJWRYNDSBTaxManager::ClassProps() {
   return list;
 }
 
-Ref<IJWRYNDSBTaxDetailItem> TJWRYNDSBTaxManager::MakeDetail() { return MakeRef<TJWRYNDSBTaxDetailItem>(); }
-
-Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::MakeSummary() {
-  Ref<TJWRYNDSBTaxSummaryItem> summary = MakeRef<TJWRYNDSBTaxSummaryItem>();
-  IReportManager* reports = ReportManager();
-  summary->AttachWageItems(reports->WageReport()->NewItems().get());
-  summary->SetBonusItem(reports->BonusReport()->NewItem(SDXMDict()->BonusCode()).get());
-  summary->AttachDetailItems(MakeRef<TJWRYNDSBTaxDetailItems>().get());
-  return summary;
-}
-
 namespace {
 
 // An interface factory of the manager: nothing raised crosses to the host,
@@ -50,7 +38,7 @@ Ref<I> Factory(IErrorInfo* lastError, const char* operation, F&& make) {
 }  // namespace
 
 Ref<IJWRYNDSBTaxDetailItem> TJWRYNDSBTaxManager::NewDetailItem() {
-  return Factory<IJWRYNDSBTaxDetailItem>(lastError_.get(), "NewDetailItem", [&] { return MakeDetail(); });
+  return Factory<IJWRYNDSBTaxDetailItem>(lastError_.get(), "NewDetailItem", [] { return NewDetailRecord(); });
 }
 
 Ref<IJWRYNDSBTaxDetailItems> TJWRYNDSBTaxManager::NewDetailItems() {
@@ -59,7 +47,7 @@ Ref<IJWRYNDSBTaxDetailItems> TJWRYNDSBTaxManager::NewDetailItems() {
 }
 
 Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::NewSummaryItem() {
-  return Factory<IJWRYNDSBTaxSummaryItem>(lastError_.get(), "NewSummaryItem", [&] { return MakeSummary(); });
+  return Factory<IJWRYNDSBTaxSummaryItem>(lastError_.get(), "NewSummaryItem", [] { return NewSummaryRecord(); });
 }
 
 Ref<IJWRYNDSBTaxSummaryItems> TJWRYNDSBTaxManager::NewSummaryItems() {
@@ -74,60 +62,6 @@ Ref<IJWRYNDSBQueryCondition> TJWRYNDSBTaxManager::NewQueryCondition() {
 
 bool TJWRYNDSBTaxManager::Init() {
   return RunOperation(lastError_.get(), "TJWRYNDSBTaxManager.Init", false, [] { return true; });
-}
-
-namespace {
-
-// The columns of query mapped to the record's properties (its class's table).
-QueryColumns ColumnsFor(IBusinessObject* record, IDBQuery* query) {
-  TBusinessObject* own = record ? record->GetObject() : nullptr;
-  return QueryColumns(*query, own ? own->Props() : TBusinessObject::ClassProps());
-}
-
-// Copies column c of the current row into the record's property p as its
-// text would (numbers as numbers); through the interface when the record is
-// not of the mapped class.
-void CopyColumn(IBusinessObject* record, QueryColumns& columns, int32_t c) {
-  TBusinessObject* own = record->GetObject();
-  if (own && &own->Props() == &columns.Props()) {
-    if (const int32_t p = columns.PropertyOf(c); p >= 0) columns.Write(*own, c, p);
-  } else if (record->HasProp(columns.Name(c))) {
-    record->SetPropTextByName(columns.Name(c), columns.Text(c));
-  }
-}
-
-}  // namespace
-
-Status TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query) {
-  QueryColumns columns = ColumnsFor(summary, query);
-  return GetItemByDBQuery(summary, columns);
-}
-
-Status TJWRYNDSBTaxManager::GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns) {
-  return Guarded("TJWRYNDSBTaxManager.GetItemByDBQuery", [&] {
-    for (int32_t c = 0; c < columns.Count(); ++c) {
-      if (columns.Name(c) == "NSRID") {
-        // The taxpayer record, not a property: looked up in the agent's list.
-        const int32_t at = taxpayers_ ? taxpayers_->IndexOfNSRID(columns.Text(c)) : -1;
-        if (at >= 0) summary->SetTaxpayer(taxpayers_->GetNsrItem(at).get());
-      } else {
-        CopyColumn(summary, columns, c);
-      }
-    }
-    return Status::Ok();
-  });
-}
-
-Status TJWRYNDSBTaxManager::GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query) {
-  QueryColumns columns = ColumnsFor(detail, query);
-  return GetItemByDBQueryDetail(detail, columns);
-}
-
-Status TJWRYNDSBTaxManager::GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns) {
-  return Guarded("TJWRYNDSBTaxManager.GetItemByDBQueryDetail", [&] {
-    for (int32_t c = 0; c < columns.Count(); ++c) CopyColumn(detail, columns, c);
-    return Status::Ok();
-  });
 }
 
 const ServiceClass kJWRYNDSBTaxManagerClass = {TJWRYNDSBTaxManager::kClassName,

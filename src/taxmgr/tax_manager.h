@@ -2,10 +2,14 @@
 //
 // It owns the annual settlements of the current withholding agent: one
 // summary per taxpayer, report category and declaration month, each with
-// thirteen detail rows. Its operations live in files by topic:
-//   tax_manager.cpp            construction, factories, row copies from queries
-//   summary_sql.cpp            period range, condition filter, default condition
+// thirteen detail rows. The class holds the interface operations, the
+// caches (CurrentData) and the declaration list; the work is in parts, one
+// concept per file, each answering a Status:
+//   tax_manager.cpp            construction and the record factories
+//   settlement_records.cpp     the records the manager makes
+//   condition_sql.cpp          period range, condition filter, default condition
 //   prior_data.cpp             the host's prior wage and bonus data
+//   settlement_reads.cpp       query rows into records, the loaders' statements
 //   month_rows.cpp             assembly of a summary's thirteen rows
 //   tax_manager_load.cpp       loading summaries, details, taxpayers without one
 //   summary_order.cpp          the order of a loaded list
@@ -15,7 +19,8 @@
 //   src/records/settlement_store.cpp  the statements of summaries and rows
 //   current_data.cpp           the caches and their upkeep after a save
 //   valid_sdyf.cpp             the months with data
-//   tax_manager_generate.cpp   generation of a year's summaries, one summary
+//   generation.cpp             one generation, and a summary built unsaved
+//   tax_manager_generate.cpp   the generation operations
 //   tax_manager_print.cpp      print and spreadsheet operations
 #pragma once
 
@@ -88,42 +93,8 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   [[nodiscard]] int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                    IProgressView* progress) override;
 
-  // New records for the manager's own use (raising, where the interface's
-  // factories answer null).
-  Ref<IJWRYNDSBTaxSummaryItem> MakeSummary();
-  Ref<IJWRYNDSBTaxDetailItem> MakeDetail();
-
-  // Copies the query's current row into a summary: the NSRID column attaches
-  // the taxpayer record of the agent's list, other columns go to the
-  // same-named properties. Fails (1000001) when a value does not fit.
-  Status GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query);
-  Status GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, IDBQuery* query);
-  // The same with the query's columns mapped to the record's properties
-  // once, for a loop over its rows (tax_manager.cpp).
-  Status GetItemByDBQuery(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns);
-  Status GetItemByDBQueryDetail(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns);
-
-  // The declaration months a condition asks for; the current tax month
-  // stands in for an empty end.
-  void GetPeriodRange(IJWRYNDSBQueryCondition* condition, std::string& from, std::string& to);
-  std::string ConditionToSQL(IJWRYNDSBQueryCondition* condition);
-  bool IsDefaultCondition(IJWRYNDSBQueryCondition* condition);
-
-  // The thirteen rows of a summary from stored rows and prior data. The
-  // newer form computes each row's tax and answers the message of the first
-  // row whose tax cannot be computed (empty when every row's was).
-  Status BuildMonthRows(ITaxItems* priorWage, ITaxItems* priorBonus, IJWRYNDSBTaxDetailItems* stored,
-                        IJWRYNDSBTaxSummaryItem* summary);
-  [[nodiscard]] std::string BuildMonthRowsNew(ITaxItems* priorWage, ITaxItems* priorBonus,
-                                              IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary);
-
-  void SortSummaries(IJWRYNDSBTaxSummaryItems* summaries);
-
   Ref<IJWRYNDSBTaxSummaryItem> GenerateTempItem(INsrItem* taxpayer, const std::string& sdyf,
                                                 const std::string& bblb, const std::string& sbnd);
-  // The same as a step: the summary in summary.
-  Status BuildTempItem(INsrItem* taxpayer, const std::string& sdyf, const std::string& bblb,
-                       const std::string& sbnd, Ref<IJWRYNDSBTaxSummaryItem>& summary);
 
   // The caches, for the caller that wants to look (tests, the declaration
   // register).
@@ -154,17 +125,6 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   // the summary's savepoint (a report only when rows failed).
   Status SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType, IProgressView* progress,
                          bool nested, DetailBatchOutcome* outcome);
-  // The rows of a detail statement into details (created or cleared), read
-  // one at a time; progress: the caller's view, or null.
-  Status LoadDetailRows(const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details, IProgressView* progress);
-  // The detail statements: every row of the tax years of the declaration
-  // months from..to, and the rows of one summary.
-  std::string PeriodDetailSQL(const std::string& from, const std::string& to);
-  std::string SummaryDetailSQL(const std::string& hzid);
-  // The summaries of the condition: the collection created or cleared, the
-  // statement opened into rows (its steps shown on the caller's view).
-  Status OpenSummaryQuery(IJWRYNDSBQueryCondition* condition, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
-                          IProgressView* shown, std::unique_ptr<LoaderRows>& rows);
   // The summaries of an open statement, each assembled (a failure ends the
   // load) and given its declared flag.
   Status LoadSummaryRows(LoaderRows& rows, IJWRYNDSBTaxSummaryItems* summaries,

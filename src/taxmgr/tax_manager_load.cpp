@@ -16,8 +16,13 @@
 #include "src/records/tax_keys.h"
 #include "src/records/tax_summary_item.h"
 #include "src/records/tax_summary_items.h"
+#include "src/taxmgr/condition_sql.h"
 #include "src/taxmgr/loader_rows.h"
+#include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/prior_data.h"
+#include "src/taxmgr/settlement_reads.h"
+#include "src/taxmgr/settlement_records.h"
+#include "src/taxmgr/summary_order.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
@@ -38,22 +43,7 @@ class PhaseRange {
   IProgressView* view_;
 };
 
-const char* kSummarySelect =
-    "SELECT A.* FROM JWRYNDSBHZB A, NSRJCXXZB B WHERE A.KJYWRID = %d  AND A.KJYWRID = B.KJYWRID  AND A.NSRID = "
-    "B.NSRID %s";
-
 }  // namespace
-
-Status TJWRYNDSBTaxManager::OpenSummaryQuery(IJWRYNDSBQueryCondition* condition,
-                                             Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* shown,
-                                             std::unique_ptr<LoaderRows>& rows) {
-  if (summaries) summaries->Clear();
-  else summaries = MakeRef<TJWRYNDSBTaxSummaryItems>();
-  rows = std::make_unique<LoaderRows>(FormatSQL(kSummarySelect, {Agent()->KJYWRID(), ConditionToSQL(condition)}),
-                                      shown);
-  if (rows->Open()) return Status::Ok();
-  return StatementStatus(rows->FailedSQL(), rows->ErrorText());
-}
 
 bool TJWRYNDSBTaxManager::FinishSummaryLoad(IJWRYNDSBQueryCondition* condition,
                                             const Ref<IJWRYNDSBTaxSummaryItems>& summaries) {
@@ -68,8 +58,8 @@ Status TJWRYNDSBTaxManager::LoadSummaryRows(LoaderRows& rows, IJWRYNDSBTaxSummar
   QueryColumns columns(query, TJWRYNDSBTaxSummaryItem::ClassProps());
   for (int32_t i = 1; !query.Eof(); ++i, query.Next()) {
     rows.Step(i);
-    Ref<IJWRYNDSBTaxSummaryItem> summary = MakeSummary();
-    KQ_RETURN_IF_ERROR(GetItemByDBQuery(summary.get(), columns));
+    Ref<IJWRYNDSBTaxSummaryItem> summary = NewSummaryRecord();
+    KQ_RETURN_IF_ERROR(ReadSummaryRow(summary.get(), columns, taxpayers_.get()));
     KQ_RETURN_IF_ERROR(assemble(summary.get()));
     ApplyDeclaredFlag(summary.get());
     summaries->Add(summary.get());
@@ -110,12 +100,12 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjects(Ref<IJWRYNDSBTaxSummaryItems>& s
     }
 
     std::unique_ptr<LoaderRows> rows;
-    KQ_RETURN_IF_ERROR(OpenSummaryQuery(condition, summaries, progress, rows));
+    KQ_RETURN_IF_ERROR(OpenSummaryQuery(ConditionToSQL(condition), summaries, progress, rows));
     {
       PhaseRange phase(view.get(), 80, 100);
       KQ_RETURN_IF_ERROR(LoadSummaryRows(*rows, summaries.get(), [&](IJWRYNDSBTaxSummaryItem* summary) {
         // A summary of no known category is shown without rows (logged).
-        if (const Status built = BuildMonthRows(wage.get(), bonus.get(), details.get(), summary); !built.ok())
+        if (const Status built = BuildMonthRows(&NewDetailRecord, wage.get(), bonus.get(), details.get(), summary); !built.ok())
           LogError(built.text());
         return Status::Ok();
       }));
@@ -137,7 +127,7 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
     }
 
     std::unique_ptr<LoaderRows> rows;
-    KQ_RETURN_IF_ERROR(OpenSummaryQuery(condition, summaries, progress, rows));
+    KQ_RETURN_IF_ERROR(OpenSummaryQuery(ConditionToSQL(condition), summaries, progress, rows));
     {
       PhaseRange phase(view.get(), 20, 100);
       // Each summary reads exactly its own period and its own rows.
@@ -154,7 +144,7 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
         KQ_RETURN_IF_ERROR(LoadDetailRows(SummaryDetailSQL(summary->GetWYID()), details, nullptr));
         // A row whose tax cannot be computed is shown as its formula
         // left it (the formula logged why); the load goes on.
-        static_cast<void>(BuildMonthRowsNew(wage.get(), bonus.get(), details.get(), summary));
+        static_cast<void>(BuildMonthRowsNew(&NewDetailRecord, wage.get(), bonus.get(), details.get(), summary));
         return Status::Ok();
       }));
     }
@@ -163,36 +153,6 @@ int32_t TJWRYNDSBTaxManager::LoadSummaryObjectsNew(Ref<IJWRYNDSBTaxSummaryItems>
     if (FinishSummaryLoad(condition, summaries)) current_.Replace({}, {}, {}, summaries);
     return Status::Ok();
   });
-}
-
-Status TJWRYNDSBTaxManager::LoadDetailRows(const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& details,
-                                           IProgressView* progress) {
-  if (details) details->Clear();
-  else details = MakeRef<TJWRYNDSBTaxDetailItems>();
-  LoaderRows rows(sql, progress);
-  if (!rows.Open()) return StatementStatus(rows.FailedSQL(), rows.ErrorText());
-  rows.StartSteps();
-  ProgressEnd end(progress);
-  IDBQuery& query = rows.Query();
-  QueryColumns columns(query, TJWRYNDSBTaxDetailItem::ClassProps());
-  for (int32_t i = 1; !query.Eof(); ++i, query.Next()) {
-    rows.Step(i);
-    Ref<IJWRYNDSBTaxDetailItem> row = MakeDetail();
-    KQ_RETURN_IF_ERROR(GetItemByDBQueryDetail(row.get(), columns));
-    details->AddItem(row.get());
-  }
-  if (rows.ReadThrough()) return Status::Ok();
-  return StatementStatus(rows.FailedSQL(), rows.ErrorText());
-}
-
-std::string TJWRYNDSBTaxManager::PeriodDetailSQL(const std::string& from, const std::string& to) {
-  // Every detail month of the tax years that the declaration months cover.
-  return FormatSQL("SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND ((MXSDYF >= %q) AND (MXSDYF <= %q))",
-                   {Agent()->KJYWRID(), Month(YearOfMonth(from) - 1, 1).Text(), Month(YearOfMonth(to), 12).Text()});
-}
-
-std::string TJWRYNDSBTaxManager::SummaryDetailSQL(const std::string& hzid) {
-  return FormatSQL("SELECT * FROM JWRYNDSBMXB WHERE KJYWRID = %d AND HZID = %q ", {Agent()->KJYWRID(), hzid});
 }
 
 int32_t TJWRYNDSBTaxManager::LoadDetailObjects(Ref<IJWRYNDSBTaxDetailItems>& details,

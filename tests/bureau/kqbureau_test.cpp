@@ -54,6 +54,21 @@ class Program {
     return line;
   }
 
+  // What it prints until it closes its output (it has ended then), waiting
+  // at most ten seconds for each piece.
+  std::string Rest() {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) break;
+      const ssize_t n = read(out_, buf, sizeof buf);
+      if (n <= 0) break;
+      text.append(buf, static_cast<size_t>(n));
+    }
+    return text;
+  }
+
   // Sends SIGTERM and answers the exit status.
   int Stop() {
     kill(pid_, SIGTERM);
@@ -110,6 +125,24 @@ TEST(KqbureauTest, BadUsageIsStatusTwo) {
   Program bureau({KQ_KQBUREAU_PATH, "serve"});
   EXPECT_EQ(bureau.FirstLine(), "");
   EXPECT_EQ(bureau.Stop(), 2);
+}
+
+// --help and --version are answers, on standard output, with status 0.
+TEST(KqbureauTest, HelpAndVersionPrintToStandardOutput) {
+  const struct {
+    std::vector<std::string> args;
+    std::string first;
+  } cases[] = {
+      {{KQ_KQBUREAU_PATH, "--version"}, "kqbureau 1.0.0"},
+      {{KQ_KQBUREAU_PATH, "--help"}, "kqbureau serve --db FILE [--port N]: runs the tax bureau simulator on 127.0.0.1 over its own"},
+      {{KQ_KQBUREAU_PATH, "serve", "--help"}, "kqbureau serve --db FILE [--port N]: runs the tax bureau simulator on 127.0.0.1 over its own"},
+  };
+  for (const auto& c : cases) {
+    Program program(c.args);
+    const std::string out = program.Rest();
+    EXPECT_EQ(out.substr(0, out.find('\n')), c.first) << c.args[1];
+    EXPECT_EQ(program.Stop(), 0) << c.args[1];  // ended already: the signal finds it done
+  }
 }
 
 }  // namespace

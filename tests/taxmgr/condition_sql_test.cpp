@@ -1,5 +1,6 @@
 // What a query condition asks for: the filter text, whether it is the
 // default condition, and its declaration months.
+#include "src/taxmgr/condition_sql.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 
 namespace kq::test {
@@ -36,8 +37,8 @@ TEST_F(ConditionSql, FilterOfEachField) {
        "B.GJ = '840'  AND "
        "A.SDYF >= '201301' AND A.SDYF <= '201403'"},
   };
-  for (const Case& c : cases) EXPECT_EQ(manager().ConditionToSQL(Make(c.fields).get()), c.filter);
-  EXPECT_EQ(manager().ConditionToSQL(nullptr), " AND SDYF = '201403'");
+  for (const Case& c : cases) EXPECT_EQ(ConditionToSQL(Make(c.fields).get()), c.filter);
+  EXPECT_EQ(ConditionToSQL(nullptr), " AND SDYF = '201403'");
 }
 
 TEST_F(ConditionSql, DefaultCondition) {
@@ -53,17 +54,17 @@ TEST_F(ConditionSql, DefaultCondition) {
       {{{"QSRQ", "201403"}, {"ZZRQ", "201403"}, {"XM", "x"}}, false},
       {{{"QSRQ", "201403"}, {"ZZRQ", "201403"}, {"GJ", "840"}}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(manager().IsDefaultCondition(Make(c.fields).get()), c.isDefault);
-  EXPECT_TRUE(manager().IsDefaultCondition(nullptr));
+  for (const Case& c : cases) EXPECT_EQ(IsDefaultCondition(Make(c.fields).get()), c.isDefault);
+  EXPECT_TRUE(IsDefaultCondition(nullptr));
 }
 
 TEST_F(ConditionSql, PeriodRangeFillsAnEmptyEndWithTheCurrentMonth) {
   std::string from, to;
-  manager().GetPeriodRange(nullptr, from, to);
+  GetPeriodRange(nullptr, from, to);
   EXPECT_EQ(from + "-" + to, "201403-201403");
-  manager().GetPeriodRange(Make({{"QSRQ", "201301"}}).get(), from, to);
+  GetPeriodRange(Make({{"QSRQ", "201301"}}).get(), from, to);
   EXPECT_EQ(from + "-" + to, "201301-201403");
-  manager().GetPeriodRange(Make({{"ZZRQ", "201312"}}).get(), from, to);
+  GetPeriodRange(Make({{"ZZRQ", "201312"}}).get(), from, to);
   EXPECT_EQ(from + "-" + to, "201403-201312");
 }
 

@@ -3,6 +3,7 @@
 #include "kq/base/format.h"
 #include "src/frame/services.h"
 #include "src/records/tax_keys.h"
+#include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/prior_data.h"
 #include "tests/taxmgr/tax_manager_fixture.h"
 
@@ -52,7 +53,7 @@ class MonthRows : public TaxManagerTest {
 
 TEST_F(MonthRows, WithoutStoredRowsOrPriorDataTheRowsAreEmpty) {
   Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
-  ASSERT_TRUE(manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get()).ok());
+  ASSERT_TRUE(BuildMonthRows(&NewDetailRecord, wages.get(), bonuses.get(), stored.get(), s.get()).ok());
   Ref<IJWRYNDSBTaxDetailItems> rows = s->GetDetailItems();
   ASSERT_EQ(rows->GetCount(), 13);
   for (int32_t i = 0; i < 13; ++i) {
@@ -76,7 +77,7 @@ TEST_F(MonthRows, APriorItemFillsItsMonthAndJoinsTheWageList) {
   AddWage("201403", "1");  // another year
   Ref<ITaxItem> bonus = AddBonus("201302", "60000");
   Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
-  ASSERT_TRUE(manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get()).ok());
+  ASSERT_TRUE(BuildMonthRows(&NewDetailRecord, wages.get(), bonuses.get(), stored.get(), s.get()).ok());
   ASSERT_EQ(s->GetWageItems()->GetCount(), 1);
   EXPECT_EQ(s->GetWageItems()->GetTaxItem(0).get(), march.get());
   Ref<IJWRYNDSBTaxDetailItem> row = s->GetRow(2);
@@ -99,7 +100,7 @@ TEST_F(MonthRows, AStoredRowIsTakenAsItIs) {
   stored->AddItem(may.get());
   AddWage("201305", "25000");
   Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
-  ASSERT_TRUE(manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), s.get()).ok());
+  ASSERT_TRUE(BuildMonthRows(&NewDetailRecord, wages.get(), bonuses.get(), stored.get(), s.get()).ok());
   Ref<IJWRYNDSBTaxDetailItem> row = s->GetRow(4);
   EXPECT_EQ(row.get(), may.get());
   EXPECT_EQ(row->GetSDYF(), "201402");
@@ -112,12 +113,12 @@ TEST_F(MonthRows, AStoredRowIsTakenAsItIs) {
 
 TEST_F(MonthRows, TheCategoryDecidesTheYear) {
   Ref<IJWRYNDSBTaxSummaryItem> other = Summary("2", "201406");
-  ASSERT_TRUE(manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), other.get()).ok());
+  ASSERT_TRUE(BuildMonthRows(&NewDetailRecord, wages.get(), bonuses.get(), stored.get(), other.get()).ok());
   EXPECT_EQ(other->GetRow(0)->GetMXSDYF(), "201401");
   EXPECT_EQ(other->GetRow(12)->GetMXSDYF(), "201403");  // ZZRQ: the end of the current tax month
 
   Ref<IJWRYNDSBTaxSummaryItem> bad = Summary("9");
-  const Status built = manager().BuildMonthRows(wages.get(), bonuses.get(), stored.get(), bad.get());
+  const Status built = BuildMonthRows(&NewDetailRecord, wages.get(), bonuses.get(), stored.get(), bad.get());
   EXPECT_EQ(bad->GetDetailItems()->GetCount(), 0);
   EXPECT_EQ(built.code(), kErrCaught);
   EXPECT_EQ(built.text(), "[TJWRYNDSBTaxManager.BuildMonthRows]9不是有效的报表类别");
@@ -127,7 +128,7 @@ TEST_F(MonthRows, TheNewerFormComputesEveryRowAndTheBonusWithItsCompanion) {
   AddWage("201303", "25000");
   AddBonus("201302", "60000");
   Ref<IJWRYNDSBTaxSummaryItem> s = Summary();
-  EXPECT_EQ(manager().BuildMonthRowsNew(wages.get(), bonuses.get(), stored.get(), s.get()), "");
+  EXPECT_EQ(BuildMonthRowsNew(&NewDetailRecord, wages.get(), bonuses.get(), stored.get(), s.get()), "");
   // March: 25000 - 4800 = 20200 at 25 % less 1005.
   EXPECT_EQ(s->GetRow(2)->GetPropTextByName("YNSE"), "4045.00");
   EXPECT_EQ(s->GetRow(0)->GetPropTextByName("YNSE"), "0.00");
@@ -140,7 +141,7 @@ TEST_F(MonthRows, TheNewerFormComputesEveryRowAndTheBonusWithItsCompanion) {
   // 60000 / 12 = 5000 falls in the 20 % bracket, less 555 once.
   AddWage("201403", "30000");
   Ref<IJWRYNDSBTaxSummaryItem> again = Summary();
-  EXPECT_EQ(manager().BuildMonthRowsNew(wages.get(), bonuses.get(), stored.get(), again.get()), "");
+  EXPECT_EQ(BuildMonthRowsNew(&NewDetailRecord, wages.get(), bonuses.get(), stored.get(), again.get()), "");
   EXPECT_EQ(again->GetRow(12)->GetPropTextByName("YNSE"), "11445.00");
 }
 

@@ -1,13 +1,12 @@
-// What a query condition asks for: its declaration months and its filter
-// over the summary table A and the taxpayer table B.
+#include "src/taxmgr/condition_sql.h"
+
 #include "kq/base/format_sql.h"
 #include "kq/base/month.h"
 #include "src/frame/services.h"
-#include "src/taxmgr/tax_manager.h"
 
 namespace kq {
 
-void TJWRYNDSBTaxManager::GetPeriodRange(IJWRYNDSBQueryCondition* condition, std::string& from, std::string& to) {
+void GetPeriodRange(IJWRYNDSBQueryCondition* condition, std::string& from, std::string& to) {
   const std::string current = Period()->CurrentTaxMonth();
   from = condition ? condition->GetQSRQ() : "";
   to = condition ? condition->GetZZRQ() : "";
@@ -15,7 +14,7 @@ void TJWRYNDSBTaxManager::GetPeriodRange(IJWRYNDSBQueryCondition* condition, std
   if (to.empty()) to = current;
 }
 
-std::string TJWRYNDSBTaxManager::ConditionToSQL(IJWRYNDSBQueryCondition* condition) {
+std::string ConditionToSQL(IJWRYNDSBQueryCondition* condition) {
   if (!condition) return FormatSQL(" AND SDYF = %q", {Period()->CurrentTaxMonth()});
   std::string filter;
   auto add = [&](const std::string& value, const char* fragment) {
@@ -42,7 +41,7 @@ std::string TJWRYNDSBTaxManager::ConditionToSQL(IJWRYNDSBQueryCondition* conditi
   return filter;
 }
 
-bool TJWRYNDSBTaxManager::IsDefaultCondition(IJWRYNDSBQueryCondition* condition) {
+bool IsDefaultCondition(IJWRYNDSBQueryCondition* condition) {
   if (!condition) return true;
   const std::string current = Period()->CurrentTaxMonth();
   return SameMonth(condition->GetQSRQ(), current) && SameMonth(condition->GetZZRQ(), current) &&

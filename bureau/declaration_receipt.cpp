@@ -1,5 +1,10 @@
 #include "bureau/declaration_receipt.h"
 
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <thread>
+
 #include "bureau/taxml_names.h"
 #include "bureau/zip_members.h"
 #include "kq/base/base64.h"
@@ -91,47 +96,74 @@ void DeclarationReceipt::ReadFiles(RowSink& rows) {
     complete = true;
   if (complete) Add({kCheckArchive, true, "the archive holds the four business files"});
 
-  for (const BusinessFile& f : kBusinessFiles) {
-    if (!complete) {
-      NotRun(f.name, "the archive");
-      continue;
+  if (!complete) {
+    for (const BusinessFile& f : kBusinessFiles) NotRun(f.name, "the archive");
+    return;
+  }
+  // The four files are read at once, each on a thread of its own with an
+  // archive of its own over the same bytes; their outcomes are taken in
+  // the files' order.
+  std::array<FileOutcome, std::size(kBusinessFiles)> outcomes;
+  {
+    std::vector<std::jthread> readers;
+    for (size_t i = 0; i < std::size(kBusinessFiles); ++i)
+      readers.emplace_back([&, i] { outcomes[i] = ReadFile(kBusinessFiles[i], budget, rows); });
+  }
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    FileOutcome& o = outcomes[i];
+    if (o.error) std::rethrow_exception(o.error);
+    if (!o.problem.empty()) {
+      Unreadable(o.problem);
+      return;
     }
+  }
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    const std::string name = kBusinessFiles[i].name;
+    const std::string& why = outcomes[i].why;
+    if (name == kWithholdingReport && !report_) rows.Clear();
+    if (!why.empty())
+      Add({name, false, why.rfind("not ", 0) == 0 ? name + " is " + why : why});
+    else
+      Add({name, true, name + " is valid"});
+  }
+}
+
+// One business file through its schema and its reader; what it found is
+// kept in this receipt when it is valid.
+DeclarationReceipt::FileOutcome DeclarationReceipt::ReadFile(const BusinessFile& f, UnpackBudget& budget,
+                                                            RowSink& rows) {
+  FileOutcome o;
+  try {
+    ZipArchive archive(*zip_, budget);
     std::unique_ptr<ZipMember> member = archive.Open(f.name);
     XmlSource source = [&](char* buf, int len) { return member->Read(buf, len); };
     const std::string name = f.name;
-    std::string why;
     try {
       if (name == kWithholdingReport) {
         WithholdingReportReader reader(rows, rules_.rates);
-        why = ReadXml(rules_.schemas, f.schema, source, reader);
-        if (why.empty()) report_ = std::move(reader.Report());
+        o.why = ReadXml(rules_.schemas, f.schema, source, reader);
+        if (o.why.empty()) report_ = std::move(reader.Report());
       } else if (name == kSettlementDetails) {
         SettlementHeadReader reader;
-        why = ReadXml(rules_.schemas, f.schema, source, reader);
-        if (why.empty()) settlementHead_ = std::move(reader.head);
+        o.why = ReadXml(rules_.schemas, f.schema, source, reader);
+        if (o.why.empty()) settlementHead_ = std::move(reader.head);
       } else if (name == kCertificate) {
         CertificateReader reader;
-        why = ReadXml(rules_.schemas, f.schema, source, reader);
-        if (why.empty()) certificate_ = std::move(reader.certificate);
+        o.why = ReadXml(rules_.schemas, f.schema, source, reader);
+        if (o.why.empty()) certificate_ = std::move(reader.certificate);
       } else {
         SchemaOnly reader;
-        why = ReadXml(rules_.schemas, f.schema, source, reader);
+        o.why = ReadXml(rules_.schemas, f.schema, source, reader);
       }
     } catch (const ReadError& e) {
-      why = e.what();
+      o.why = e.what();
     }
     // The bytes themselves failing is no fault of the file's text.
-    if (!member->Problem().empty()) {
-      Unreadable(member->Problem());
-      return;
-    }
-    if (name == kWithholdingReport && !report_) rows.Clear();
-    if (!why.empty()) {
-      Add({f.name, false, why.rfind("not ", 0) == 0 ? name + " is " + why : why});
-      continue;
-    }
-    Add({f.name, true, name + " is valid"});
+    o.problem = member->Problem();
+  } catch (...) {
+    o.error = std::current_exception();
   }
+  return o;
 }
 
 // What the declaration is: month and category from the settlement details

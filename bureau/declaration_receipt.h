@@ -5,6 +5,7 @@
 // says why. A request that cannot be read at all ends with `unreadable`.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@
 #include "bureau/declaration_checks.h"
 #include "bureau/rate_table.h"
 #include "bureau/received_declaration.h"
+#include "bureau/taxml_names.h"
 #include "bureau/xml_schemas.h"
+#include "bureau/zip_members.h"
 
 namespace kq::bureau {
 
@@ -51,7 +54,14 @@ class DeclarationReceipt {
   void NotRun(const char* name, const std::string& what);
   template <class F>
   void Needing(bool ready, const char* name, F check);
+  // What reading one business file came to: why it is not valid (empty
+  // when it is), why its bytes could not be unpacked, or what it raised.
+  struct FileOutcome {
+    std::string why, problem;
+    std::exception_ptr error;
+  };
   void ReadFiles(RowSink& rows);
+  FileOutcome ReadFile(const BusinessFile& f, UnpackBudget& budget, RowSink& rows);
   void Describe();
 
   const RequestHead& head_;

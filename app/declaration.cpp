@@ -159,7 +159,7 @@ int SendOne(ModuleSession& session, IJWRYNDSBDeclareManager* manager, SendJourna
     return session.HostFailure("declaration " + SafeText(serial) + " was sent by another process meanwhile",
                                manager->LastError()->GetErrorMessage());
   IErrorInfo* error = manager->LastError().get();
-  const std::string sentence = "declaration " + SafeText(serial) + " was not sent";
+  const std::string sentence = "the declarations were not all sent";
   // A code without a message says what it means.
   if (error->GetErrorMessage().empty())
     return session.Failed(sentence, error->GetErrorCode(),

@@ -67,7 +67,7 @@ class KqhostSend : public KqhostTest {
   void SetUp() override {
     bureau::BureauConfig config;
     config.dbPath = dir_ / "bureau.db";
-    config.silentHoldMs = 3000;
+    config.silentHoldMs = 60000;  // a held request is let go when the bureau stops
     std::string error;
     bureau_ = bureau::Bureau::Start(config, &error);
     ASSERT_TRUE(bureau_) << error;
@@ -159,8 +159,8 @@ TEST_F(KqhostSend, AKilledSendTheBureauNeverGotIsPutBack) {
   const std::string serial = Annual()["WYSBH"];
   {
     KqhostProcess send(SendArgs(), dir_ / "send.out", dir_ / "send.err");
-    // Until the lock is stored (bounded: the bureau holds the request 3 s).
-    for (int i = 0; i < 300 && SqlRow("SELECT SBBZ FROM JWRYNDSBSBB WHERE BBLB = '1'")[0] != "2"; ++i)
+    // Until the lock is stored (bounded: the bureau holds the request).
+    for (int i = 0; i < 3000 && SqlRow("SELECT SBBZ FROM JWRYNDSBSBB WHERE BBLB = '1'")[0] != "2"; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     send.Kill();
     (void)send.Wait();

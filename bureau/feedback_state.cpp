@@ -1,6 +1,5 @@
 #include "bureau/feedback_state.h"
 
-#include <ctime>
 #include <random>
 
 namespace kq::bureau {

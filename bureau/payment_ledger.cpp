@@ -1,7 +1,6 @@
 #include "bureau/payment_ledger.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace kq::bureau {
 namespace {

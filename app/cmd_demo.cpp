@@ -13,6 +13,7 @@
 #include "app/sample_year.h"
 #include "app/settlement.h"
 #include "app/demo_correction.h"
+#include "app/demo_payment.h"
 #include "bureau/bureau_control.h"
 #include "host/schema.h"
 #include "kq/base/format.h"
@@ -179,6 +180,14 @@ int RunDemo(const GlobalOptions& global, const std::string& out) {
   const bool corrected = FeedbackAndAmend(session, correction, text);
   summary["correction"] = correction;
   if (!corrected) {
+    if (!options.json) std::cout << text.str();
+    return session.status() != kExitOk ? session.status() : kExitFailure;
+  }
+  text << "  payment:\n";
+  nlohmann::json payment;
+  const bool paid = PayMonth(session, payment, text);
+  summary["payment"] = payment;
+  if (!paid) {
     if (!options.json) std::cout << text.str();
     return session.status() != kExitOk ? session.status() : kExitFailure;
   }

@@ -1,13 +1,12 @@
 #include "app/module_session.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/output.h"
 #include "app/progress_bar.h"
 #include "host/host.h"
 #include "host/schema.h"
+#include "host/text_encoding.h"
 #include "kq/base/file_system.h"
 #include "kq/base/month.h"
 #include "platform/codepage.h"
@@ -158,16 +157,13 @@ std::string ModuleSession::TakeReport(IErrorInfo* error) {
 }
 
 std::string ModuleSession::TakeReportFile(const std::string& file) {
-  std::string text;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return "";
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    text = SafeText(platform::GbkToUtf8(bytes.str()));
-  }
-  std::error_code ec;
-  std::filesystem::remove(file, ec);
+  std::string bytes;
+  if (!Files().ReadFile(file, &bytes).ok()) return "";
+  // A report in UTF-8 keeps every name; one in the ANSI code page (GBK) is
+  // converted.
+  std::string text = SafeText(host::ValidUtf8Length(bytes) == bytes.size() ? bytes : platform::GbkToUtf8(bytes));
+  if (!Files().Remove(file).ok())
+    host_->services().debugger->ErrorA("kqhost " + command_ + ": cannot remove the report " + file, "", 0);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }

@@ -85,11 +85,10 @@ class ModuleSession {
   int Failed(const std::string& sentence, int code, const std::string& message, const std::string& cause = "");
 
   // The text of the result report that error names (code 2, a ".~tmp" file
-  // in the ANSI code page), read as UTF-8; the file is removed, as the host
-  // removes a report once it was shown. Empty when error names none.
+  // in UTF-8 or the ANSI code page), as UTF-8; the file is removed, as the
+  // host removes a report once it was shown. Empty when error names none.
   std::string TakeReport(IErrorInfo* error);
-  // The same for the report file itself (one summary's row report named in
-  // a batch report); empty when there is none.
+  // The same for a report file by its name; empty when there is none.
   std::string TakeReportFile(const std::string& file);
   // The module's report files (".~tmp") in the working folder now; and the
   // removal of those made since then (the reports of a batch's parts, which

@@ -21,8 +21,7 @@ ProgressBar::ProgressBar(std::FILE* out) : out_(out), active_(out && ::isatty(::
 
 void ProgressBar::BeginProgress(const std::string& text, int32_t maximum, const std::string& caption) {
   maximum_ = maximum > 0 ? maximum : 100;
-  stepMax_ = maximum_;
-  position_ = 0;
+  batches_.assign(1, Batch{maximum_, 0});
   caption_ = caption;
   text_ = text;
   ranges_.assign(1, {0.0, 1.0});
@@ -35,15 +34,13 @@ void ProgressBar::PushRange(int32_t low, int32_t high) {
   double lo = std::clamp(static_cast<double>(low) / maximum_, 0.0, 1.0);
   double hi = std::clamp(static_cast<double>(high) / maximum_, lo, 1.0);
   ranges_.push_back({r.low + span * lo, r.low + span * hi});
-  position_ = 0;
-  stepMax_ = 0;
+  Top() = Batch{};
   Redraw();
 }
 
 void ProgressBar::PopRange() {
   if (ranges_.size() > 1) ranges_.pop_back();
-  position_ = 0;
-  stepMax_ = 0;
+  Top() = Batch{};
   Redraw();
 }
 
@@ -51,15 +48,22 @@ void ProgressBar::PrepareSteps() { steps_ = 0; }
 
 void ProgressBar::SetStep(int32_t) { Redraw(); }
 
-void ProgressBar::SetMax(int32_t count) { stepMax_ = count; }
+void ProgressBar::SetMax(int32_t count) {
+  // A count while a loop is under way (a step taken) starts a loop inside
+  // that step; before any step it is the loop's own count.
+  if (Top().max > 0 && Top().position > 0)
+    batches_.push_back({count, 0});
+  else
+    Top().max = count;
+}
 
 void ProgressBar::StartSteps() {
-  position_ = 0;
+  Top().position = 0;
   Redraw();
 }
 
 void ProgressBar::SetPosition(int32_t position) {
-  position_ = position;
+  Top().position = position;
   Redraw();
 }
 
@@ -74,14 +78,18 @@ void ProgressBar::EndProgress() {
     std::fflush(out_);
   }
   drawn_.clear();
+  if (batches_.size() > 1) {  // an inner loop ended: the outer one goes on
+    batches_.pop_back();
+    return;
+  }
   ranges_.assign(1, {0.0, 1.0});
-  position_ = 0;
-  stepMax_ = 0;
+  Top() = Batch{};
 }
 
 double ProgressBar::Fraction() const {
   const Range& r = ranges_.back();
-  double inRange = stepMax_ > 0 ? std::clamp(static_cast<double>(position_) / stepMax_, 0.0, 1.0) : 0.0;
+  const Batch& b = Top();
+  double inRange = b.max > 0 ? std::clamp(static_cast<double>(b.position) / b.max, 0.0, 1.0) : 0.0;
   return r.low + (r.high - r.low) * inRange;
 }
 

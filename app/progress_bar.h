@@ -1,6 +1,7 @@
 // IProgressView on a terminal: one line with a bar, the percentage and the
 // current text, redrawn at most about ten times a second. Quiet when the
-// output is not a terminal.
+// output is not a terminal. Loops nest: the bar follows the outer loop's
+// count again once an inner loop ended.
 #pragma once
 
 #include <chrono>
@@ -40,11 +41,20 @@ class ProgressBar : public RefCounted<IProgressView> {
     double low, high;  // shares of the whole
   };
 
+  // A loop of counted steps (SetMax, SetPosition). A loop that starts
+  // inside another's step (a summary's thirteen rows inside the batch of
+  // summaries) is nested: its EndProgress gives the outer loop back.
+  struct Batch {
+    int32_t max = 0;  // the unit of SetPosition
+    int32_t position = 0;
+  };
+  Batch& Top() { return batches_.back(); }
+  const Batch& Top() const { return batches_.back(); }
+
   std::FILE* out_;
   bool active_;
   int32_t maximum_ = 100;  // of BeginProgress: the unit of PushRange
-  int32_t stepMax_ = 0;    // of SetMax: the unit of SetPosition
-  int32_t position_ = 0;
+  std::vector<Batch> batches_{Batch{}};
   int32_t steps_ = 0;
   std::string caption_;
   std::string text_;

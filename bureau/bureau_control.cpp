@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bureau/control_client.h"
 #include "bureau/taxml_reader.h"
 
 namespace kq::bureau {
@@ -11,22 +12,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr time_t kControlTimeoutSec = 10;
+std::unique_ptr<httplib::Client> ClientFor(const std::string& url) { return ControlClient(url); }
 
-std::unique_ptr<httplib::Client> ClientFor(const std::string& url) {
-  auto client = std::make_unique<httplib::Client>(url);
-  client->set_connection_timeout(kControlTimeoutSec, 0);
-  client->set_read_timeout(kControlTimeoutSec, 0);
-  client->set_write_timeout(kControlTimeoutSec, 0);
-  return client;
-}
-
-// The reason of a failed call, or empty when the bureau answered 200.
-std::string Problem(const httplib::Result& r, const std::string& url) {
-  if (!r) return "the bureau at " + url + " cannot be reached: " + httplib::to_string(r.error());
-  if (r->status != 200) return "the bureau at " + url + " answered " + std::to_string(r->status) + ": " + r->body;
-  return {};
-}
+std::string Problem(const httplib::Result& r, const std::string& url) { return ControlProblem(r, url); }
 
 // The body the bureau answers to GET path; false with the reason else.
 bool GetBody(const std::string& url, const char* path, std::string& body, std::string* error) {

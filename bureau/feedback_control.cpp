@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bureau/control_client.h"
 #include "bureau/feedback_package.h"
 #include "bureau/taxml_reader.h"
 
@@ -12,32 +13,18 @@ namespace {
 
 using nlohmann::json;
 
-constexpr time_t kControlTimeoutSec = 10;
-
-std::unique_ptr<httplib::Client> ClientFor(const std::string& url) {
-  auto client = std::make_unique<httplib::Client>(url);
-  client->set_connection_timeout(kControlTimeoutSec, 0);
-  client->set_read_timeout(kControlTimeoutSec, 0);
-  client->set_write_timeout(kControlTimeoutSec, 0);
-  return client;
-}
-
 bool Answered(const httplib::Result& r, const std::string& url, std::string* error) {
-  std::string problem;
-  if (!r)
-    problem = "the bureau at " + url + " cannot be reached: " + httplib::to_string(r.error());
-  else if (r->status != 200)
-    problem = "the bureau at " + url + " answered " + std::to_string(r->status) + ": " + r->body;
+  const std::string problem = ControlProblem(r, url);
   if (!problem.empty() && error) *error = problem;
   return problem.empty();
 }
 
 bool Put(const std::string& url, const std::string& path, const json& body, std::string* error) {
-  return Answered(ClientFor(url)->Put(path.c_str(), body.dump(), "application/json"), url, error);
+  return Answered(ControlClient(url)->Put(path.c_str(), body.dump(), "application/json"), url, error);
 }
 
 bool Post(const std::string& url, const std::string& path, const json& body, std::string* error) {
-  return Answered(ClientFor(url)->Post(path.c_str(), body.dump(), "application/json"), url, error);
+  return Answered(ControlClient(url)->Post(path.c_str(), body.dump(), "application/json"), url, error);
 }
 
 // Runs work on the request's JSON body: 400 with the reason when the body
@@ -151,7 +138,7 @@ bool SetBrokenAnswer(const std::string& url, const std::string& businessCode, co
 }
 
 bool FetchFeedbackViews(const std::string& url, std::string& jsonText, std::string* error) {
-  auto r = ClientFor(url)->Get(kFeedbackPath);
+  auto r = ControlClient(url)->Get(kFeedbackPath);
   if (!Answered(r, url, error)) return false;
   jsonText = r->body;
   return true;

@@ -28,9 +28,10 @@ std::string E(const char* name, const std::string& value) {
   return std::string("<") + name + ">" + Escape(value) + "</" + name + ">";
 }
 
-std::string Document(const std::string& inner) {
-  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<taxML xmlns=\"") + kFeedbackNamespace + "\">" +
-         inner + "</taxML>\n";
+// A member of that kind (its xsi:type in the bureau's member schema).
+std::string Document(const char* type, const std::string& inner) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<taxML xsi:type=\"") + type + "\" xmlns=\"" +
+         kFeedbackNamespace + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" + inner + "</taxML>\n";
 }
 
 struct SourceCloser {
@@ -41,19 +42,19 @@ struct SourceCloser {
 
 std::vector<std::pair<std::string, std::string>> PackageMembers(const PackageContent& p) {
   std::vector<std::pair<std::string, std::string>> members;
-  members.emplace_back("sbfk.xml", Document("<sbfkbody><sbfk>" + E("jywysbh", p.WYSBH) +
+  members.emplace_back("sbfk.xml", Document("sbfkResponse", "<sbfkbody><sbfk>" + E("jywysbh", p.WYSBH) +
                                             E("sfcg", std::to_string(p.result)) + E("fkxx", p.message) +
                                             "</sbfk></sbfkbody>"));
   if (p.deduction)
-    members.emplace_back("kkfk.xml", Document("<kkfkbody><kkfk>" + E("jywysbh", p.WYSBH) +
+    members.emplace_back("kkfk.xml", Document("kkfkResponse", "<kkfkbody><kkfk>" + E("jywysbh", p.WYSBH) +
                                               E("sfcg", std::to_string(p.deduction->result)) +
                                               E("fkxx", p.deduction->message) +
                                               E("ykkhj", AmountText(p.deduction->due)) +
                                               E("ykje", AmountText(p.deduction->paid)) + "</kkfk></kkfkbody>"));
-  if (p.summary) members.emplace_back("fkxx.xml", Document("<fkxxbody>" + E("jywysbh", p.WYSBH) + "</fkxxbody>"));
+  if (p.summary) members.emplace_back("fkxx.xml", Document("fkxxResponse", "<fkxxbody>" + E("jywysbh", p.WYSBH) + "</fkxxbody>"));
   if (p.invalidation) {
     const bool granted = p.invalidation->treatment == kGrant;
-    members.emplace_back("zffk.xml", Document("<zffk>" + E("WYSBH", p.WYSBH) + E("ZFPCH", p.invalidation->ZFPCH) +
+    members.emplace_back("zffk.xml", Document("zffkResponse", "<zffk>" + E("WYSBH", p.WYSBH) + E("ZFPCH", p.invalidation->ZFPCH) +
                                               E("FKXX", p.invalidation->message) + E("SFCG", granted ? "1" : "0") +
                                               "</zffk>"));
   }
@@ -61,7 +62,7 @@ std::vector<std::pair<std::string, std::string>> PackageMembers(const PackageCon
     std::string body;
     for (const Assignment& a : p.assignments)
       body += "<zrrxxmx>" + E("zzlxDm", a.zzlx) + E("zzhm", a.zzhm) + E("nsrsbh", a.nsrsbh) + "</zrrxxmx>";
-    members.emplace_back("zrrxx.xml", Document("<zrrxx><zrrxxtitle>" + E("kjywrsbh", p.sender) +
+    members.emplace_back("zrrxx.xml", Document("zrrxxResponse", "<zrrxx><zrrxxtitle>" + E("kjywrsbh", p.sender) +
                                                "</zrrxxtitle><zrrxxbody>" + body + "</zrrxxbody></zrrxx>"));
   }
   return members;
@@ -132,7 +133,7 @@ void Break(const std::string& kind, std::vector<Attachment>& packages) {
   if (kind == "not-zip") first.bytes = "this is no zip archive";
   if (kind == "not-xml") first.bytes = ZipOf({{"sbfk.xml", "<taxML><sbfkbody><sbfk>broken"}});
   if (kind == "escaping-path")
-    first.bytes = ZipOf({{"../escaped.xml", Document("<fkxxbody><jywysbh>x</jywysbh></fkxxbody>")}});
+    first.bytes = ZipOf({{"../escaped.xml", Document("fkxxResponse", "<fkxxbody><jywysbh>x</jywysbh></fkxxbody>")}});
   // An archive without members: the end record of its directory alone.
   if (kind == "empty") first.bytes = std::string("PK\x05\x06", 4) + std::string(18, '\0');
 }

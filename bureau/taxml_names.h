@@ -26,7 +26,7 @@ inline constexpr BusinessFile kBusinessFiles[] = {
 
 inline constexpr const char* kSchemaFiles[] = {
     kEnvelopeSchema, kDeclarationSchema, "TaxMLBDA0610135_v1.1.xsd", "TaxMLBd_WJRYCJXX_v1.0.xsd",
-    "TaxMLBd_WJRYNDQSXX_v1.0.xsd", "TaxML_I_GS_SB_010_Request_V1.0.xsd",
+    "TaxMLBd_WJRYNDQSXX_v1.0.xsd", "TaxML_I_GS_SB_010_Request_V1.0.xsd", "TaxML_feedback_members.xsd",
 };
 
 }  // namespace kq::bureau

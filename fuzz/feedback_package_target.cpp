@@ -58,15 +58,7 @@ std::string Check(const fs::path& root, std::string_view input) {
 
 std::string Run(std::string_view input) {
   static Sandbox sandbox("package");
-  std::string problem;
-  try {
-    problem = Check(sandbox.path(), input);
-  } catch (const std::exception& e) {
-    problem = std::string("raised ") + e.what();
-  }
-  std::error_code ec;
-  fs::remove_all(sandbox.path() / "members", ec);
-  return problem;
+  return RunInSandbox(sandbox, "members", [&](const fs::path& root) { return Check(root, input); });
 }
 
 std::vector<std::string> Seeds() {

@@ -29,4 +29,19 @@ class Sandbox {
   std::filesystem::path path_;
 };
 
+// Runs check(root) and answers its problem, a raised error as one; then
+// removes root's subfolder (what the check wrote).
+template <class Check>
+std::string RunInSandbox(const Sandbox& sandbox, const char* subfolder, Check check) {
+  std::string problem;
+  try {
+    problem = check(sandbox.path());
+  } catch (const std::exception& e) {
+    problem = std::string("raised ") + e.what();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(sandbox.path() / subfolder, ec);
+  return problem;
+}
+
 }  // namespace kq::fuzz

@@ -8,7 +8,7 @@ const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = {
       kCsvReaderTarget,    kCsvImportTarget,    kCalcTarget,         kDateParseTarget,    kUnzipTarget,
       kFeedbackPackageTarget, kFeedbackSbfkTarget, kFeedbackKkfkTarget, kFeedbackZffkTarget, kFeedbackFkxxTarget,
-      kFeedbackZrrxxTarget};
+      kFeedbackZrrxxTarget, kOwedTaxTarget, kDeductionFeedbackTarget};
   return targets;
 }
 

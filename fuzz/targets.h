@@ -1,6 +1,7 @@
 // Fuzz targets of the inputs that come from outside: CSV files, their
 // import, kqhost calc's JSON, date texts, zip archives and the bureau's
-// feedback packages with their members. Each target runs
+// feedback packages with their members, the owed-tax files and the
+// deduction feedback of the payment. Each target runs
 // one input and checks what must hold for any input; libFuzzer drives them
 // (libfuzzer_main.cpp) and the tests run them over seeded mutations.
 #pragma once
@@ -37,6 +38,8 @@ extern const Target kFeedbackKkfkTarget;
 extern const Target kFeedbackZffkTarget;
 extern const Target kFeedbackFkxxTarget;
 extern const Target kFeedbackZrrxxTarget;
+extern const Target kOwedTaxTarget;
+extern const Target kDeductionFeedbackTarget;
 
 // An input in a form fit for a report: printable ASCII as is, other bytes
 // as \xNN.

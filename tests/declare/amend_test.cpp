@@ -3,6 +3,8 @@
 // amendment; both complete or leave nothing, whichever statement fails.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/declare/declare_fixture.h"
 #include "tests/declare/table_dump.h"
 
@@ -30,6 +32,27 @@ class Amend : public DeclareTest {
   int64_t BackupRows(int xzcs) {
     return Count("SELECT COUNT(*) FROM JWRYNDSBHZBBG WHERE XZCS = " + std::to_string(xzcs)) +
            Count("SELECT COUNT(*) FROM JWRYNDSBMXBBG WHERE XZCS = " + std::to_string(xzcs));
+  }
+  // Walks operation over the record read anew before each run: a run that
+  // failed left everything as before, the one that ran through did its work.
+  void WalkLeavesNothing(const std::function<int32_t(IJWRYNDSBDeclareInfo*)>& operation,
+                         const std::function<void()>& done) {
+    const TableContents before = DumpTables(*parts().db);
+    Ref<IJWRYNDSBDeclareInfo> info;
+    WalkEveryStatement(
+        *parts().db, 200, [&] { info = Stored("201403", "1"); }, [&] { return operation(info.get()); },
+        [&](int k, int32_t result, bool fired) {
+          SCOPED_TRACE("statement " + std::to_string(k));
+          EXPECT_FALSE(parts().db->InTransaction());
+          if (fired) {
+            EXPECT_EQ(result, -1);
+            EXPECT_NE(DeclareMessage(), "");
+            EXPECT_EQ(DumpTables(*parts().db), before);
+          } else {
+            EXPECT_EQ(result, 0) << DeclareMessage();
+            done();
+          }
+        });
   }
   bool Declared(const std::string& nsrid) {
     NewManager();
@@ -122,45 +145,15 @@ TEST_F(Amend, AMissingRecordFailsWithoutAMessage) {
 // Whichever statement fails (transaction control included), nothing is
 // left behind and the operation says so; the run after succeeds.
 TEST_F(Amend, StartingCompletesOrLeavesNothing) {
-  const TableContents before = DumpTables(*parts().db);
-  Ref<IJWRYNDSBDeclareInfo> info;
-  WalkEveryStatement(
-      *parts().db, 200, [&] { info = Stored("201403", "1"); },
-      [&] { return declare().StartAmendDeclare(info.get(), nullptr); },
-      [&](int k, int32_t result, bool fired) {
-        SCOPED_TRACE("statement " + std::to_string(k));
-        EXPECT_FALSE(parts().db->InTransaction());
-        if (fired) {
-          EXPECT_EQ(result, -1);
-          EXPECT_NE(DeclareMessage(), "");
-          EXPECT_EQ(DumpTables(*parts().db), before);
-        } else {
-          EXPECT_EQ(result, 0) << DeclareMessage();
-          EXPECT_EQ(Stored("201403", "1")->GetXZCS(), 1);
-        }
-      });
+  WalkLeavesNothing([&](IJWRYNDSBDeclareInfo* info) { return declare().StartAmendDeclare(info, nullptr); },
+                    [&] { EXPECT_EQ(Stored("201403", "1")->GetXZCS(), 1); });
 }
 
 TEST_F(Amend, RevokingCompletesOrLeavesNothing) {
   ASSERT_EQ(declare().StartAmendDeclare(Stored("201403", "1").get(), nullptr), 0) << DeclareMessage();
   Sql("UPDATE JWRYNDSBMXB SET SRE = SRE + 1 WHERE BBLB = '1'");
-  const TableContents before = DumpTables(*parts().db);
-  Ref<IJWRYNDSBDeclareInfo> info;
-  WalkEveryStatement(
-      *parts().db, 200, [&] { info = Stored("201403", "1"); },
-      [&] { return declare().RevokedAmendDeclare(info.get(), nullptr); },
-      [&](int k, int32_t result, bool fired) {
-        SCOPED_TRACE("statement " + std::to_string(k));
-        EXPECT_FALSE(parts().db->InTransaction());
-        if (fired) {
-          EXPECT_EQ(result, -1);
-          EXPECT_NE(DeclareMessage(), "");
-          EXPECT_EQ(DumpTables(*parts().db), before);
-        } else {
-          EXPECT_EQ(result, 0) << DeclareMessage();
-          EXPECT_EQ(Stored("201403", "1")->GetSBLX(), 0);
-        }
-      });
+  WalkLeavesNothing([&](IJWRYNDSBDeclareInfo* info) { return declare().RevokedAmendDeclare(info, nullptr); },
+                    [&] { EXPECT_EQ(Stored("201403", "1")->GetSBLX(), 0); });
 }
 
 }  // namespace

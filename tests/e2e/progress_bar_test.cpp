@@ -68,6 +68,35 @@ TEST(ProgressBar, RedrawsAtMostAboutTenTimesASecond) {
   bar->EndProgress();
 }
 
+// A save of summaries counts them while each summary's rows count in a loop
+// of their own: once the rows are done the bar follows the summaries again,
+// in both ways a loop is started.
+TEST(ProgressBar, FollowsTheOuterLoopAgainAfterAnInnerOne) {
+  for (const bool begun : {false, true}) {
+    Ref<ProgressBar> bar = MakeRef<ProgressBar>(nullptr);
+    if (begun) {
+      bar->BeginProgress("", 10, "");
+    } else {
+      bar->PrepareSteps();
+      bar->SetMax(10);
+      bar->StartSteps();
+    }
+    for (int32_t i = 1; i <= 10; ++i) {
+      bar->SetPosition(i);
+      EXPECT_DOUBLE_EQ(bar->Fraction(), i / 10.0) << i;
+      bar->PrepareSteps();  // the summary's thirteen rows
+      bar->SetMax(13);
+      bar->StartSteps();
+      bar->SetPosition(13);
+      EXPECT_DOUBLE_EQ(bar->Fraction(), 1.0);
+      bar->EndProgress();
+      EXPECT_DOUBLE_EQ(bar->Fraction(), i / 10.0) << i;
+    }
+    bar->EndProgress();
+    EXPECT_DOUBLE_EQ(bar->Fraction(), 0.0);
+  }
+}
+
 TEST(ProgressBar, StaysQuietWhenTheOutputIsNoTerminal) {
   std::FILE* file = std::tmpfile();
   ASSERT_TRUE(file);

@@ -14,8 +14,6 @@ class FileFaults : public TaxManagerTest {
     TaxManagerTest::SetUp();
     ImportStandardCast();
   }
-  int64_t Summaries() { return Count("SELECT COUNT(*) FROM JWRYNDSBHZB"); }
-  int64_t DetailRows() { return Count("SELECT COUNT(*) FROM JWRYNDSBMXB"); }
 };
 
 TEST_F(FileFaults, GenerationStoresExactlyWhatItSaysAtEveryFileFault) {

@@ -30,8 +30,6 @@ class Saving : public TaxManagerTest {
   int32_t Save(IJWRYNDSBTaxSummaryItems* batch, const char* type) {
     return manager().SaveSummaryItems(batch, type, nullptr);
   }
-  int64_t Summaries() { return Count("SELECT COUNT(*) FROM JWRYNDSBHZB"); }
-  int64_t DetailRows() { return Count("SELECT COUNT(*) FROM JWRYNDSBMXB"); }
   // Every stored summary has its thirteen rows and every row its summary.
   void ExpectWhole() {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB A WHERE (SELECT COUNT(*) FROM JWRYNDSBMXB B "

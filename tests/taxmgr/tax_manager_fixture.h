@@ -37,6 +37,9 @@ class TaxManagerTest : public ::testing::Test {
   // does not qualify), Émile (N004, no returns).
   void ImportStandardCast();
 
+  // The stored summaries and detail rows.
+  int64_t Summaries() { return Count("SELECT COUNT(*) FROM JWRYNDSBHZB"); }
+  int64_t DetailRows() { return Count("SELECT COUNT(*) FROM JWRYNDSBMXB"); }
   // One integer of a statement; all the rows of another.
   int64_t Count(const std::string& sql);
   host::DBResult Rows(const std::string& sql);

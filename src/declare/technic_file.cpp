@@ -3,11 +3,10 @@
 // zip in Base64 inside an inner TaxML document; an invalidation: the files'
 // text itself).
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
-#include "kq/base/base64.h"
 #include "kq/base/file_system.h"
+#include "src/declare/base64_file.h"
 #include "src/declare/clock.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"
@@ -65,22 +64,6 @@ DeclarationBody DeclarationBodyOf(IJWRYNDSBDeclareInfo* info) {
   return body;
 }
 
-// Appends the Base64 text of a file, read in pieces of a whole number of
-// three-byte groups (so the pieces' texts join to the whole's).
-void AppendBase64Of(const std::string& path, WritableFile& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("无法读取文件[" + path + "]。");
-  std::string piece(3 * 64 * 1024, '\0');
-  while (in) {
-    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-    const auto got = static_cast<size_t>(in.gcount());
-    if (got == 0) break;
-    Status written = out.Append(Base64Encode(std::string_view(piece.data(), got)));
-    if (!written.ok()) throw Error(written.text());
-  }
-  if (in.bad()) throw Error("无法读取文件[" + path + "]。");
-}
-
 void Append(WritableFile& out, const std::string& text) {
   Status written = out.Append(text);
   if (!written.ok()) throw Error(written.text());
@@ -115,7 +98,8 @@ bool TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDec
     if (kind == TechnicKind::Declaration) {
       const DeclarationBody body = DeclarationBodyOf(info);
       Append(*out, AnsiText(start + body.before));
-      AppendBase64Of(archive, *out);
+      Status encoded = AppendBase64OfFile(archive, *out);
+      if (!encoded.ok()) throw Error(encoded.text());
       Append(*out, AnsiText(body.after + "</service>"));
     } else {
       std::string contents;

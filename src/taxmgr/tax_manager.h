@@ -14,7 +14,8 @@
 //   tax_manager_load.cpp       loading summaries, details, taxpayers without one
 //   summary_order.cpp          the order of a loaded list
 //   tax_manager_declared.cpp   the declared flag from the declaration list
-//   tax_manager_save.cpp       the two save batches and a summary's statements
+//   tax_manager_save.cpp       the two save operations
+//   save_batches.cpp           the two save batches and a summary's statements
 //   summary_batch.cpp          the state of one summary batch
 //   src/records/settlement_store.cpp  the statements of summaries and rows
 //   current_data.cpp           the caches and their upkeep after a save
@@ -104,27 +105,6 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   Ref<IJWRYNDSBTaxDetailItems> CurrentDetails() const { return current_.Details(); }
 
  private:
-  struct DetailBatchOutcome {
-    int32_t count = 0;
-    int32_t failures = 0;
-    std::string report;  // the report file, when one was written
-  };
-
-  // The summary batch: its report file in *report once committed. refusals:
-  // summaries that are not to be stored, each with its report line.
-  Status SaveSummaryBatch(IJWRYNDSBTaxSummaryItems* summaries, const std::string& saveType,
-                          IProgressView* progress, const TaxRefusals& refusals, std::string* report);
-  // One summary of the summary batch inside its own savepoint; a failed
-  // transaction step raises (and fails the batch).
-  void SaveOneSummary(SummaryBatch& batch, IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
-  // A summary's own statements with its rows (insert: through a nested
-  // detail batch; update: row by row).
-  Status InsertSummary(IJWRYNDSBTaxSummaryItem* summary, IProgressView* progress);
-  Status UpdateSummary(IJWRYNDSBTaxSummaryItem* summary);
-  // The detail batch. nested: the rows of a summary being inserted, inside
-  // the summary's savepoint (a report only when rows failed).
-  Status SaveDetailBatch(IJWRYNDSBTaxDetailItems* details, const std::string& saveType, IProgressView* progress,
-                         bool nested, DetailBatchOutcome* outcome);
   // The summaries of an open statement, each assembled (a failure ends the
   // load) and given its declared flag.
   Status LoadSummaryRows(LoaderRows& rows, IJWRYNDSBTaxSummaryItems* summaries,

@@ -7,6 +7,7 @@
 #include "src/frame/services.h"
 #include "src/records/tax_summary_items.h"
 #include "src/taxmgr/generation.h"
+#include "src/taxmgr/save_batches.h"
 #include "src/taxmgr/settlement_records.h"
 #include "src/taxmgr/tax_manager.h"
 
@@ -40,7 +41,7 @@ int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool n
     if (summaries->GetCount() > 0) {
       std::string report;
       KQ_RETURN_IF_ERROR(
-          SaveSummaryBatch(summaries.get(), kSaveInsert, view.get(), generation.Refusals(), &report));
+          SaveBatches(current_).Summaries(summaries.get(), kSaveInsert, view.get(), generation.Refusals(), &report));
       lastError_->SetError(kErrReportFile, report);
       current_.ReplaceSummaries(generation.Kept(summaries));
     }

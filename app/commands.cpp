@@ -10,7 +10,7 @@ namespace kq::app {
 
 const std::vector<AddCommand>& Commands() {
   static const std::vector<AddCommand> commands = {&AddInitCommand, &AddImportCommand, &AddCalcCommand,
-                                                   &AddSettleCommand, &AddDeclareCommand, &AddPayCommand, &AddBureauCommand,
+                                                   &AddSettleCommand, &AddDeclareCommand, &AddPayCommand, &AddAgentCommand, &AddBureauCommand,
                                                    &AddStatusCommand, &AddDemoCommand};
   return commands;
 }

@@ -34,6 +34,7 @@ CommandSetup AddCalcCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddSettleCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddPayCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddAgentCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddStatusCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddDemoCommand(CLI::App& root, const GlobalOptions& global);

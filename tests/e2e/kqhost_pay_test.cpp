@@ -75,5 +75,17 @@ TEST_F(KqhostPay, ARefusedDeductionExitsWithOneAndCanBePaidAgain) {
   EXPECT_EQ(Run("bureau answer 6012 --reply no-files").status, 2) << "a reply form is for 6043 and 6044";
 }
 
+TEST_F(KqhostPay, ThePayerValuesAreTheAgentsAndASetOneIsPaidUnder) {
+  nlohmann::json shown = Json("agent show");
+  EXPECT_EQ(shown["DJXH"], "10111010800000001");
+  EXPECT_EQ(shown["SFXYH"], "3201000000001");
+  nlohmann::json set = Json("agent set SFXYH=3201000000777 ZGSWJGDM=11101089999");
+  EXPECT_EQ(set["SFXYH"], "3201000000777");
+  EXPECT_EQ(set["ZGSWJGDM"], "11101089999");
+  EXPECT_EQ(Run("agent set NOPE=1").status, 2);
+  ASSERT_EQ(Run("pay send").status, 0);
+  EXPECT_EQ(Json("pay list")[0]["SFXYH"], "3201000000777");
+}
+
 }  // namespace
 }  // namespace kq::test

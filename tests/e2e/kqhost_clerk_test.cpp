@@ -84,6 +84,17 @@ TEST_F(KqhostClerk, DeleteAsksOnATerminal) {
   EXPECT_EQ(script.err, "");
 }
 
+// The module lists the current month always: the count says which months
+// hold settlements.
+TEST_F(KqhostClerk, MonthsSayWhichHoldSettlements) {
+  EXPECT_EQ(Json("--month 201405 settle months"), nlohmann::json::parse(R"([
+    {"current": true, "month": "201405", "settlements": 0},
+    {"current": false, "month": "201403", "settlements": 8}])"));
+  const KqhostRun text = Run("--month 201405 settle months");
+  EXPECT_NE(text.out.find("1 month with settlements; the current month 201405 has none yet.\n"), std::string::npos)
+      << text.out;
+}
+
 TEST_F(KqhostClerk, ListsAsCsvOrTsv) {
   Sql("UPDATE NSRJCXXZB SET XM = 'Doe, \"JD\" Jane' WHERE NSRID = 'N1001'");
   const std::string wyid = WyidOf("N1001");

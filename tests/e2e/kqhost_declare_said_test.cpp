@@ -31,6 +31,16 @@ TEST_F(KqhostDeclareSaid, GenerateAgainSaysWhatChanged) {
   EXPECT_NE(edited.out.find("(离境清算): unchanged\n"), std::string::npos) << edited.out;
 }
 
+// Declarations of a month without settlements hold none: nothing to send,
+// said with that cause.
+TEST_F(KqhostDeclareSaid, NothingToSendNamesDeclarationsWithoutSettlements) {
+  ASSERT_EQ(Run("--month 201405 declare generate").status, 0);
+  const KqhostRun r = Run("--month 201405 declare send --month 201405");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Nothing to send: the declarations of month 201405 hold no settlements (kqhost settle generate "
+                   "makes them).\n");
+}
+
 TEST_F(KqhostDeclareSaid, ACodeWithoutAMessageSaysWhatItMeans) {
   ASSERT_EQ(Run("declare generate").status, 0);
   ASSERT_EQ(Run("bureau answer 6012 --result 9002").status, 0);

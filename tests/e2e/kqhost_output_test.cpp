@@ -75,6 +75,10 @@ TEST_F(KqhostOutput, EveryCommandPrintsOneDocumentAndExitsByTheRule) {
       {"declare send --month 201402", 0},  // nothing to send
       {"bureau declarations", 0},
       {"status", 0},
+      {"declare feedback --month 201403", 0},  // nothing awaits feedback
+      {"pay owed", 0},
+      {"pay list", 0},
+      {"bureau answers", 0},
       // failed or refused
       {"settle show NOSUCH", 1},
       {"settle check NOSUCH", 1},
@@ -82,6 +86,10 @@ TEST_F(KqhostOutput, EveryCommandPrintsOneDocumentAndExitsByTheRule) {
       {"settle set NOSUCH 201306 YZJSE=1", 1},
       {"settle generate --nsrid NOBODY", 1},
       {"declare send NO-SUCH-SERIAL", 1},
+      {"declare feedback NO-SUCH-SERIAL", 1},
+      {"declare amend NO-SUCH-SERIAL", 1},
+      {"declare revoke NO-SUCH-SERIAL", 1},
+      {"declare invalidate NO-SUCH-SERIAL", 1},
       {"import taxpayers " + Quoted(bad), 1},
       // bad usage
       {"", 2},
@@ -97,6 +105,10 @@ TEST_F(KqhostOutput, EveryCommandPrintsOneDocumentAndExitsByTheRule) {
       {"import wages " + Quoted(dir_ / "nosuch.csv"), 2},
       {"declare send", 2},
       {"settle set " + wyid + " 201306 SRE=1", 2},
+      {"settle list --format xml", 2},
+      {"--json settle list --format csv", 2},
+      {"bureau answer 6012 --result 1 --no-answer", 2},
+      {"pay frob", 2},
   };
   for (const auto& c : cases) Check(c.args, c.status);
 }

@@ -79,6 +79,7 @@ TEST_F(KqhostOutput, EveryCommandPrintsOneDocumentAndExitsByTheRule) {
       {"pay owed", 0},
       {"pay list", 0},
       {"bureau answers", 0},
+      {"agent show", 0},
       // failed or refused
       {"settle show NOSUCH", 1},
       {"settle check NOSUCH", 1},
@@ -109,6 +110,7 @@ TEST_F(KqhostOutput, EveryCommandPrintsOneDocumentAndExitsByTheRule) {
       {"--json settle list --format csv", 2},
       {"bureau answer 6012 --result 1 --no-answer", 2},
       {"pay frob", 2},
+      {"agent", 2},
   };
   for (const auto& c : cases) Check(c.args, c.status);
 }

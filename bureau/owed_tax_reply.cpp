@@ -31,7 +31,7 @@ std::string Escaped(const std::string& text) {
 
 // The 15th of the month after the declaration's ("201403" -> "2014-04-15").
 std::string Deadline(const std::string& sdyf) {
-  if (sdyf.size() != 6) return "";
+  if (sdyf.size() != 6 || sdyf.find_first_not_of("0123456789") != std::string::npos) return "";
   int year = std::stoi(sdyf.substr(0, 4)), month = std::stoi(sdyf.substr(4, 2)) + 1;
   if (month > 12) month = 1, ++year;
   char text[32];

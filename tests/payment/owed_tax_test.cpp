@@ -156,5 +156,24 @@ TEST_F(OwedTax, RepliesWithoutAUsableFileFail) {
   EXPECT_EQ(pay::DoSaveMX(nullptr, bad + ".missing", nullptr, items.get()).code(), 2006004);
 }
 
+TEST_F(OwedTax, AFailingStatementWritesNothingAndFailsTheDownload) {
+  DeclareAccepted({"1"});
+  const TableContents before = Tables();
+  WalkEveryStatement(
+      *parts().db, 50, [&] { declare().ClearDeclareInfos(); },
+      [&] {
+        Ref<ITaxPayG3PCItems> items;
+        return pay().DownLoadMX(items, Months("201403", "201403").get(), nullptr);
+      },
+      [&](int k, int32_t result, bool fired) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(result, fired ? -1 : 0) << PayMessage();
+        if (fired) {
+          EXPECT_EQ(PayCode(), kErrCaught) << PayMessage();
+        }
+        EXPECT_EQ(Tables(), before);
+      });
+}
+
 }  // namespace
 }  // namespace kq::test

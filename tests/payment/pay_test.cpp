@@ -9,6 +9,7 @@
 #include "kq/base/format.h"
 #include "src/payment/pay_register.h"
 #include "src/payment/pay_request.h"
+#include "src/payment/pay_store.h"
 #include "src/payment/pay_values.h"
 #include "tests/payment/pay_fixture.h"
 
@@ -267,6 +268,36 @@ TEST_F(Pay, EveryFailingStatementLeavesThePaymentAsBeforeOrAsSent) {
         EXPECT_EQ(Tables(), before);
       });
   EXPECT_TRUE(sawSent);
+}
+
+TEST_F(Pay, TheRegisterQuotesItsBoundsAndTheDeclarationStateTakesTheLastEmptyCode) {
+  Ref<ITaxPayG3Condition> condition = Months("2014'03", "2014'03");
+  pay::SetDate(condition.get(), "JKRQ_Q", 41000);
+  std::string where;
+  ASSERT_TRUE(pay::GetSQLCondition(condition.get(), where).ok());
+  EXPECT_EQ(where, " AND A.SDYF>='2014''03'  AND A.SDYF<='2014''03'  AND A.JKRQ>='2012-04-01' ");
+  Ref<ITaxPayG3PCItems> listed;
+  EXPECT_EQ(pay().LoadObjects(condition.get(), listed, nullptr), 0) << PayMessage();
+  EXPECT_EQ(listed->GetCount(), 0);
+
+  // "000" then a batch without feedback: the lines gathered are emptied; a
+  // batch of no declaration in the list gets an empty report name.
+  Ref<ITaxPayG3PCItems> items = pay().CreatePCItems();
+  for (const char* code : {"000", ""}) {
+    Ref<ITaxPayG3PCItem> batch = items->NewItem();
+    pay::SetText(batch.get(), "WYSBH", std::string("SB_NONE_") + code);
+    pay::SetText(batch.get(), "SDYF", "201403");
+    pay::SetText(batch.get(), "KKFHDM", code);
+    items->Add(batch.get());
+  }
+  std::string lines;
+  ASSERT_TRUE(pay::UpdateSBZB(items.get(), 1, lines).ok());
+  EXPECT_EQ(lines, "");
+  EXPECT_EQ(Integer(items->Item(0).get(), "KKFKBZ"), 1);
+  EXPECT_EQ(Integer(items->Item(1).get(), "KKFKBZ"), 0);
+  items->Delete(1);
+  ASSERT_TRUE(pay::UpdateSBZB(items.get(), 1, lines).ok());
+  EXPECT_EQ(lines, "[201403][]缴款成功，扣款金额[0.00]！\r\n");
 }
 
 }  // namespace

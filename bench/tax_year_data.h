@@ -75,6 +75,30 @@ inline void WriteTaxYear(int n) {
   MustExec(db, "COMMIT");
 }
 
+// N taxpayers with their annual settlements of 2013 stored (13 rows each),
+// written straight into the tables in one transaction.
+inline void WriteSettledMonth(int n) {
+  WriteTaxYear(n);
+  host::SqliteDB& db = *BenchHost()->services().db;
+  MustExec(db, "BEGIN");
+  for (int i = 0; i < n; ++i) {
+    const std::string nsrid = Format("B%06d", i), wyid = Format("W%08d", i);
+    MustExec(db, "INSERT INTO JWRYNDSBHZB (KJYWRID, WYID, BBLB, SDYF, QSRQ, ZZRQ, NSRID, ZHNS) VALUES (1, ?, '1', "
+            "'201403', '2013-01-01', '2013-12-31', ?, 3)",
+            {wyid, nsrid});
+    const double income = 20000 + (i % 50) * 1000;
+    for (int m = 1; m <= 13; ++m) {
+      const bool bonus = m == 13;
+      const double sre = bonus ? 60000 : income, taxable = bonus ? 60000 : income - 4800;
+      MustExec(db, "INSERT INTO JWRYNDSBMXB (KJYWRID, HZID, MXSDYF, SDXM, BBLB, SRE, SRE_CJ, JNJZTS, FYKCBZ, YNSSDE, SL, "
+              "SSKCS, YNSE, YBTSE, JSGS, SDYF) VALUES (1, ?, ?, ?, '1', ?, ?, 20, ?, ?, 25, 1005, ?, ?, 0, '201403')",
+              {wyid, bonus ? std::string("201312") : Format("2013%02d", m), bonus ? "0103" : "0101", sre, sre,
+               bonus ? 0.0 : 4800.0, taxable, taxable * 0.25 - 1005, taxable * 0.25 - 1005});
+    }
+  }
+  MustExec(db, "COMMIT");
+}
+
 // N new annual settlements of 2013 with their rows, one per taxpayer of the
 // agent, built from a default load (the batch the save benchmarks save).
 inline Ref<IJWRYNDSBTaxSummaryItems> NewSettlements(TJWRYNDSBTaxManager& manager) {

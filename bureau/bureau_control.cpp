@@ -16,6 +16,18 @@ std::unique_ptr<httplib::Client> ClientFor(const std::string& url) { return Cont
 
 std::string Problem(const httplib::Result& r, const std::string& url) { return ControlProblem(r, url); }
 
+// The body the bureau answers to GET path; false with the reason else.
+bool GetBody(const std::string& url, const char* path, std::string& body, std::string* error) {
+  auto client = ClientFor(url);
+  auto r = client->Get(path);
+  if (std::string problem = Problem(r, url); !problem.empty()) {
+    if (error) *error = problem;
+    return false;
+  }
+  body = std::move(r->body);
+  return true;
+}
+
 // A call answered {key: ANSWER or null}: the answer into *out.
 bool Answered(const httplib::Result& r, const std::string& url, const char* key, std::optional<NextAnswer>* out,
               std::string* error) {
@@ -150,14 +162,10 @@ bool ClearNextAnswer(const std::string& bureauUrl, const std::string& businessCo
 
 bool FetchNextAnswers(const std::string& bureauUrl, std::vector<PendingAnswer>& out, std::string* error) {
   out.clear();
-  auto client = ClientFor(bureauUrl);
-  auto r = client->Get(kPendingAnswersPath);
-  if (std::string problem = Problem(r, bureauUrl); !problem.empty()) {
-    if (error) *error = problem;
-    return false;
-  }
+  std::string body;
+  if (!GetBody(bureauUrl, kPendingAnswersPath, body, error)) return false;
   try {
-    for (const json& j : json::parse(r->body)) {
+    for (const json& j : json::parse(body)) {
       NextAnswer a;
       if (!AnswerFromJson(j.dump(), a, error)) return false;
       out.push_back({j.at("businessCode").get<std::string>(), a});
@@ -170,14 +178,10 @@ bool FetchNextAnswers(const std::string& bureauUrl, std::vector<PendingAnswer>& 
 }
 
 bool FetchServices(const std::string& bureauUrl, std::vector<std::string>& out, std::string* error) {
-  auto client = ClientFor(bureauUrl);
-  auto r = client->Get(kServicesPath);
-  if (std::string problem = Problem(r, bureauUrl); !problem.empty()) {
-    if (error) *error = problem;
-    return false;
-  }
+  std::string body;
+  if (!GetBody(bureauUrl, kServicesPath, body, error)) return false;
   try {
-    out = json::parse(r->body).get<std::vector<std::string>>();
+    out = json::parse(body).get<std::vector<std::string>>();
   } catch (const std::exception& e) {
     if (error) *error = std::string("the bureau's services cannot be read: ") + e.what();
     return false;
@@ -187,14 +191,10 @@ bool FetchServices(const std::string& bureauUrl, std::vector<std::string>& out, 
 
 bool FetchDeclarations(const std::string& bureauUrl, std::vector<HeldDeclaration>& out, std::string* jsonText,
                        std::string* error) {
-  auto client = ClientFor(bureauUrl);
-  auto r = client->Get(kDeclarationsPath);
-  if (std::string problem = Problem(r, bureauUrl); !problem.empty()) {
-    if (error) *error = problem;
-    return false;
-  }
-  if (jsonText) *jsonText = r->body;
-  return DeclarationsFromJson(r->body, out, error);
+  std::string body;
+  if (!GetBody(bureauUrl, kDeclarationsPath, body, error)) return false;
+  if (jsonText) *jsonText = body;
+  return DeclarationsFromJson(body, out, error);
 }
 
 bool IsPaymentForm(const std::string& form) {
@@ -238,15 +238,11 @@ bool SetPaymentAnswer(const std::string& bureauUrl, const std::string& businessC
 }
 
 bool FetchDeductions(const std::string& bureauUrl, std::vector<VoucherDeduction>& out, std::string* error) {
-  auto client = ClientFor(bureauUrl);
-  auto r = client->Get(kDeductionsPath);
-  if (std::string problem = Problem(r, bureauUrl); !problem.empty()) {
-    if (error) *error = problem;
-    return false;
-  }
+  std::string body;
+  if (!GetBody(bureauUrl, kDeductionsPath, body, error)) return false;
   try {
     out.clear();
-    for (const json& d : json::parse(r->body))
+    for (const json& d : json::parse(body))
       out.push_back({d.at("yzpzxh").get<std::string>(), d.at("dzsphm").get<std::string>(),
                      d.at("WYSBH").get<std::string>(), Amount("amount", d.at("amount").get<std::string>())});
   } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "bureau/bureau_db.h"
 
+#include <ctime>
+
 namespace kq::bureau {
 
 BureauDb::BureauDb(const std::string& path, const std::string& schemaSql) {
@@ -71,6 +73,15 @@ std::string Statement::Text(int column) {
 }
 
 int64_t Statement::Int(int column) { return sqlite3_column_int64(stmt_, column); }
+
+std::string UtcNowText() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
 
 Transaction::Transaction(BureauDb& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
 

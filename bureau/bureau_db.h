@@ -58,6 +58,9 @@ class BureauDb {
   sqlite3* db_ = nullptr;
 };
 
+// Now as the bureau's tables keep a time: "yyyy-mm-dd hh:mm:ss", UTC.
+std::string UtcNowText();
+
 // A transaction that rolls back unless committed.
 class Transaction {
  public:

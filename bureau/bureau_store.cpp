@@ -1,21 +1,6 @@
 #include "bureau/bureau_store.h"
 
-#include <ctime>
-
 namespace kq::bureau {
-namespace {
-
-std::string NowText() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
-}
-
-}  // namespace
-
 BureauStore::BureauStore(const std::string& path, const std::string& schemaSql)
     : db_(path, schemaSql), receiptDb_(path, schemaSql) {}
 
@@ -104,7 +89,7 @@ std::unique_ptr<DeclarationWriter> BureauStore::BeginDeclaration(const std::stri
             "received_at) VALUES (?, ?, '', '', '', -1, 0, 0, 0, 0, ?)")
       .Bind(1, serial)
       .Bind(2, sender)
-      .Bind(3, NowText())
+      .Bind(3, UtcNowText())
       .Run();
   state->id = receiptDb_.LastInsertId();
   return std::unique_ptr<DeclarationWriter>(new DeclarationWriter(std::move(state)));

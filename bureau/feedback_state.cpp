@@ -1,19 +1,10 @@
 #include "bureau/feedback_state.h"
 
-#include <ctime>
 #include <random>
 
 namespace kq::bureau {
 namespace {
 
-std::string NowText() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
-}
 
 constexpr const char* kAccepted = "申报成功";
 constexpr const char* kNothingToPay = "申报成功，无需缴款";
@@ -59,7 +50,7 @@ void FeedbackState::AddDeduction(const Deduction& d) {
   std::lock_guard lock(mutex_);
   Statement(db_, "INSERT INTO deductions (WYSBH, result, due, paid, message, made_at) VALUES (?, ?, ?, ?, ?, ?)")
       .Bind(1, d.WYSBH).Bind(2, int64_t{d.result}).Bind(3, d.due).Bind(4, d.paid).Bind(5, d.message)
-      .Bind(6, NowText()).Run();
+      .Bind(6, UtcNowText()).Run();
 }
 
 void FeedbackState::AddAssignment(const Assignment& a) {
@@ -114,7 +105,7 @@ void FeedbackState::SaveInvalidation(const InvalidationRequest& r) {
             "INSERT OR REPLACE INTO invalidations (WYSBH, ZFPCH, QSRQ, ZZRQ, treatment, message, reported, "
             "received_at) VALUES (?, ?, ?, ?, ?, ?, 0, ?)")
       .Bind(1, r.WYSBH).Bind(2, r.ZFPCH).Bind(3, r.QSRQ).Bind(4, r.ZZRQ).Bind(5, r.treatment).Bind(6, r.message)
-      .Bind(7, NowText()).Run();
+      .Bind(7, UtcNowText()).Run();
 }
 
 std::optional<PackageContent> FeedbackState::NextPackage(const std::string& wysbh, const std::string& batch,
@@ -189,7 +180,7 @@ std::optional<PackageContent> FeedbackState::NextPackage(const std::string& wysb
   }
   p.digest = FreshDigest();
   Statement(db_, "INSERT INTO feedback_packages (digest, WYSBH, result, sent_at) VALUES (?, ?, ?, ?)")
-      .Bind(1, p.digest).Bind(2, wysbh).Bind(3, int64_t{p.result}).Bind(4, NowText()).Run();
+      .Bind(1, p.digest).Bind(2, wysbh).Bind(3, int64_t{p.result}).Bind(4, UtcNowText()).Run();
   tx.Commit();
   return p;
 }

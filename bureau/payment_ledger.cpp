@@ -1,19 +1,10 @@
 #include "bureau/payment_ledger.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace kq::bureau {
 namespace {
 
-std::string UtcNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
-}
 
 // "YZ" or "DZ" and a twelve-digit number after the highest of its table.
 std::string NextNumber(BureauDb& db, const char* sql, const char* prefix) {
@@ -71,7 +62,7 @@ std::vector<OwedVoucher> PaymentLedger::OwedOn(const std::vector<std::string>& s
     if (voucher.yzpzxh.empty()) {
       voucher.yzpzxh = NextNumber(db_, "SELECT COALESCE(MAX(CAST(SUBSTR(yzpzxh, 3) AS INTEGER)), 0) FROM owed_vouchers",
                                   "YZ");
-      issue.Bind(1, id).Bind(2, voucher.yzpzxh).Bind(3, UtcNow()).Run();
+      issue.Bind(1, id).Bind(2, voucher.yzpzxh).Bind(3, UtcNowText()).Run();
     }
     owed.push_back(std::move(voucher));
   }
@@ -115,7 +106,7 @@ VoucherDeduction PaymentLedger::Deduct(const std::string& yzpzxh, const std::str
         .Bind(2, receipt)
         .Bind(3, voucher->Total())
         .Bind(4, sfxyh)
-        .Bind(5, UtcNow())
+        .Bind(5, UtcNowText())
         .Run();
     tx.Commit();
   }

@@ -299,6 +299,27 @@ TEST_F(HostileRequests, ARefusedDeclarationMayBeSentAgainByItsSender) {
   EXPECT_TRUE(Only().accepted);
 }
 
+// An entity of the envelope naming a file is not read: nothing of the file
+// reaches what the bureau holds or answers.
+TEST_F(HostileRequests, AnExternalEntityIsNotRead) {
+  const std::string secret = dir_ / "secret.txt";
+  std::ofstream(secret) << "SECRET-CONTENT";
+  DeclarationFiles d;
+  d.BuildFiles();
+  std::string env = d.Envelope(dir_.path());
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
+  ASSERT_EQ(env.rfind(head, 0), 0u);
+  env.insert(head.size(), "<!DOCTYPE service [<!ENTITY x SYSTEM \"file://" + secret + "\">]>");
+  const std::string sender = "<value>" + d.nsrsbh + "</value>";
+  env.replace(env.find(sender), sender.size(), "<value>&x;</value>");
+  Reply reply = Post(d.Serial(), {{d.Serial() + ".xml", env}}, d.Serial() + ".zip", d.Params());
+  EXPECT_EQ(reply.message.find("SECRET"), std::string::npos) << reply.message;
+  for (const HeldDeclaration& h : Held()) {
+    EXPECT_EQ(h.sender.find("SECRET"), std::string::npos);
+    for (const auto& c : h.checks) EXPECT_EQ(c.message.find("SECRET"), std::string::npos) << c.message;
+  }
+}
+
 // A serial stored before the bureau checked serials does not stop the list.
 TEST_F(HostileRequests, TheListServesTextThatIsNotUtf8) {
   std::vector<bureau::HeldDeclaration> list(1);

@@ -13,6 +13,7 @@ namespace {
 struct DeclareArgs {
   std::string month;
   std::vector<std::string> serials;
+  bool force = false;
   std::string serial;
 };
 
@@ -35,7 +36,10 @@ CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global) {
           ->check(MonthText());
   CLI::Option* serials = send->add_option("WYSBH", args->serials, "the declarations to send, by serial");
   month->excludes(serials);
-  send->footer("Exit 1 when a declaration was not sent; it is back to 未申报 and the ones after it\n"
+  send->add_flag("--force", args->force, "send even when settlement rows of the month fail the filing rules");
+  send->footer("The settlements of the months sent must pass the filing rules (kqhost settle check)\n"
+               "unless --force. A send that died earlier is settled first by asking the bureau.\n"
+               "Exit 1 when a declaration was not sent; it is back to 未申报 and the ones after it\n"
                "were not attempted.");
   CLI::App* feedback =
       declare->add_subcommand("feedback", "fetch and apply the bureau's feedback (business code 6022)");
@@ -64,7 +68,7 @@ CommandSetup AddDeclareCommand(CLI::App& root, const GlobalOptions& global) {
                              : chosen == amend      ? AmendDeclaration(session, args->serial)
                              : chosen == revoke     ? RevokeAmendment(session, args->serial)
                              : chosen == invalidate ? InvalidateDeclaration(session, args->serial)
-                                                    : SendDeclarations(session, args->month, args->serials);
+                                                    : SendDeclarations(session, args->month, args->serials, args->force);
             PrintResult(global, r);
             return r.status;
           }};

@@ -1,8 +1,14 @@
 #include "app/declaration.h"
 
+#include <memory>
+#include <set>
+
 #include "app/declaration_actions.h"
 #include "app/net_result_codes.h"
 #include "app/output.h"
+#include "app/send_journal.h"
+#include "app/send_settling.h"
+#include "app/settlement.h"
 #include "app/text_table.h"
 
 namespace kq::app {
@@ -90,6 +96,77 @@ SettleResult NothingToSend(const std::string& month, const Ref<IJWRYNDSBDeclareI
   return r;
 }
 
+// Why a declaration cannot be sent: its status and what it allows.
+std::string NotDeclarable(IJWRYNDSBDeclareInfo* info) {
+  const std::string status = info->SBStatusName().empty() ? "SBBZ " + std::to_string(info->GetSBBZ())
+                                                           : info->SBStatusName();
+  return "its status is " + status + "; it allows " + ActionsText(info);
+}
+
+// The filing rules over the settlements of every month to be sent; exit 1
+// after naming the failing rows.
+int RefuseFailingRows(ModuleSession& session, IJWRYNDSBDeclareInfos* selected) {
+  std::set<std::string> months;
+  for (int32_t i = 0; i < selected->GetCount(); ++i) months.insert(selected->GetInfo(i)->GetSDYF());
+  std::string rows;
+  size_t count = 0;
+  for (const std::string& m : months) {
+    std::vector<std::string> failing;
+    if (!FailingRows(session, m, failing)) return session.status();
+    for (const std::string& line : failing) rows += (rows.empty() ? "" : "\n") + line;
+    count += failing.size();
+  }
+  if (count == 0) return kExitOk;
+  return session.HostFailure(Counted(static_cast<int32_t>(count), "settlement row") +
+                                 " fail the filing rules; nothing was sent (fix them, or send with --force)",
+                             rows);
+}
+
+// Sends one declaration under its journal entry. done: the bureau took it.
+int SendOne(ModuleSession& session, IJWRYNDSBDeclareManager* manager, SendJournal& journal,
+            IJWRYNDSBDeclareInfo* info, bool& done) {
+  done = false;
+  const std::string serial = info->GetWYSBH();
+  SendJournal::Claim claim;
+  std::unique_ptr<SendJournal::Entry> entry;
+  if (kq::Status taken = journal.Take(serial, &claim, &entry); !taken.ok())
+    return session.HostFailure("could not record the send of " + SafeText(serial), taken.text());
+  if (claim == SendJournal::Claim::Busy)
+    return session.HostFailure("declaration " + SafeText(serial) + " is being sent by another process");
+  if (claim == SendJournal::Claim::Dead) {
+    // A send of it died just now: settle that one, not send again.
+    std::string line;
+    if (!SettleDeadSend(session, manager, serial, *entry, line)) return session.status();
+    return session.HostFailure("declaration " + SafeText(serial) + " was not sent now", line);
+  }
+  Ref<IJWRYNDSBDeclareInfos> one = manager->NewDeclareInfos();
+  one->Add(info);
+  const int32_t result = manager->Declare(one.get(), session.Progress().get());
+  Ref<IJWRYNDSBDeclareInfos> now;
+  if (!LoadLatest(session, manager, info->GetSDYF(), now)) return session.status();
+  Ref<IJWRYNDSBDeclareInfo> stored = now->FindByWYSBH(serial);
+  const bool locked = stored && stored->GetSBBZ() == 2;
+  // A send that failed but stays locked keeps its entry for the next
+  // command to settle with the bureau.
+  if (result == 0 || !locked)
+    if (kq::Status finished = entry->Finish(); !finished.ok())
+      return session.HostFailure("could not close the journal entry of " + SafeText(serial), finished.text());
+  if (result == 0) {
+    done = true;
+    return kExitOk;
+  }
+  if (manager->LastError()->GetErrorMessage().find("已被锁定") != std::string::npos)
+    return session.HostFailure("declaration " + SafeText(serial) + " was sent by another process meanwhile",
+                               manager->LastError()->GetErrorMessage());
+  IErrorInfo* error = manager->LastError().get();
+  const std::string sentence = "the declarations were not all sent";
+  // A code without a message says what it means.
+  if (error->GetErrorMessage().empty())
+    return session.Failed(sentence, error->GetErrorCode(),
+                          NetResultMeaning(session.Host().config().dataDir, error->GetErrorCode()));
+  return session.ModuleFailure(sentence, error);
+}
+
 }  // namespace
 
 SettleResult GenerateDeclarations(ModuleSession& session, const std::string& month) {
@@ -120,19 +197,27 @@ SettleResult GenerateDeclarations(ModuleSession& session, const std::string& mon
 SettleResult ListDeclarations(ModuleSession& session) {
   IJWRYNDSBDeclareManager* manager = session.DeclareManager();
   if (!manager) return Status(session.status());
+  std::vector<std::string> settled;
+  if (!SettleDeadSends(session, manager, settled)) return Status(session.status());
   Ref<IJWRYNDSBDeclareInfos> infos;
   if (!LoadLatest(session, manager, "", infos)) return Status(session.status());
   SettleResult r;
   Describe(r, infos);
   r.listKey.clear();  // the list is the whole result
   r.text += Counted(infos->GetCount(), "declaration") + ".\n";
+  if (!settled.empty()) {
+    // The list stays the whole JSON document; the settled sends are said on text only.
+    for (const std::string& line : settled) r.text += line + "\n";
+  }
   return r;
 }
 
 SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
-                              const std::vector<std::string>& serials) {
+                              const std::vector<std::string>& serials, bool force) {
   IJWRYNDSBDeclareManager* manager = session.DeclareManager();
   if (!manager) return Status(session.status());
+  std::vector<std::string> settled;
+  if (!SettleDeadSends(session, manager, settled)) return Status(session.status());
   Ref<IJWRYNDSBDeclareInfos> latest;
   if (!LoadLatest(session, manager, month, latest)) return Status(session.status());
 
@@ -142,40 +227,48 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
       Ref<IJWRYNDSBDeclareInfo> info = latest->GetInfo(i);
       if (info->CanDeclare() && info->GetNSRC() > 0) selected->Add(info.get());
     }
-    if (selected->GetCount() == 0) return NothingToSend(month, latest);
+    if (selected->GetCount() == 0) {
+      SettleResult r = NothingToSend(month, latest);
+      r.json["settled"] = settled;
+      for (const std::string& line : settled) r.text = line + "\n" + r.text;
+      return r;
+    }
   } else {
     for (const std::string& serial : serials) {
       Ref<IJWRYNDSBDeclareInfo> info = latest->FindByWYSBH(serial);
       if (!info) return Status(session.HostFailure("no current declaration has the serial " + SafeText(serial)));
+      if (!info->CanDeclare())
+        return Status(session.HostFailure("declaration " + SafeText(serial) + " cannot be sent", NotDeclarable(info.get())));
       selected->Add(info.get());
     }
   }
+  if (!force)
+    if (int status = RefuseFailingRows(session, selected.get()); status != kExitOk) return Status(status);
 
-  const int32_t result = manager->Declare(selected.get(), session.Progress().get());
+  // One declaration at a time, each under its journal entry; the first that
+  // is not sent ends the batch, and the count is what the sends answered.
+  SendJournal journal(session.options().work);
   SettleResult r;
+  int32_t sent = 0;
+  Ref<IJWRYNDSBDeclareInfos> shown = manager->NewDeclareInfos();
+  for (int32_t i = 0; i < selected->GetCount() && r.status == kExitOk; ++i) {
+    Ref<IJWRYNDSBDeclareInfo> info = selected->GetInfo(i);
+    const std::string serial = info->GetWYSBH();
+    bool done = false;
+    r.status = SendOne(session, manager, journal, info.get(), done);
+    if (done) ++sent;
+    Ref<IJWRYNDSBDeclareInfos> now;
+    if (!LoadLatest(session, manager, info->GetSDYF(), now)) return Status(session.status());
+    if (Ref<IJWRYNDSBDeclareInfo> stored = now->FindByWYSBH(serial)) shown->Add(stored.get());
+  }
+  Describe(r, shown);
+  r.json["sent"] = sent;
+  r.json["settled"] = settled;
+  for (const std::string& line : settled) r.text += line + "\n";
+  r.text += Counted(sent, "declaration") + " sent to the bureau.\n";
   // The network service's last answer: the code of the bureau (or the link).
   const int netCode = session.Host().services().net->ErrorInfo()->GetErrorCode();
-  if (result != 0) {
-    IErrorInfo* error = manager->LastError().get();
-    // A code without a message says what it means.
-    r.status = error->GetErrorMessage().empty()
-                   ? session.Failed("the declarations were not all sent", error->GetErrorCode(),
-                                    NetResultMeaning(session.Host().config().dataDir, error->GetErrorCode()))
-                   : session.ModuleFailure("the declarations were not all sent", error);
-  }
-  // Each as it is stored now: sent ones are locked, a failed one is back
-  // to "未申报", the ones after it were not attempted.
-  Ref<IJWRYNDSBDeclareInfos> after;
-  if (!LoadLatest(session, manager, month, after)) return Status(session.status());
-  Ref<IJWRYNDSBDeclareInfos> shown = manager->NewDeclareInfos();
-  for (int32_t i = 0; i < selected->GetCount(); ++i)
-    if (Ref<IJWRYNDSBDeclareInfo> now = after->FindByWYSBH(selected->GetInfo(i)->GetWYSBH())) shown->Add(now.get());
-  Describe(r, shown);
-  int32_t sent = 0;
-  for (int32_t i = 0; i < shown->GetCount(); ++i) sent += shown->GetInfo(i)->GetSBBZ() == 2 ? 1 : 0;
-  r.json["sent"] = sent;
-  r.text += Counted(sent, "declaration") + " sent to the bureau.\n";
-  if (result == 0 && netCode != 0) {
+  if (sent > 0 && r.status == kExitOk && netCode != 0) {
     // Sent, under a code of success other than the plain one: shown.
     const std::string meaning = NetResultMeaning(session.Host().config().dataDir, netCode);
     r.json["bureauCode"] = netCode;

@@ -704,6 +704,30 @@ SettleResult Check(ModuleSession& session, const std::string& wyid) {
   return r;
 }
 
+bool FailingRows(ModuleSession& session, const std::string& month, std::vector<std::string>& failing) {
+  failing.clear();
+  IJWRYNDSBTaxManager* manager = session.TaxManager();
+  if (!manager) return false;
+  Ref<IJWRYNDSBQueryCondition> condition;
+  if (month != session.CurrentMonth()) {
+    condition = manager->NewQueryCondition();
+    condition->SetQSRQ(month);
+    condition->SetZZRQ(month);
+  }
+  Ref<IJWRYNDSBTaxSummaryItems> summaries;
+  if (!LoadSummaries(session, condition.get(), summaries)) return false;
+  for (int32_t i = 0; i < summaries->GetCount(); ++i) {
+    Ref<IJWRYNDSBTaxSummaryItem> summary = summaries->GetSummary(i);
+    for (const Ref<IJWRYNDSBTaxDetailItem>& row : Rows(summary.get())) {
+      std::string field, message;
+      if (summary->CheckRow(row.get(), field, message)) continue;
+      failing.push_back(summary->GetWYID() + " " + TaxpayerId(summary.get()) + " " + row->GetMXSDYF() + " " +
+                        row->GetSDXM() + ": " + SafeText(FailedCheckText(field, message)));
+    }
+  }
+  return true;
+}
+
 SettleResult Delete(ModuleSession& session, const std::string& wyid) {
   if (!session.TaxManager()) return Status(session.status());
   CommandTransaction transaction(session);

@@ -61,6 +61,9 @@ SettleResult Show(ModuleSession& session, const std::string& wyid);
 SettleResult Set(ModuleSession& session, const std::string& wyid, const std::string& month,
                  const std::vector<std::string>& assignments, bool check);
 SettleResult Check(ModuleSession& session, const std::string& wyid);
+// The rows of the month's settlements that fail the filing rules, each as
+// "WYID NSRID MXSDYF SDXM: why"; false after printing why they could not be read.
+bool FailingRows(ModuleSession& session, const std::string& month, std::vector<std::string>& failing);
 SettleResult Delete(ModuleSession& session, const std::string& wyid);
 SettleResult Months(ModuleSession& session);
 

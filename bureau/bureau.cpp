@@ -17,6 +17,7 @@
 #include "bureau/bureau_control.h"
 #include "bureau/bureau_store.h"
 #include "bureau/declaration_receipt.h"
+#include "bureau/held_serial.h"
 #include "bureau/feedback_control.h"
 #include "bureau/feedback_service.h"
 #include "bureau/payment_reply.h"
@@ -121,6 +122,9 @@ class Bureau::Impl {
                  [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     server_.Put(std::string(kAnswersPath) + "([0-9A-Za-z]+)",
                 [this](const httplib::Request& req, httplib::Response& res) { PutAnswer(req, res); });
+    server_.Get(std::string(wire::kHeldPath) + "(.+)", [this](const httplib::Request& req, httplib::Response& res) {
+      Guarded(res, [&] { res.set_content(heldSerials_.Answer(store_, req.matches[1]), "application/json"); });
+    });
     server_.Delete(std::string(kAnswersPath) + "([0-9A-Za-z]+)", [this](const httplib::Request& req, httplib::Response& res) {
       Guarded(res, [&] {
         res.set_content(OptionalAnswerToJson("cleared", store_.TakeNextAnswer(req.matches[1])), "application/json");
@@ -246,6 +250,7 @@ class Bureau::Impl {
   Answer ReceiveDeclaration6012(const httplib::Request& req) {
     RequestHead head{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kParams)};
     if (std::string why = SerialFormProblem(head.serial); !why.empty()) return {wire::kBadAnswer, why, {}};
+    HeldSerials::Receiving receiving = heldSerials_.Receive(head.serial);
     // The attachments as the request holds them (no copy of a large body).
     std::vector<std::string_view> attachments;
     auto range = req.files.equal_range(wire::kAttachment);
@@ -283,6 +288,7 @@ class Bureau::Impl {
   BoundedServer server_;
   std::thread thread_;
   int port_ = 0;
+  HeldSerials heldSerials_{std::chrono::seconds(30)};
   std::mutex holdMutex_;
   std::condition_variable held_;
   bool stopping_ = false;

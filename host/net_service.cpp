@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "host/app_environment.h"
+#include "host/net_reply_files.h"
 #include "kq/base/base64.h"
 #include "host/net_request.h"
 #include "host/net_wire.h"
-#include "host/whole_file.h"
 #include "kq/base/format.h"
 
 namespace kq::host {
@@ -23,7 +23,7 @@ namespace {
 namespace wire = netwire;
 
 // An answer larger than this is not read (a reply holds a few packages).
-constexpr size_t kMaxAnswerBytes = size_t(512) << 20;
+constexpr size_t kMaxAnswerBytes = size_t(64) << 20;
 constexpr long kMaxConnectMs = 5000;
 
 void InitCurlOnce() {
@@ -44,11 +44,10 @@ size_t CollectAnswer(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// A reply file is named by the bureau: a plain file name, nothing that
-// leads out of the working folder.
-bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
-         name.find('\0') == std::string::npos;
+// Whether the transfer reached a peer (it has the peer's address).
+bool Connected(CURL* c) {
+  char* ip = nullptr;
+  return curl_easy_getinfo(c, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip && *ip;
 }
 
 void AddTextPart(curl_mime* mime, const char* name, const std::string& value) {
@@ -69,6 +68,19 @@ Ref<INetRequest> NetService::NewRequest(const std::string& businessCode) {
   return MakeRef<NetRequest>(businessCode);
 }
 
+bool NetService::HaveBureau() {
+  if (url_.empty() && starter_) {
+    std::string error;
+    if (!starter_(url_, error)) {
+      url_.clear();
+      Outcome(wire::kNotSent, "网络请求无法发送：税局无法启动：" + error);
+      return false;
+    }
+  }
+  if (url_.empty()) Outcome(wire::kNotSent, "网络请求无法发送：没有设置税局的地址。");
+  return !url_.empty();
+}
+
 int32_t NetService::Outcome(int32_t result, const std::string& message) {
   error_->SetError(result, message);
   return result;
@@ -79,14 +91,7 @@ int32_t NetService::Send(INetRequest* request) {
   auto* req = dynamic_cast<NetRequest*>(request);
   if (!req) return Outcome(wire::kNotSent, "网络请求无法发送：请求不是本网络服务创建的。");
   req->replies().Clear();
-  if (url_.empty() && starter_) {
-    std::string error;
-    if (!starter_(url_, error)) {
-      url_.clear();
-      return Outcome(wire::kNotSent, "网络请求无法发送：税局无法启动：" + error);
-    }
-  }
-  if (url_.empty()) return Outcome(wire::kNotSent, "网络请求无法发送：没有设置税局的地址。");
+  if (!HaveBureau()) return wire::kNotSent;
 
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return Outcome(wire::kNotSent, "网络请求无法发送：无法建立连接对象。");
@@ -140,11 +145,18 @@ int32_t NetService::Send(INetRequest* request) {
     case CURLE_OPERATION_TIMEDOUT:
       return Outcome(wire::kNoAnswer, Format("税局在%ld秒内没有应答（%s）。", (timeoutMs_ + 999) / 1000,
                                              detail.c_str()));
-    case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+      // Refused before connecting: the address; after it: the answer.
+      if (Connected(c))
+        return Outcome(wire::kBadAnswer, Format("税局的应答不是HTTP（%s）：%s", url_.c_str(), detail.c_str()));
+      [[fallthrough]];
+    case CURLE_URL_MALFORMAT:
       return Outcome(wire::kNotSent, Format("网络请求无法发送：税局地址[%s]无效。", url_.c_str()));
     case CURLE_READ_ERROR:
       return Outcome(wire::kNotSent, Format("网络请求无法发送：附件无法读取（%s）。", detail.c_str()));
+    case CURLE_WRITE_ERROR:
+      return Outcome(wire::kBadAnswer, Format("税局的应答无法读取：应答超过%zu MiB。", kMaxAnswerBytes >> 20));
     default:
       return Outcome(wire::kBadAnswer, Format("税局的应答无法读取：%s", detail.c_str()));
   }
@@ -161,24 +173,24 @@ int32_t NetService::Send(INetRequest* request) {
   if (result < INT32_MIN || result > INT32_MAX)
     return Outcome(wire::kBadAnswer, "税局的应答无法读取：结果代码超出范围。");
 
-  std::vector<std::string> written;
+  std::vector<ReplyFile> files;
   if (answer.contains(wire::kFiles)) {
-    const nlohmann::json& files = answer[wire::kFiles];
-    if (!files.is_array()) return Outcome(wire::kBadAnswer, "税局的应答无法读取：应答不是约定的格式。");
-    for (const nlohmann::json& file : files) {
+    const nlohmann::json& list = answer[wire::kFiles];
+    if (!list.is_array()) return Outcome(wire::kBadAnswer, "税局的应答无法读取：应答不是约定的格式。");
+    for (const nlohmann::json& file : list) {
       if (!file.is_object() || !file[wire::kName].is_string() || !file[wire::kContent].is_string())
         return Outcome(wire::kBadAnswer, "税局的应答无法读取：应答不是约定的格式。");
-      const std::string name = file[wire::kName].get<std::string>();
-      if (!IsPlainFileName(name))
-        return Outcome(wire::kBadAnswer, Format("税局的应答无法读取：应答文件名[%s]无效。", name.c_str()));
+      ReplyFile reply{file[wire::kName].get<std::string>(), {}};
       std::optional<std::string> bytes = Base64Decode(file[wire::kContent].get<std::string>());
-      if (!bytes) return Outcome(wire::kBadAnswer, Format("税局的应答无法读取：应答文件[%s]不是Base64。", name.c_str()));
-      std::string path = workDir_ + name, why;
-      if (!WriteWholeFile(path, *bytes, &why))
-        return Outcome(wire::kBadAnswer, Format("税局的应答文件无法保存：%s", why.c_str()));
-      written.push_back(path);
+      if (!bytes)
+        return Outcome(wire::kBadAnswer, Format("税局的应答无法读取：应答文件[%s]不是Base64。", reply.name.c_str()));
+      reply.bytes = std::move(*bytes);
+      files.push_back(std::move(reply));
     }
   }
+  std::vector<std::string> written;
+  if (Status kept = KeepReplyFiles(workDir_, req->BusinessCode(), files, &written); !kept.ok())
+    return Outcome(wire::kBadAnswer, "税局的应答文件无法保存：" + kept.text());
   for (std::string& path : written) req->replies().Add(std::move(path));
   return Outcome(static_cast<int32_t>(result), answer[wire::kMessage].get<std::string>());
 }

@@ -21,6 +21,11 @@ class NetService : public RefCounted<INetService> {
   [[nodiscard]] int32_t Send(INetRequest* request) override;
   Ref<INetRequest> NewRequest(const std::string& businessCode) override;
 
+  // Asks the bureau whether it holds a declaration under the serial
+  // (host/net_wire.h, kHeldPath): 0 with *held set, or one of the link's
+  // failure codes with its message in ErrorInfo.
+  [[nodiscard]] int32_t AskHeld(const std::string& serial, bool* held);
+
   const std::string& bureauUrl() const { return url_; }
   void SetBureauUrl(std::string url) { url_ = std::move(url); }
   void SetTimeoutMs(long ms) { timeoutMs_ = ms; }
@@ -30,6 +35,9 @@ class NetService : public RefCounted<INetService> {
   void SetBureauStarter(BureauStarter starter) { starter_ = std::move(starter); }
 
  private:
+  // The bureau's address, starting the bureau when none is set and a
+  // starter is; false with the error information set (-1) otherwise.
+  bool HaveBureau();
   // Sets the error information to the result and its message; answers the result.
   int32_t Outcome(int32_t result, const std::string& message);
 

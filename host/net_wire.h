@@ -20,6 +20,12 @@ inline constexpr const char* kParams = "params";
 // attachment's name, its content the file's bytes, in the request's order.
 inline constexpr const char* kAttachment = "attachment";
 
+// GET kHeldPath + serial (URL-escaped): whether the bureau holds a
+// declaration under that serial, {"held": true|false}. It answers after a
+// declaration being read at that moment is kept or refused.
+inline constexpr const char* kHeldPath = "/net/held/";
+inline constexpr const char* kHeld = "held";
+
 // The answer (status 200, JSON): {"result": N, "message": TEXT,
 // "files": [{"name": FILE NAME, "content": BASE64}, ...]}.
 inline constexpr const char* kResult = "result";

@@ -9,6 +9,7 @@
 
 #include "bureau_fixture.h"
 #include "kq/base/base64.h"
+#include "tests/bureau/fixed_server.h"
 
 namespace kq::test {
 namespace {
@@ -131,31 +132,6 @@ TEST_F(BureauTest, TheBureauIsStartedAtTheFirstSend) {
   EXPECT_EQ(failing.ErrorInfo()->GetErrorMessage(), "网络请求无法发送：税局无法启动：port taken");
 }
 
-// A loopback server answering one fixed reply to every request.
-class FixedServer {
- public:
-  FixedServer(int status, std::string body) {
-    server_.Post(R"(/net/(\w+))", [status, body](const httplib::Request& req, httplib::Response& res) {
-      res.status = status;
-      res.set_content(body, "application/json");
-      (void)req;
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~FixedServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-};
-
 TEST_F(BureauTest, ReplyFilesAreWrittenInTheWorkingFolder) {
   const std::string package = std::string("PK\x03\x04\0feedback", 13);
   FixedServer server(200, R"({"result": 0, "message": "ok", "files": [{"name": "123_SB0604.zip", "content": ")" +
@@ -165,7 +141,10 @@ TEST_F(BureauTest, ReplyFilesAreWrittenInTheWorkingFolder) {
   ASSERT_EQ(net.Send(request.get()), 0);
   Ref<INetReplyFiles> replies = request->ReplyFiles();
   ASSERT_EQ(replies->Count(), 1);
-  EXPECT_EQ(replies->Item(0)->GetPath(), dir_ / "work/123_SB0604.zip");
+  // In a folder of its own under the working folder.
+  const std::string path = replies->Item(0)->GetPath();
+  EXPECT_EQ(path.rfind(dir_ / "work/replies/6022_", 0), 0u) << path;
+  EXPECT_EQ(std::filesystem::path(path).filename(), "123_SB0604.zip");
   EXPECT_EQ(ReadFile(replies->Item(0)->GetPath()), package);
   EXPECT_FALSE(replies->Item(1));
 }

@@ -44,6 +44,40 @@ TEST_F(Feedback, AnAcceptedDeclarationIsReportedAndStored) {
                         "，已扣款金额：0.00，未扣款金额：" + due + "\r\n");
 }
 
+// A package of every member kind while an invalidation is pending: the
+// invalidation's answer stands in the report instead of the first pass's
+// lines, the identification update after it.
+TEST_F(Feedback, APackageOfEveryMemberKindReportsLineForLine) {
+  DeclareAccepted();
+  const std::string wysbh = Current()->GetWYSBH();
+  ASSERT_EQ(declare().InvalidDeclare(Current().get(), nullptr), 0) << DeclareMessage();
+  Deduct(wysbh, 1, "10.00", "10.00", "扣款成功");
+  Assign("208", "P001", "FOREIGN0001");
+  ASSERT_EQ(FetchFeedback(), 0) << DeclareMessage();
+  Ref<IJWRYNDSBDeclareInfo> info = Current();
+  EXPECT_EQ(info->GetZFBZ(), 1);
+  EXPECT_EQ(info->GetKKFKBZ(), 1);
+  EXPECT_EQ(info->GetSJYJSE(), Currency::FromInt(10));
+  EXPECT_EQ(FeedbackReport(), "“获取反馈”操作完成。\r\n" + kStars + "\r\n\r\n【" + info->GetBBMC() + "】\r\n\r\n" + kRule +
+                                  "\r\n作废反馈信息如下：\r\n所得月份：2014年03月\r\n作废反馈信息：作废成功\r\n\r\n\r\n" + kRule +
+                                  "\r\n更新纳税人识别号结果如下：\r\n一共1个人，成功更新1个人。\r\n");
+}
+
+// The same without an invalidation: the first pass's lines in member order,
+// then the update.
+TEST_F(Feedback, APackageOfResultDeductionSummaryAndUpdateReportsLineForLine) {
+  DeclareAccepted();
+  Deduct(Current()->GetWYSBH(), 1, "10.00", "10.00", "扣款成功");
+  Assign("208", "P001", "FOREIGN0001");
+  ASSERT_EQ(FetchFeedback(), 0) << DeclareMessage();
+  const std::string month = "所得月份：2014年03月\r\n";
+  EXPECT_EQ(FeedbackReport(), "“获取反馈”操作完成。\r\n" + kStars + "\r\n\r\n【" + Current()->GetBBMC() + "】\r\n\r\n" +
+                                  kRule + "\r\n申报反馈信息如下：\r\n" + month + "申报反馈信息：申报成功\r\n\r\n" + kRule +
+                                  "\r\n扣款反馈信息如下：\r\n" + month + "扣款成功\r\n\r\n" + month +
+                                  "申报结果：申报成功\r\n扣款结果：应扣款金额：10.00，已扣款金额：10.00，未扣款金额：0.00\r\n\r\n\r\n" +
+                                  kRule + "\r\n更新纳税人识别号结果如下：\r\n一共1个人，成功更新1个人。\r\n");
+}
+
 TEST_F(Feedback, EveryDeclarationResultMovesTheFlagsAsItSays) {
   struct Case {
     int32_t sfcg;

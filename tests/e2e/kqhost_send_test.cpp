@@ -1,0 +1,233 @@
+// kqhost declare send as processes do it to one another: killed at random
+// moments of a send, two sends of one month at once, a row that fails the
+// filing rules, a declaration that is not declarable. The bureau runs in
+// the test's process, so a kill of kqhost leaves it serving.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "bureau/bureau.h"
+#include "bureau/bureau_control.h"
+#include "kqhost_run.h"
+
+extern char** environ;
+
+namespace kq::test {
+namespace {
+
+// A kqhost process started in the background, its output in files.
+class KqhostProcess {
+ public:
+  KqhostProcess(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
+    std::vector<std::string> all = {KQ_KQHOST_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~KqhostProcess() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      (void)Wait();
+    }
+  }
+  void Kill() {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+  }
+  // The exit status; -1 when killed.
+  int Wait() {
+    int raw = 0;
+    if (pid_ <= 0 || waitpid(pid_, &raw, 0) != pid_) return -1;
+    waited_ = true;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+class KqhostSend : public KqhostTest {
+ protected:
+  void SetUp() override {
+    bureau::BureauConfig config;
+    config.dbPath = dir_ / "bureau.db";
+    config.silentHoldMs = 60000;  // a held request is let go when the bureau stops
+    std::string error;
+    bureau_ = bureau::Bureau::Start(config, &error);
+    ASSERT_TRUE(bureau_) << error;
+    ASSERT_EQ(Run("init --sample").status, 0);
+    ASSERT_EQ(Run("settle generate").status, 0);
+    ASSERT_EQ(Run("declare generate").status, 0);
+  }
+  void TearDown() override { bureau_.reset(); }
+
+  std::string Bureau() const { return "--bureau " + bureau_->Url(); }
+  std::vector<std::string> SendArgs() const {
+    return {"--db", Db(), "--work", dir_ / "work", "--bureau", bureau_->Url(), "--json", "declare", "send",
+            "--month", "201403"};
+  }
+  // The annual declaration of the month as `declare list` leaves it.
+  nlohmann::json Annual() {
+    for (const nlohmann::json& d : Json(Bureau() + " declare list"))
+      if (d["SDYF"] == "201403" && d["BBLB"] == "1") return d;
+    return {};
+  }
+  // How many times the bureau holds the serial.
+  int HeldTimes(const std::string& serial) {
+    std::vector<bureau::HeldDeclaration> held;
+    std::string error;
+    EXPECT_TRUE(bureau::FetchDeclarations(bureau_->Url(), held, nullptr, &error)) << error;
+    int n = 0;
+    for (const bureau::HeldDeclaration& h : held) n += h.WYSBH == serial ? 1 : 0;
+    return n;
+  }
+  // A new declaration of the month (a new serial) in place of a sent one.
+  void Redeclare() {
+    Sql("DELETE FROM JWRYNDSBSBB");
+    ASSERT_EQ(Run("declare generate").status, 0);
+  }
+
+  std::unique_ptr<bureau::Bureau> bureau_;
+};
+
+// Killed at 20 moments of a send, the next command finds the declaration
+// sent once (the bureau holds it) or back to 未申报 (the bureau does not),
+// never stuck in between.
+TEST_F(KqhostSend, AKilledSendIsSettledByTheNextCommand) {
+  // How long a whole send takes here, to spread the kills over it.
+  const auto start = std::chrono::steady_clock::now();
+  {
+    KqhostProcess whole(SendArgs(), dir_ / "send.out", dir_ / "send.err");
+    ASSERT_EQ(whole.Wait(), 0) << ReadFile(dir_ / "send.err");
+  }
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  ASSERT_EQ(Annual()["status"], "申报处理中");
+  Redeclare();
+
+  std::mt19937 random(20140301);
+  int sentSeen = 0, backSeen = 0;
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE("kill " + std::to_string(i));
+    const std::string serial = Annual()["WYSBH"];
+    {
+      KqhostProcess send(SendArgs(), dir_ / "send.out", dir_ / "send.err");
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % (span.count() + 1)));
+      send.Kill();
+      (void)send.Wait();
+    }
+    const nlohmann::json after = Annual();
+    ASSERT_EQ(after["WYSBH"], serial);
+    const int held = HeldTimes(serial);
+    EXPECT_LE(held, 1);
+    if (after["status"] == "申报处理中") {
+      EXPECT_EQ(held, 1);
+      ++sentSeen;
+    } else {
+      EXPECT_EQ(after["status"], "未申报");
+      EXPECT_EQ(held, 0);
+      ++backSeen;
+    }
+    // Nothing is left for a later command to settle.
+    EXPECT_EQ(Run(Bureau() + " declare list").err, "");
+    if (after["status"] == "申报处理中") Redeclare();
+  }
+  EXPECT_EQ(sentSeen + backSeen, 20);
+}
+
+// Killed while the bureau has not taken the request: the next command
+// asks the bureau, which does not hold it, and puts it back to 未申报; the
+// send after that sends it once.
+TEST_F(KqhostSend, AKilledSendTheBureauNeverGotIsPutBack) {
+  std::string error;
+  ASSERT_TRUE(bureau::SetNextAnswer(bureau_->Url(), "6012", {0, "", true}, &error)) << error;
+  const std::string serial = Annual()["WYSBH"];
+  {
+    KqhostProcess send(SendArgs(), dir_ / "send.out", dir_ / "send.err");
+    // Until the lock is stored (bounded: the bureau holds the request).
+    for (int i = 0; i < 3000 && SqlRow("SELECT SBBZ FROM JWRYNDSBSBB WHERE BBLB = '1'")[0] != "2"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    send.Kill();
+    (void)send.Wait();
+  }
+  EXPECT_EQ(SqlRow("SELECT SBBZ FROM JWRYNDSBSBB WHERE BBLB = '1'")[0], "2");
+  KqhostRun list = Run(Bureau() + " declare list");
+  EXPECT_NE(list.out.find("did not reach the bureau; it is back to 未申报"), std::string::npos) << list.out;
+  EXPECT_EQ(Annual()["status"], "未申报");
+  EXPECT_EQ(HeldTimes(serial), 0);
+  ASSERT_EQ(Json(Bureau() + " declare send --month 201403")["sent"], 1);
+  EXPECT_EQ(HeldTimes(serial), 1);
+}
+
+// Two sends of one month at once, 20 times: the bureau receives the
+// declaration once, and exactly one process says it sent it.
+TEST_F(KqhostSend, TwoSendsAtOnceSendOnce) {
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE("round " + std::to_string(i));
+    const std::string serial = Annual()["WYSBH"];
+    int status[2];
+    {
+      KqhostProcess a(SendArgs(), dir_ / "a.out", dir_ / "a.err");
+      KqhostProcess b(SendArgs(), dir_ / "b.out", dir_ / "b.err");
+      status[0] = a.Wait();
+      status[1] = b.Wait();
+    }
+    int saidSent = 0;
+    for (const char* name : {"a", "b"}) {
+      const std::string out = ReadFile(dir_ / (std::string(name) + ".out"));
+      const nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+      if (j.is_object() && j.contains("sent") && j["sent"] == 1) ++saidSent;
+    }
+    EXPECT_EQ(saidSent, 1) << ReadFile(dir_ / "a.out") << ReadFile(dir_ / "a.err") << ReadFile(dir_ / "b.out")
+                           << ReadFile(dir_ / "b.err");
+    EXPECT_TRUE(status[0] == 0 || status[1] == 0);
+    EXPECT_EQ(HeldTimes(serial), 1);
+    EXPECT_EQ(Annual()["status"], "申报处理中");
+    Redeclare();
+  }
+}
+
+TEST_F(KqhostSend, ADeclarationThatCannotBeSentNamesItsStatusAndWhatItAllows) {
+  ASSERT_EQ(Run(Bureau() + " declare send --month 201403").status, 0);
+  const std::string serial = Annual()["WYSBH"];
+  KqhostRun again = Run(Bureau() + " declare send " + serial);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("cannot be sent"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("申报处理中"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("feedback"), std::string::npos) << again.err;
+  EXPECT_EQ(HeldTimes(serial), 1);
+}
+
+TEST_F(KqhostSend, ARowThatFailsTheFilingRulesIsRefusedUnlessForced) {
+  Sql("UPDATE JWRYNDSBMXB SET YNSE = -99699 WHERE rowid = (SELECT MIN(rowid) FROM JWRYNDSBMXB)");
+  KqhostRun refused = Run(Bureau() + " declare send --month 201403");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("fail the filing rules"), std::string::npos) << refused.err;
+  EXPECT_EQ(Annual()["status"], "未申报");
+  std::vector<bureau::HeldDeclaration> held;
+  std::string error;
+  ASSERT_TRUE(bureau::FetchDeclarations(bureau_->Url(), held, nullptr, &error)) << error;
+  EXPECT_TRUE(held.empty());
+
+  KqhostRun forced = Run(Bureau() + " declare send --month 201403 --force");
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(Annual()["status"], "申报处理中");
+}
+
+}  // namespace
+}  // namespace kq::test

@@ -133,7 +133,7 @@ bool TJWRYNDSBDeclareManager::GenerateCertificateFile(IJWRYNDSBDeclareInfo* info
                              "xsi:schemaLocation=\"" + ns + " TaxML_I_GS_SB_010_Request_V1.0.xsd\" xmlns=\"" + ns +
                              "\" xmlns:xsi=\"" + XsiNamespace() + "\">" +
                              "<sbbyzxxHead>  <sfmxsb>1</sfmxsb></sbbyzxxHead>" + lines + "</taxML>";
-    WriteBusinessFile(AppEnvironment()->WorkDir() + "TaxML_I_GS_SB_010_Request.xml",
+    WriteBusinessFile(SendFilePath("TaxML_I_GS_SB_010_Request.xml"),
                       ThroughAnsi(text, NameTable()));
     return true;
   });

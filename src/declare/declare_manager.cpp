@@ -5,6 +5,10 @@
 
 #include "src/declare/declare_amend.h"
 #include "src/declare/declare_feedback.h"
+#include <cctype>
+
+#include "kq/base/file_system.h"
+#include "src/declare/clock.h"
 #include "src/declare/declare_infos.h"
 #include "src/declare/declare_invalid.h"
 #include "src/declare/declare_steps.h"
@@ -86,6 +90,23 @@ Status TJWRYNDSBDeclareManager::StatementFailed(const std::string& method, const
                                                 const std::string& errorText, int32_t code, const std::string& text) {
   LogExecuteError(method, sql, errorText);
   return Status::Error(code, text);
+}
+
+Status TJWRYNDSBDeclareManager::OpenSendFolder(IJWRYNDSBDeclareInfo* info) {
+  const std::string parent = AppEnvironment()->WorkDir() + "sends";
+  KQ_RETURN_IF_ERROR(Files().CreateDirs(parent));
+  // The serial names the folder; a character a file name cannot hold is '_'.
+  std::string serial = info->GetWYSBH();
+  for (char& c : serial)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
+  const std::string folder = parent + "/" + serial + "_" + FreshTimeStamp17();
+  KQ_RETURN_IF_ERROR(Files().CreateNewDir(folder));
+  sendFolder_ = folder + "/";
+  return Status::Ok();
+}
+
+std::string TJWRYNDSBDeclareManager::SendFilePath(const std::string& name) const {
+  return (sendFolder_.empty() ? AppEnvironment()->WorkDir() : sendFolder_) + name;
 }
 
 Status TJWRYNDSBDeclareManager::LastErrorStatus() const {

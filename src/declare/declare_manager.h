@@ -109,6 +109,11 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   // The request parameters of a declaration ("name=value;" each).
   [[nodiscard]] Status RequestParams(IJWRYNDSBDeclareInfo* info, std::string* params);
 
+  // The folder of the current send's files and envelope (with its slash):
+  // "sends/<WYSBH>_<yyyymmddhhnnsszzz>/" under the working folder, new for
+  // each send; empty before the first.
+  const std::string& SendFolder() const { return sendFolder_; }
+
   // What the last run wrote, for the caller that wants to look (tests).
   const std::vector<std::string>& BusinessFiles() const { return businessFiles_; }
   NameTable& Names() { return names_; }
@@ -149,11 +154,18 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   // The record's totals from the stored settlement rows of its month and
   // category (read in the caller's transaction).
   [[nodiscard]] Status ReadTotals(IJWRYNDSBDeclareInfo* info);
-  // Writes a whole generated file (UTF-8) and lists it.
+  // Writes a whole generated file (UTF-8) and lists it; raises when it
+  // cannot be written.
   void WriteBusinessFile(const std::string& path, const std::string& text);
+  // A new folder for this send's files (SendFolder), made exclusively.
+  [[nodiscard]] Status OpenSendFolder(IJWRYNDSBDeclareInfo* info);
+  // The path of a file of the current send: in its folder, or the working
+  // folder when no send folder was opened.
+  std::string SendFilePath(const std::string& name) const;
 
   Ref<IErrorInfo> lastError_;
   std::vector<std::string> businessFiles_;
+  std::string sendFolder_;
   NameTable names_;
   Ref<IJWRYNDSBDeclareInfos> declareInfos_;
 };

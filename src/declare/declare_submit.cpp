@@ -3,6 +3,7 @@
 // outcome; the first failure stops the batch.
 #include <filesystem>
 
+#include "kq/base/file_system.h"
 #include "src/declare/declare_info.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/declare_step.h"
@@ -190,8 +191,8 @@ bool TJWRYNDSBDeclareManager::DoGenerateReportFile(IJWRYNDSBDeclareInfo* info, s
     std::string technicFile;
     if (!GenerateTechnicFile(TechnicKind::Declaration, info, technicFile)) return false;
     view->SetPosition(90);
-    dataFile = AppEnvironment()->WorkDir() + info->GetWYSBH() + ".xml";
-    std::filesystem::copy_file(technicFile, dataFile, std::filesystem::copy_options::overwrite_existing);
+    dataFile = SendFilePath(info->GetWYSBH() + ".xml");
+    if (!Recorded(lastError_.get(), Files().CopyFile(technicFile, dataFile))) return false;
     view->SetPosition(100);
     return true;
   });
@@ -202,6 +203,7 @@ bool TJWRYNDSBDeclareManager::GenerateBusinessReportFile(IJWRYNDSBDeclareInfo* i
   return RunOperation(lastError_.get(), method, false, [&] {
     Ref<IProgressView> view = ProgressOrDefault(progress);
     businessFiles_.clear();
+    if (!Recorded(lastError_.get(), OpenSendFolder(info))) return false;
     auto phase = [&](int32_t low, int32_t high, auto&& write) {
       view->PushRange(low, high);
       const bool ok = write();

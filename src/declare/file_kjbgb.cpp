@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kq/base/file_system.h"
 #include "src/declare/clock.h"
 #include "src/declare/db_fields.h"
 #include "src/declare/declare_manager.h"
@@ -103,8 +104,9 @@ class CodeTexts {
 // The file's lines, written out whenever a batch is full.
 class LineWriter {
  public:
-  explicit LineWriter(const std::string& path) : out_(path, std::ios::binary | std::ios::trunc) {
-    if (!out_) throw Error("无法创建文件[" + path + "]。");
+  explicit LineWriter(const std::string& path) {
+    if (Status opened = Files().OpenWritable(path, false, &out_); !opened.ok())
+      throw Error("无法创建文件[" + path + "]。" + opened.text());
     lines_.reserve(kBatchLines);
   }
   void Add(std::string line) {
@@ -113,17 +115,17 @@ class LineWriter {
   }
   void Close() {
     Flush();
-    out_.close();
-    if (!out_) throw Error("写入文件失败。");
+    if (Status closed = out_->Close(); !closed.ok()) throw Error("写入文件失败。" + closed.text());
   }
 
  private:
   void Flush() {
-    for (const std::string& line : lines_) out_ << line << kCrLf;
+    std::string batch;
+    for (const std::string& line : lines_) batch += line + kCrLf;
     lines_.clear();
-    if (!out_) throw Error("写入文件失败。");
+    if (Status written = out_->Append(batch); !written.ok()) throw Error("写入文件失败。" + written.text());
   }
-  std::ofstream out_;
+  std::unique_ptr<WritableFile> out_;
   std::vector<std::string> lines_;
 };
 
@@ -132,10 +134,8 @@ class LineWriter {
 bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* /*progress*/) {
   const std::string method = "TJWRYNDSBDeclareManager.GenerateRptKJBGB";
   return RunOperation(lastError_.get(), method, false, [&] {
-    const std::string path = AppEnvironment()->WorkDir() + "TaxMLBd_BDA0610135.xml";
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) && !std::filesystem::remove(path, ec))
-      return Fail(kErrBusiness, Format("删除文件[%s]失败。", path.c_str()));
+    const std::string path = SendFilePath("TaxMLBd_BDA0610135.xml");
+    if (!Files().Remove(path).ok()) return Fail(kErrBusiness, Format("删除文件[%s]失败。", path.c_str()));
 
     const std::string ns = TaxMLNamespace();
     LineWriter writer(path);

@@ -178,7 +178,7 @@ std::string StoredDate(const std::string& text) { return DateText(ParseDateTime(
 bool TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info) {
   const std::string method = "TJWRYNDSBDeclareManager.GenerateRptJSWJRNDSBXX";
   return RunOperation(lastError_.get(), method, false, [&] {
-    const std::string path = AppEnvironment()->WorkDir() + "TaxMLBd_WJRYNDQSXX_v1.0.xml";
+    const std::string path = SendFilePath("TaxMLBd_WJRYNDQSXX_v1.0.xml");
     std::unique_ptr<WritableFile> file;
     Status opened = Files().OpenWritable(path, false, &file);
     if (!opened.ok()) return Recorded(lastError_.get(), opened);

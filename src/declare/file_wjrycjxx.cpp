@@ -1,5 +1,6 @@
 // File 2, the personnel basic data "TaxMLBd_WJRYCJXX_v1.0.xml": every
 // foreign taxpayer of the register with the four units of its file.
+#include "kq/base/file_system.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/taxml_text.h"
 #include "src/frame/operation.h"
@@ -56,13 +57,13 @@ bool TJWRYNDSBDeclareManager::GenerateRptJSWJRFJXX(IJWRYNDSBDeclareInfo* /*info*
                              "xsi:schemaLocation=\"" + ns + " TaxMLBd_WJRYCJXX_v1.0.xsd\" xmlns=\"" + ns +
                              "\" xmlns:xsi=\"" + XsiNamespace() + "\"><wjrycjxx><head></head><body>" + body +
                              "</body></wjrycjxx></taxML>";
-    WriteBusinessFile(AppEnvironment()->WorkDir() + "TaxMLBd_WJRYCJXX_v1.0.xml", text);
+    WriteBusinessFile(SendFilePath("TaxMLBd_WJRYCJXX_v1.0.xml"), text);
     return true;
   });
 }
 
 void TJWRYNDSBDeclareManager::WriteBusinessFile(const std::string& path, const std::string& text) {
-  SaveTextToFile(text, path);
+  if (Status written = Files().WriteFile(path, text); !written.ok()) throw Error(written.text());
   businessFiles_.push_back(path);
 }
 

@@ -9,6 +9,7 @@
 #include "src/declare/base64_file.h"
 #include "src/declare/clock.h"
 #include "src/declare/declare_manager.h"
+#include "src/declare/declare_step.h"
 #include "src/declare/taxml_text.h"
 #include "src/frame/log.h"
 #include "src/frame/operation.h"
@@ -77,10 +78,9 @@ bool TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDec
   return RunOperation(lastError_.get(), method, false, [&] {
     if (businessFiles_.empty()) return Fail(kErrCaught, "组织申报文件失败。原因：没有业务报文。");
     const std::string stamp = TimeStamp17(NowDateTime());
-    const std::string workDir = AppEnvironment()->WorkDir();
     Ref<IBaseFuncs> base = BaseFuncs();
 
-    const std::string archive = workDir + stamp + "_KJSDSBGB.zip";
+    const std::string archive = SendFilePath(stamp + "_KJSDSBGB.zip");
     if (kind == TechnicKind::Declaration) {
       std::string list;
       for (const std::string& file : businessFiles_) list += (list.empty() ? "" : kCrLf) + file;
@@ -88,7 +88,7 @@ bool TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDec
     }
     // The envelope goes to disk as it is made; its texts as the ANSI code
     // page leaves them (the Base64 text is ASCII).
-    technicFile = workDir + "technic_file_KJSDSBGB.xml";
+    technicFile = SendFilePath("technic_file_KJSDSBGB.xml");
     std::unique_ptr<WritableFile> out;
     Status opened = Files().OpenWritable(technicFile, false, &out);
     if (!opened.ok()) throw Error(opened.text());
@@ -105,8 +105,11 @@ bool TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDec
       std::string contents;
       for (const std::string& file : businessFiles_) {
         const std::string copy = base->NewTempFileName(".~tmp");
-        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
-        contents += LoadTextFromFile(copy);
+        std::string text;
+        if (!Recorded(lastError_.get(), Files().CopyFile(file, copy)) ||
+            !Recorded(lastError_.get(), Files().ReadFile(copy, &text)))
+          return false;
+        contents += text;
       }
       Append(*out, AnsiText(start + "<body><![CDATA[" + contents + "]]></body>" + kCrLf + "</service>"));
     }
@@ -120,13 +123,14 @@ bool TJWRYNDSBDeclareManager::GenerateInvalidFile(IJWRYNDSBDeclareInfo* info, st
   const std::string method = "TJWRYNDSBDeclareManager.GenerateInvalidFile";
   return RunOperation(lastError_.get(), method, false, [&] {
     businessFiles_.clear();
+    if (!Recorded(lastError_.get(), OpenSendFolder(info))) return false;
     const std::string ns = TaxMLNamespace();
     const std::string text = std::string(kXmlDeclaration) + kCrLf +
                              "<taxML xsi:type=\"sbbzftjrequest\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" "
                              "xsi:schemaLocation=\"" + ns + kCrLf + "TaxMLBw_GSGL_SB_340_Request_V1.0.xsd\" xmlns=\"" +
                              ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\">" + Elem("jywysbh", Escaped(info->GetWYSBH())) +
                              Elem("lrrDm", "99999999999") + "</taxML>";
-    WriteBusinessFile(AppEnvironment()->WorkDir() + "sh_cxsb_request.xml", text);
+    WriteBusinessFile(SendFilePath("sh_cxsb_request.xml"), text);
     return GenerateTechnicFile(TechnicKind::Invalidation, info, technicFile);
   });
 }

@@ -1,5 +1,6 @@
 #include "tests/declare/declare_fixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -49,7 +50,11 @@ Ref<IJWRYNDSBDeclareInfo> DeclareTest::Stored(const std::string& sdyf, const std
 }
 
 std::string DeclareTest::WorkFile(const std::string& name) {
-  std::ifstream in(dir_ / ("work/" + name), std::ios::binary);
+  // A file of the last send is in that send's folder.
+  std::filesystem::path path = dir_ / ("work/" + name);
+  if (declare_ && !declare_->SendFolder().empty() && std::filesystem::exists(declare_->SendFolder() + name))
+    path = declare_->SendFolder() + name;
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -27,7 +27,7 @@ class DeclareTest : public TaxManagerTest {
   void SettleStandardMonth();
   // The declaration of the current month and category as stored.
   Ref<IJWRYNDSBDeclareInfo> Stored(const std::string& sdyf, const std::string& bblb);
-  // A working-folder file's bytes.
+  // A file's bytes: of the last send's folder, else of the working folder.
   std::string WorkFile(const std::string& name);
 
   Ref<TJWRYNDSBDeclareManager> declare_;

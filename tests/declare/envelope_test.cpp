@@ -59,7 +59,9 @@ class Envelope : public DeclareTest {
 TEST_F(Envelope, CarriesTheFourBusinessFilesByteForByte) {
   std::string dataFile, params;
   ASSERT_TRUE(declare().GenerateReportFile(annual_.get(), dataFile, params, nullptr)) << DeclareMessage();
-  EXPECT_EQ(dataFile, dir_ / ("work/" + annual_->GetWYSBH() + ".xml"));
+  // In the send's own folder, named by its serial and time stamp.
+  EXPECT_EQ(dataFile, declare().SendFolder() + annual_->GetWYSBH() + ".xml");
+  EXPECT_EQ(declare().SendFolder().rfind(dir_ / ("work/sends/" + annual_->GetWYSBH() + "_"), 0), 0u);
   const std::string text = WorkFile(annual_->GetWYSBH() + ".xml");
   EXPECT_EQ(text, WorkFile("technic_file_KJSDSBGB.xml"));
   EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<service xmlns=\"", 0), 0u);

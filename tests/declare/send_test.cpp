@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "bureau/bureau.h"
 #include "bureau/bureau_control.h"
 #include "host/host.h"
 #include "src/frame/services.h"
 #include "host/net_service.h"
+#include "kq/base/faulty_files.h"
 #include "tests/declare/declare_fixture.h"
 
 namespace kq::test {
@@ -229,6 +231,43 @@ TEST_F(Send, AFailingStatementAnywhereLeavesStoredAndSaidAgreeing) {
   }
   EXPECT_TRUE(everyStatementFailed);
   EXPECT_TRUE(lockFailureSeen);
+}
+
+// Every file operation of a send failing in turn: a send reported done is
+// held by the bureau and stored as declared, one reported failed is
+// neither; each send's files are in a folder of its own.
+TEST_F(Send, AFailingFileOperationAnywhereLeavesStoredAndSaidAgreeing) {
+  std::set<std::string> folders;
+  bool everyOperationFailed = false;
+  for (int k = 1; k <= 200 && !everyOperationFailed; ++k) {
+    Ref<IJWRYNDSBDeclareInfos> selected = Selected({"1"});
+    const std::string serial = selected->GetInfo(0)->GetWYSBH();
+    int32_t result = -1;
+    {
+      FaultyFiles faulty;
+      faulty.FailAt(k);
+      result = declare().Declare(selected.get(), nullptr);
+      everyOperationFailed = !faulty.Fired();
+    }
+    EXPECT_FALSE(parts().db->InTransaction()) << k;
+    Ref<IJWRYNDSBDeclareInfo> stored = Stored("201403", "1");
+    bool held = false;
+    for (const bureau::HeldDeclaration& h : Held()) held = held || h.WYSBH == serial;
+    EXPECT_EQ(held, result == 0) << k << " " << DeclareMessage();
+    if (!declare().SendFolder().empty()) folders.insert(declare().SendFolder());
+    if (result == 0) {
+      EXPECT_EQ(stored->GetSBBZ(), 2) << k;
+      Sql("DELETE FROM JWRYNDSBSBB");
+      declare().ClearDeclareInfos();
+      ASSERT_EQ(declare().GenerateDeclareInfo("201403", nullptr), 0) << DeclareMessage();
+      continue;
+    }
+    EXPECT_TRUE(stored->CanDeclare()) << k;
+    EXPECT_TRUE(selected->GetInfo(0)->CanDeclare()) << k;
+  }
+  EXPECT_TRUE(everyOperationFailed);
+  EXPECT_GT(folders.size(), 2u);
+  for (const std::string& folder : folders) EXPECT_EQ(folder.rfind(dir_ / "work/sends/", 0), 0u) << folder;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // kqhost demo: a fresh folder with a working folder and a database, the
 // module loaded the way the host loads it, the sample year settled: its
 // settlements generated, one row edited, checked and saved; then the month
-// declared to the bureau simulator and what it received.
+// declared to the bureau simulator and what it received, its feedback, the
+// tax still owed paid and the deduction's feedback, and one person's month
+// amended and the amendment declared.
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -67,7 +69,8 @@ bool Settle(ModuleSession& session, nlohmann::json& json, std::ostringstream& te
   text << "    generated " << Counted(static_cast<long long>(json["generate"]["summaries"].size()), "settlement")
        << " (month " << session.CurrentMonth() << "): " << json["generate"]["report"]["text"].get<std::string>()
        << "\n";
-  // Søren Ødegaard's June was withheld 300 short; he paid it himself.
+  // Søren Ødegaard's June was withheld 300 short; he paid 200 of it himself,
+  // so 100 is still to pay.
   std::string wyid;
   for (const nlohmann::json& s : json["generate"]["summaries"])
     if (s["NSRID"] == "N1008") wyid = s["WYID"];
@@ -75,10 +78,10 @@ bool Settle(ModuleSession& session, nlohmann::json& json, std::ostringstream& te
     session.HostFailure("the sample's settlement of N1008 was not generated");
     return false;
   }
-  SettleResult edited = Set(session, wyid, "201306", {"YZJSE=300"}, true);
+  SettleResult edited = Set(session, wyid, "201306", {"YZJSE=200"}, true);
   json["set"] = edited.json;
   if (edited.status != kExitOk) return false;
-  text << "    edited " << wyid << " June 2013 (YZJSE 300, paid by the taxpayer), checked and saved: "
+  text << "    edited " << wyid << " June 2013 (YZJSE 200 paid by the taxpayer, 100 still owed), checked and saved: "
        << edited.json["report"]["text"].get<std::string>() << "\n";
   SettleResult checked = Check(session, wyid);
   json["check"] = checked.json;
@@ -176,11 +179,11 @@ int RunDemo(const GlobalOptions& global, const std::string& out) {
     if (!options.json) std::cout << text.str();
     return session.status() != kExitOk ? session.status() : kExitFailure;
   }
-  text << "  feedback and amendment:\n";
-  nlohmann::json correction;
-  const bool corrected = FeedbackAndAmend(session, correction, text);
-  summary["correction"] = correction;
-  if (!corrected) {
+  text << "  feedback:\n";
+  nlohmann::json feedback;
+  const bool fetched = DemoFeedback(session, feedback, text);
+  summary["feedback"] = feedback;
+  if (!fetched) {
     if (!options.json) std::cout << text.str();
     return session.status() != kExitOk ? session.status() : kExitFailure;
   }
@@ -189,6 +192,14 @@ int RunDemo(const GlobalOptions& global, const std::string& out) {
   const bool paid = PayMonth(session, payment, text);
   summary["payment"] = payment;
   if (!paid) {
+    if (!options.json) std::cout << text.str();
+    return session.status() != kExitOk ? session.status() : kExitFailure;
+  }
+  text << "  amendment:\n";
+  nlohmann::json correction;
+  const bool corrected = AmendMonth(session, correction, text);
+  summary["correction"] = correction;
+  if (!corrected) {
     if (!options.json) std::cout << text.str();
     return session.status() != kExitOk ? session.status() : kExitFailure;
   }
@@ -209,7 +220,8 @@ int RunDemo(const GlobalOptions& global, const std::string& out) {
 CommandSetup AddDemoCommand(CLI::App& root, const GlobalOptions& global) {
   CLI::App* sub = root.add_subcommand(
       "demo", "a fresh folder: init, the sample year, the module loaded as a host loads it, generate, edit, check, save, "
-      "declare, feedback, amend one person's month, declare the amendment, its feedback");
+      "declare, feedback, pay what is owed, its feedback, amend one person's month, declare the amendment, its "
+      "feedback");
   auto out = std::make_shared<std::string>(kDefaultOut);
   sub->add_option("--out", *out, "the folder to make (it must be empty or absent)")->capture_default_str();
   sub->footer(

@@ -8,17 +8,6 @@ namespace kq::app {
 
 namespace {
 
-// The month's feedback; false when it was not fetched or not applied.
-bool Feedback(ModuleSession& session, nlohmann::json& json, std::ostringstream& text) {
-  const SettleResult r = FeedbackDeclarations(session, session.CurrentMonth(), {});
-  json = r.json;
-  if (r.status != kExitOk) return false;
-  for (const nlohmann::json& d : json["declarations"])
-    text << "    feedback of " << d["before"]["WYSBH"].get<std::string>() << ": "
-         << d["after"]["status"].get<std::string>() << "\n";
-  return true;
-}
-
 // The current annual declaration of the month.
 std::string AnnualSerial(const nlohmann::json& declarations) {
   for (const nlohmann::json& d : declarations)
@@ -28,9 +17,17 @@ std::string AnnualSerial(const nlohmann::json& declarations) {
 
 }  // namespace
 
-bool FeedbackAndAmend(ModuleSession& session, nlohmann::json& json, std::ostringstream& text) {
-  if (!Feedback(session, json["feedback"], text)) return false;
+bool DemoFeedback(ModuleSession& session, nlohmann::json& json, std::ostringstream& text) {
+  const SettleResult r = FeedbackDeclarations(session, session.CurrentMonth(), {});
+  json = r.json;
+  if (r.status != kExitOk) return false;
+  for (const nlohmann::json& d : json["declarations"])
+    text << "    feedback of " << d["before"]["WYSBH"].get<std::string>() << ": "
+         << d["after"]["status"].get<std::string>() << "\n";
+  return true;
+}
 
+bool AmendMonth(ModuleSession& session, nlohmann::json& json, std::ostringstream& text) {
   const std::string declared = AnnualSerial(ListDeclarations(session).WholeJson());
   const SettleResult amended = AmendDeclaration(session, declared);
   json["amend"] = amended.json;
@@ -38,7 +35,7 @@ bool FeedbackAndAmend(ModuleSession& session, nlohmann::json& json, std::ostring
   const std::string amendment = amended.json["after"]["WYSBH"];
   text << "    amended " << declared << ": the month is open again as " << amendment << "\n";
 
-  // Søren Ødegaard paid 50 less of his June himself than first entered.
+  // Søren Ødegaard paid 50 more of his June himself than first entered.
   ListFilter person;
   person.nsrid = "N1008";
   std::string wyid;
@@ -52,7 +49,7 @@ bool FeedbackAndAmend(ModuleSession& session, nlohmann::json& json, std::ostring
   json["send"] = sent.WholeJson();
   if (sent.status != kExitOk) return false;
   text << "    sent the amendment " << amendment << "\n";
-  return Feedback(session, json["amendmentFeedback"], text);
+  return DemoFeedback(session, json["amendmentFeedback"], text);
 }
 
 }  // namespace kq::app

@@ -1,6 +1,6 @@
-// The demo's second half: the bureau's feedback fetched, one person's month
-// corrected by an amendment, the amendment declared and its feedback
-// fetched.
+// The demo's feedback and amendment: the bureau's feedback of the month
+// fetched and applied; one person's month corrected by an amendment, the
+// amendment declared and its feedback fetched.
 #pragma once
 
 #include <sstream>
@@ -11,7 +11,12 @@
 
 namespace kq::app {
 
-// False with the failure printed.
-bool FeedbackAndAmend(ModuleSession& session, nlohmann::json& json, std::ostringstream& text);
+// The month's feedback fetched and applied, each declaration's status
+// printed; false with the failure printed.
+bool DemoFeedback(ModuleSession& session, nlohmann::json& json, std::ostringstream& text);
+
+// The month's annual declaration amended, one person's month corrected, the
+// amendment sent and its feedback fetched; false with the failure printed.
+bool AmendMonth(ModuleSession& session, nlohmann::json& json, std::ostringstream& text);
 
 }  // namespace kq::app

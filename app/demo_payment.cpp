@@ -1,6 +1,7 @@
 #include "app/demo_payment.h"
 
 #include "app/declaration.h"
+#include "app/demo_correction.h"
 #include "app/payment.h"
 
 namespace kq::app {
@@ -24,6 +25,8 @@ bool PayMonth(ModuleSession& session, nlohmann::json& json, std::ostringstream& 
   for (const nlohmann::json& b : json["pay"])
     text << "    paid " << b["WYSBH"].get<std::string>() << ": " << b["SJYJSE"].dump() << " deducted, receipt "
          << b["DZSPHM"].get<std::string>() << "\n";
+  // The bureau reports the deduction in its next feedback.
+  if (!DemoFeedback(session, json["feedback"], text)) return false;
   const nlohmann::json declarations = ListDeclarations(session).WholeJson();
   json["declarations"] = declarations;
   for (const nlohmann::json& d : declarations)

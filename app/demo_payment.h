@@ -1,6 +1,6 @@
 // The demo's payment: the tax still owed on the month's accepted
-// declarations fetched from the bureau, paid, and the declaration shown with
-// its deduction.
+// declarations fetched from the bureau, paid, the feedback that reports the
+// deduction fetched, and the declaration shown with its deduction.
 #pragma once
 
 #include <sstream>

@@ -519,6 +519,12 @@ TEST_F(KqhostSettle, TheDemoSettlesTheSampleYear) {
   EXPECT_EQ(j["settlement"]["generate"]["summaries"].size(), 8u);
   EXPECT_EQ(j["settlement"]["set"]["report"]["text"], "共处理1条记录：成功1条。");
   EXPECT_TRUE(j["settlement"]["check"]["passed"]);
+  // The month's annual declaration is stored as paid.
+  ASSERT_EQ(j["payment"]["pay"].size(), 1u) << j["payment"].dump();
+  bool paid = false;
+  for (const nlohmann::json& d : j["payment"]["declarations"])
+    paid = paid || (d["BBLB"] == "1" && d["status"] == "申报成功,扣款成功");
+  EXPECT_TRUE(paid) << j["payment"]["declarations"].dump();
 }
 
 }  // namespace

@@ -143,6 +143,10 @@ TEST_F(Kqhost, DemoWithoutOutWritesIntoAnIgnoredFolder) {
   KqhostRun demo = Run("demo", "", false);
   ASSERT_EQ(demo.status, 0) << demo.err;
   EXPECT_TRUE(fs::exists(dir_ / "kq-demo/kq.db"));
+  // The month is declared with tax still to pay, paid, and shown paid.
+  EXPECT_NE(demo.out.find("申报成功,未扣款"), std::string::npos) << demo.out;
+  EXPECT_NE(demo.out.find("申报成功,扣款成功"), std::string::npos) << demo.out;
+  EXPECT_EQ(demo.out.find("nothing owed"), std::string::npos) << demo.out;
   const std::string ignored = ReadFile(std::string(KQ_SOURCE_DATA_DIR) + "/../.gitignore");
   EXPECT_NE(ignored.find("/kq-demo/\n"), std::string::npos) << ignored;
 }

@@ -229,5 +229,19 @@ TEST_F(KqhostSend, ARowThatFailsTheFilingRulesIsRefusedUnlessForced) {
   EXPECT_EQ(Annual()["status"], "申报处理中");
 }
 
+TEST_F(KqhostSend, ALockHeldByAnotherProgramIsNamedAsTheCause) {
+  Ref<host::SqliteDB> other = OpenDb();
+  ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE"));  // another program's write in progress
+  for (const char* action : {"declare generate", "declare send --month 201403"}) {
+    SCOPED_TRACE(action);
+    KqhostRun r = Run(Bureau() + " " + std::string(action));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("database is locked"), std::string::npos) << r.err;
+  }
+  ASSERT_TRUE(other->Exec("ROLLBACK"));
+  EXPECT_EQ(Annual()["status"], "未申报");
+  EXPECT_EQ(HeldTimes(Annual()["WYSBH"]), 0);
+}
+
 }  // namespace
 }  // namespace kq::test

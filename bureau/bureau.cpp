@@ -251,10 +251,10 @@ class Bureau::Impl {
     RequestHead head{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kParams)};
     if (std::string why = SerialFormProblem(head.serial); !why.empty()) return {wire::kBadAnswer, why, {}};
     HeldSerials::Receiving receiving = heldSerials_.Receive(head.serial);
-    std::vector<Attachment> attachments;
+    // The attachments as the request holds them (no copy of a large body).
+    std::vector<std::string_view> attachments;
     auto range = req.files.equal_range(wire::kAttachment);
-    for (auto it = range.first; it != range.second; ++it)
-      attachments.push_back({it->second.filename, it->second.content});
+    for (auto it = range.first; it != range.second; ++it) attachments.push_back(it->second.content);
     if (attachments.empty()) return {wire::kBadAnswer, "the declaration request " + head.serial + " carries no envelope", {}};
 
     const ReceiptRules rules{schemas_, rates_, config_.password, config_.maxUnpackedBytes};

@@ -36,15 +36,15 @@ void DeclarationReceipt::Needing(bool ready, const char* name, F check) {
     NotRun(name, "the business files");
 }
 
-bool DeclarationReceipt::ReadEnvelope(const std::vector<Attachment>& attachments) {
+bool DeclarationReceipt::ReadEnvelope(const std::vector<std::string_view>& attachments) {
   if (attachments.size() != 1)
     return Unreadable("the request carries " + std::to_string(attachments.size()) + " attachments, not one envelope");
   Envelope env;
-  if (std::string why = kq::bureau::ReadEnvelope(rules_.schemas, attachments.front().bytes, env); !why.empty())
+  if (std::string why = kq::bureau::ReadEnvelope(rules_.schemas, attachments.front(), env); !why.empty())
     return Unreadable(why);
   zip_ = Base64Decode(env.ywbw);
   if (!zip_) return Unreadable("ywbw is not Base64");
-  env.ywbw.clear();
+  std::string().swap(env.ywbw);
   auto sender = env.expand.find("nsrsbh");
   out_.sender = sender == env.expand.end() ? std::string() : sender->second;
   out_.DJXH = env.djxh;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bureau/declaration_checks.h"
@@ -41,7 +42,7 @@ class DeclarationReceipt {
   // Reads the envelope and its declaration document: false when the
   // request cannot be read (Result().unreadable says why). Then Result()
   // knows the sender.
-  bool ReadEnvelope(const std::vector<Attachment>& attachments);
+  bool ReadEnvelope(const std::vector<std::string_view>& attachments);
   // Unpacks and reads the business files, file 1's rows to the sink as
   // they come, and runs the checks; after a successful ReadEnvelope.
   void ReadDeclaration(RowSink& rows);

@@ -21,10 +21,11 @@ int64_t Integer(std::string_view element, std::string_view value) {
   return v;
 }
 
-std::string Needed(const std::map<std::string, std::string, std::less<>>& fields, const char* parent, const char* name) {
+// The field's text, taken out of the fields (each is read once).
+std::string Needed(std::map<std::string, std::string, std::less<>>& fields, const char* parent, const char* name) {
   auto it = fields.find(name);
   if (it == fields.end()) throw ReadError(std::string("element ") + parent + "/" + name + " is missing");
-  return it->second;
+  return std::move(it->second);
 }
 
 // The envelope: its expand items and the text of its body.
@@ -101,14 +102,16 @@ std::string AmountText(int64_t value) {
 
 std::string ReadEnvelope(const XmlSchemas& schemas, std::string_view text, Envelope& out) {
   // The envelope's size is bounded by the request's; its body (the whole
-  // declaration in Base64) may pass libxml2's limit of a text node.
+  // declaration in Base64, one CDATA section) may pass libxml2's limit of a
+  // text node, and is parsed whole.
   EnvelopeHeadReader head(out);
-  if (std::string why = ReadXml(schemas, kEnvelopeSchema, text, head, {.hugeText = true}); !why.empty())
+  if (std::string why = ReadXml(schemas, kEnvelopeSchema, text, head, {.hugeText = true, .whole = true}); !why.empty())
     return "the envelope is " + why;
   if (!head.hasBody) return "the envelope has no body";
   DeclarationDocumentReader document;
-  if (std::string why = ReadXml(schemas, kDeclarationSchema, head.body, document, {.hugeText = true}); !why.empty())
+  if (std::string why = ReadXml(schemas, kDeclarationSchema, head.body, document, {.hugeText = true, .whole = true}); !why.empty())
     return "the declaration document in the envelope is " + why;
+  std::string().swap(head.body);
   try {
     out.jywysbh = Needed(document.fields, "taxML", "jywysbh");
     out.djxh = Needed(document.fields, "taxML", "djxh");

@@ -33,9 +33,15 @@ struct XmlReadOptions {
   // Text nodes may pass libxml2's 10 MB limit: only for a document whose
   // whole size is bounded otherwise (the envelope, within the request).
   bool hugeText = false;
+  // Parse the text whole and validate the tree instead of streaming it:
+  // for a document held in memory anyway whose one CDATA section is
+  // megabytes long (the envelope), which the streaming reader scans again
+  // for its end at every chunk (16 s for 11 MB).
+  bool whole = false;
 };
 
 // Empty when the document is well-formed and valid against the schema;
+// `whole` applies to a text only;
 // else why not ("not well-formed: line 3: ..." or "not valid: line 5: ...",
 // "cannot be read" when the source failed). No DTD, external entity or
 // network resource is loaded. The visitor has seen the document up to the

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/measure.h"
 #include "bench/tax_year_data.h"
 #include "bureau/bureau.h"
 #include "host/net_service.h"
@@ -32,7 +33,6 @@ namespace kq::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 const char* kDetailSql =
     "SELECT n.xm, n.ZZLX, n.ZZHM, SDXM, QSRQ, ZZRQ, SRE, MSSD, 0 AS YLBX, 0 AS YLOBX, 0 AS SYBX, 0 AS ZFGJJ, 0 AS "
@@ -41,22 +41,6 @@ const char* kDetailSql =
     "t2  JOIN nsrjcxxzb as n on t1.HZID = t2.WYID AND t2.nsrid = n.nsrid WHERE t1.kjywrid=1 and t2.sdyf='201403' "
     "and t1.bblb='1' ORDER BY t2.sdyf DESC";
 
-template <class F>
-double Seconds(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long StatusKB(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-  return 0;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Figures {
   int n = 0;

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bench/measure.h"
 #include "bench/tax_year_data.h"
 #include "bureau/bureau.h"
 #include "bureau/feedback_control.h"
@@ -31,24 +32,7 @@ namespace kq::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-template <class F>
-double Seconds(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long StatusKB(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-  return 0;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The column list of a table, joined with ", ".
 std::string Columns(const std::string& table) {

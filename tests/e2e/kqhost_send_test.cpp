@@ -159,9 +159,14 @@ TEST_F(KqhostSend, AKilledSendTheBureauNeverGotIsPutBack) {
   const std::string serial = Annual()["WYSBH"];
   {
     KqhostProcess send(SendArgs(), dir_ / "send.out", dir_ / "send.err");
-    // Until the lock is stored (bounded: the bureau holds the request).
-    for (int i = 0; i < 3000 && SqlRow("SELECT SBBZ FROM JWRYNDSBSBB WHERE BBLB = '1'")[0] != "2"; ++i)
+    // Until the bureau holds the request without serving it (it took the
+    // set answer), so the lock is stored; bounded.
+    for (int i = 0; i < 3000; ++i) {
+      std::vector<bureau::PendingAnswer> pending;
+      ASSERT_TRUE(bureau::FetchNextAnswers(bureau_->Url(), pending, &error)) << error;
+      if (pending.empty()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     send.Kill();
     (void)send.Wait();
   }

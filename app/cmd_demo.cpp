@@ -13,6 +13,7 @@
 #include "app/sample_year.h"
 #include "app/settlement.h"
 #include "app/demo_correction.h"
+#include "app/demo_reports.h"
 #include "app/demo_payment.h"
 #include "bureau/bureau_control.h"
 #include "host/schema.h"
@@ -188,6 +189,14 @@ int RunDemo(const GlobalOptions& global, const std::string& out) {
   const bool paid = PayMonth(session, payment, text);
   summary["payment"] = payment;
   if (!paid) {
+    if (!options.json) std::cout << text.str();
+    return session.status() != kExitOk ? session.status() : kExitFailure;
+  }
+  text << "  reports in " << (dir / "reports").string() << ":\n";
+  nlohmann::json reports;
+  const bool reported = WriteDemoReports(session, dir / "reports", reports, text);
+  summary["reports"] = reports;
+  if (!reported) {
     if (!options.json) std::cout << text.str();
     return session.status() != kExitOk ? session.status() : kExitFailure;
   }

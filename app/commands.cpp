@@ -11,7 +11,7 @@ namespace kq::app {
 const std::vector<AddCommand>& Commands() {
   static const std::vector<AddCommand> commands = {&AddInitCommand, &AddImportCommand, &AddCalcCommand,
                                                    &AddSettleCommand, &AddDeclareCommand, &AddPayCommand, &AddAgentCommand, &AddBureauCommand,
-                                                   &AddStatusCommand, &AddDemoCommand};
+                                                   &AddStatusCommand, &AddPrintCommand, &AddExportCommand, &AddDemoCommand};
   return commands;
 }
 

@@ -37,6 +37,8 @@ CommandSetup AddPayCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddAgentCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddBureauCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddStatusCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddPrintCommand(CLI::App& root, const GlobalOptions& global);
+CommandSetup AddExportCommand(CLI::App& root, const GlobalOptions& global);
 CommandSetup AddDemoCommand(CLI::App& root, const GlobalOptions& global);
 
 // Every command, in the order of the command list.

@@ -328,6 +328,10 @@ int RefuseDeclared(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, con
 
 }  // namespace
 
+int LoadSettlement(ModuleSession& session, const std::string& wyid, Ref<IJWRYNDSBTaxSummaryItem>& summary) {
+  return LoadSummary(session, wyid, summary);
+}
+
 int ResolveSettlement(ModuleSession& session, std::string given, const std::string& bblb, std::string& wyid) {
   host::DBResult rows;
   std::string error;

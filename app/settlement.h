@@ -52,6 +52,10 @@ const std::vector<std::string>& SettableFields();
 // printed (none, or several named with their months and categories).
 int ResolveSettlement(ModuleSession& session, std::string given, const std::string& bblb, std::string& wyid);
 
+// The settlement wyid (resolved) with its rows; kExitOk, or the status of the
+// failure printed (none of the current agent, or the load failed).
+int LoadSettlement(ModuleSession& session, const std::string& wyid, Ref<IJWRYNDSBTaxSummaryItem>& summary);
+
 SettleResult Candidates(ModuleSession& session);
 // ids empty: every candidate. older: the older form, rows taken as they are.
 SettleResult Generate(ModuleSession& session, const std::vector<std::string>& ids, bool older);

@@ -19,7 +19,20 @@
 #include "kq/base/text.h"
 #include "kq/errors.h"
 
+#include "host/print_data_set.h"
+
 namespace kq::host {
+
+Ref<IPrintDataSet> BaseFuncs::NewPrintDataSet() { return MakeRef<PrintDataSet>(); }
+
+int32_t BaseFuncs::MonthOfDateText(const std::string& text) {
+  if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const int year = std::stoi(text.substr(0, 4)), month = std::stoi(text.substr(4, 2)), day = std::stoi(text.substr(6, 2));
+  if (month < 1 || month > 12 || day < 1) return 0;
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0) ? month : 0;
+}
 namespace fs = std::filesystem;
 namespace {
 

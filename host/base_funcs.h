@@ -22,9 +22,11 @@ class BaseFuncs : public RefCounted<IBaseFuncs> {
   std::string NewUniqueId() override;
   std::string NewTempFileName(const std::string& extension) override;
   std::string FormatMonthText(const std::string& month, const std::string& pattern) override;
+  Ref<IPrintDataSet> NewPrintDataSet() override;
   DateTime MonthStart(const std::string& month) override;
   DateTime MonthEnd(const std::string& month) override;
   int32_t YearOf(DateTime date) override;
+  int32_t MonthOfDateText(const std::string& text) override;
   double RoundTo(double value, int32_t decimals) override;
   std::string FormatAmount(double value) override;
   std::string XmlEscape(const std::string& text) override;

@@ -1,6 +1,10 @@
 #include "host/list_service.h"
 
+#include "host/print_data_set.h"
+
 namespace kq::host {
+
+Ref<INameValueList> ListService::NewNameValueList() { return MakeRef<NameValueList>(); }
 
 const ServiceClass* NamedClassList::GetClass(int32_t index) {
   return Valid(index) ? entries_[static_cast<size_t>(index)].second : nullptr;

@@ -34,6 +34,7 @@ class ListService : public RefCounted<IListService> {
  public:
   ListService() = default;
   Ref<INamedClassList> GetNamedClassList(int32_t listId) override;
+  Ref<INameValueList> NewNameValueList() override;
   Ref<NamedClassList> List(int32_t listId);
 
  private:

@@ -2,8 +2,31 @@
 
 #include "host/calendar.h"
 #include "host/host.h"
+#include "host/report_layout.h"
+#include "host/report_pdf.h"
 
 namespace kq::host {
+
+bool UIService::PrintReport(const std::string& reportFile, const std::string& layoutFile,
+                            const std::string& printerFile, int32_t, int32_t, uint32_t, IPrintDataSet* data,
+                            INameValueList* params, std::string& error, INameValueList*) {
+  if (reportOutput_.empty()) {
+    error = "没有指定报表输出文件。";
+    return false;
+  }
+  ReportLayout layout;
+  ReportPages pages;
+  Status status = LoadReportLayout(reportFile, layoutFile, printerFile, &layout);
+  if (status.ok()) status = WriteReportPdf(layout, data, params, reportOutput_, &pages);
+  if (!status.ok()) {
+    error = status.text();
+    return false;
+  }
+  lastReportPages_ = pages.pages;
+  lastReportData_ = Ref<IPrintDataSet>(data);
+  lastReportParams_ = Ref<INameValueList>(params);
+  return true;
+}
 
 void UIService::NotifyDataChanged(const std::string& table, const std::string& registrationSeq,
                                   const std::string& month, const std::string& keyName,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/sqlite_db.h"
+#include "kq/host/print_data_set.h"
 #include "kq/host/ui_service.h"
 
 namespace kq::host {
@@ -31,6 +32,21 @@ class UIService : public RefCounted<IUIService> {
                          const std::string& month, const std::string& keyName,
                          const std::string& taxRegistrationNo, int32_t kjywrid) override;
 
+  // 68: renders the report as a PDF file at the report output (below).
+  [[nodiscard]] bool PrintReport(const std::string& reportFile, const std::string& layoutFile,
+                                 const std::string& printerFile, int32_t option1, int32_t option2, uint32_t mainWindow,
+                                 IPrintDataSet* data, INameValueList* params, std::string& error,
+                                 INameValueList* extra) override;
+
+  // Where the next report goes (a PDF file, replaced whole); none set: a
+  // print is refused.
+  void SetReportOutput(const std::string& path) { reportOutput_ = path; }
+  const std::string& ReportOutput() const { return reportOutput_; }
+  // The last report written: its pages, data set and parameters.
+  int32_t LastReportPages() const { return lastReportPages_; }
+  const Ref<IPrintDataSet>& LastReportData() const { return lastReportData_; }
+  const Ref<INameValueList>& LastReportParams() const { return lastReportParams_; }
+
   // The latest notifications, oldest first.
   const std::vector<Notification>& notifications() const { return notifications_; }
   void ClearNotifications() { notifications_.clear(); }
@@ -38,6 +54,10 @@ class UIService : public RefCounted<IUIService> {
  private:
   Ref<SqliteDB> db_;
   std::vector<Notification> notifications_;
+  std::string reportOutput_;
+  int32_t lastReportPages_ = 0;
+  Ref<IPrintDataSet> lastReportData_;
+  Ref<INameValueList> lastReportParams_;
 };
 
 }  // namespace kq::host

@@ -140,9 +140,6 @@ bool TJWRYNDSBTaxPayManager::CanFeedBack() {
   return RunOperation(lastError_.get(), Method("CanFeedBack"), true, [] { return true; });
 }
 
-int32_t TJWRYNDSBTaxPayManager::ExprotObjects(IBusinessObject*, IProgressView*) {
-  return NotAvailable(lastError_.get(), "ExprotObjects");
-}
 
 Ref<ITaxPayG3Condition> TJWRYNDSBTaxPayManager::CreateServiceObject1() {
   return RunOperation(lastError_.get(), Method("CreateServiceObject1"), Ref<ITaxPayG3Condition>(),

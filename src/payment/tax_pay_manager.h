@@ -14,6 +14,7 @@
 #include "kq/base/business_object.h"
 #include "kq/base/status.h"
 #include "kq/host/service_factory.h"
+#include "kq/export_info.h"
 #include "kq/managers.h"
 
 namespace kq {
@@ -37,6 +38,8 @@ class TJWRYNDSBTaxPayManager : public BusinessObjectImpl<IJWRYNDSBTaxPayManager>
   int32_t FeedBack() override;
   bool CanFeedBack() override;
   int32_t ExprotObjects(IBusinessObject* info, IProgressView* progress) override;
+  // The export of ExprotObjects once its request holds a list (pay_export.cpp).
+  int32_t DoExprotObjects(IExportInfo* request, IProgressView* progress);
   Ref<ITaxPayG3Condition> CreateServiceObject1() override;
   Ref<ITaxPayG3Payer> CreateServiceObject2() override;
   Ref<ITaxPayG3PCItems> CreatePCItems() override;

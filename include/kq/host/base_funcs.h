@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kq/com.h"
+#include "kq/host/print_data_set.h"
 #include "kq/datetime.h"
 
 namespace kq {
@@ -18,9 +19,12 @@ struct IBaseFuncs : IUnknown {
   virtual std::string NewUniqueId() = 0;                                            // 14
   virtual std::string NewTempFileName(const std::string& extension) = 0;             // 15: in the working folder
   virtual std::string FormatMonthText(const std::string& month, const std::string& pattern) = 0;  // 16
+  virtual Ref<IPrintDataSet> NewPrintDataSet() = 0;                                 // 20: empty, no fields
   virtual DateTime MonthStart(const std::string& month) = 0;                        // 65: first six characters "yyyymm"
   virtual DateTime MonthEnd(const std::string& month) = 0;                          // 66
   virtual int32_t YearOf(DateTime date) = 0;                                        // 73
+  // 74: the month (1 to 12) of a date text "yyyymmdd"; 0 when it is no date.
+  virtual int32_t MonthOfDateText(const std::string& text) = 0;
   virtual double RoundTo(double value, int32_t decimals) = 0;                       // 76
   virtual std::string FormatAmount(double value) = 0;                               // 78: two decimals
   virtual std::string XmlEscape(const std::string& text) = 0;                       // 82

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kq/com.h"
+#include "kq/host/print_data_set.h"
 
 namespace kq {
 
@@ -41,6 +42,7 @@ struct IListService : IUnknown {
   using Base = IUnknown;
   static constexpr Guid IID = {0x7B0E2A31, 0x9C4D, 0x4E8F, {0xA1, 0x02, 0x5D, 0x6E, 0x7F, 0x80, 0x91, 0xA2}};
   virtual Ref<INamedClassList> GetNamedClassList(int32_t listId) = 0;  // 5
+  virtual Ref<INameValueList> NewNameValueList() = 0;                 // 6: empty
 };
 
 struct IServiceFactory : IUnknown {

@@ -96,6 +96,17 @@ SettleResult NothingToSend(const std::string& month, const Ref<IJWRYNDSBDeclareI
   return r;
 }
 
+// A failure of the declaration register's statements or of the lock names
+// the database's own cause beside the module's text (a lock held by another
+// program reads "database is locked").
+int StoreFailure(ModuleSession& session, const std::string& sentence, IErrorInfo* error) {
+  const int code = error->GetErrorCode();
+  const bool stored = (code >= 2000020 && code <= 2000023) || code == kErrDatabase ||
+                      error->GetErrorMessage() == "申报失败。原因：锁定申报表出错。";
+  if (!stored) return session.ModuleFailure(sentence, error);
+  return session.Failed(sentence, code, error->GetErrorMessage(), session.Database().LastErrorText());
+}
+
 // Why a declaration cannot be sent: its status and what it allows.
 std::string NotDeclarable(IJWRYNDSBDeclareInfo* info) {
   const std::string status = info->SBStatusName().empty() ? "SBBZ " + std::to_string(info->GetSBBZ())
@@ -164,7 +175,7 @@ int SendOne(ModuleSession& session, IJWRYNDSBDeclareManager* manager, SendJourna
   if (error->GetErrorMessage().empty())
     return session.Failed(sentence, error->GetErrorCode(),
                           NetResultMeaning(session.Host().config().dataDir, error->GetErrorCode()));
-  return session.ModuleFailure(sentence, error);
+  return StoreFailure(session, sentence, error);
 }
 
 }  // namespace
@@ -176,7 +187,7 @@ SettleResult GenerateDeclarations(ModuleSession& session, const std::string& mon
   Ref<IJWRYNDSBDeclareInfos> before;
   if (!LoadLatest(session, manager, sdyf, before)) return Status(session.status());
   if (manager->GenerateDeclareInfo(sdyf, session.Progress().get()) != 0)
-    return Status(session.ModuleFailure("could not generate the declarations of " + sdyf, manager->LastError().get()));
+    return Status(StoreFailure(session, "could not generate the declarations of " + sdyf, manager->LastError().get()));
   // What was stored is what is printed.
   Ref<IJWRYNDSBDeclareInfos> infos;
   if (!LoadLatest(session, manager, sdyf, infos)) return Status(session.status());

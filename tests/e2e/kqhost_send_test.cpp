@@ -159,9 +159,14 @@ TEST_F(KqhostSend, AKilledSendTheBureauNeverGotIsPutBack) {
   const std::string serial = Annual()["WYSBH"];
   {
     KqhostProcess send(SendArgs(), dir_ / "send.out", dir_ / "send.err");
-    // Until the lock is stored (bounded: the bureau holds the request).
-    for (int i = 0; i < 3000 && SqlRow("SELECT SBBZ FROM JWRYNDSBSBB WHERE BBLB = '1'")[0] != "2"; ++i)
+    // Until the bureau holds the request without serving it (it took the
+    // set answer), so the lock is stored; bounded.
+    for (int i = 0; i < 3000; ++i) {
+      std::vector<bureau::PendingAnswer> pending;
+      ASSERT_TRUE(bureau::FetchNextAnswers(bureau_->Url(), pending, &error)) << error;
+      if (pending.empty()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     send.Kill();
     (void)send.Wait();
   }
@@ -227,6 +232,20 @@ TEST_F(KqhostSend, ARowThatFailsTheFilingRulesIsRefusedUnlessForced) {
   KqhostRun forced = Run(Bureau() + " declare send --month 201403 --force");
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(Annual()["status"], "申报处理中");
+}
+
+TEST_F(KqhostSend, ALockHeldByAnotherProgramIsNamedAsTheCause) {
+  Ref<host::SqliteDB> other = OpenDb();
+  ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE"));  // another program's write in progress
+  for (const char* action : {"declare generate", "declare send --month 201403"}) {
+    SCOPED_TRACE(action);
+    KqhostRun r = Run(Bureau() + " " + std::string(action));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("database is locked"), std::string::npos) << r.err;
+  }
+  ASSERT_TRUE(other->Exec("ROLLBACK"));
+  EXPECT_EQ(Annual()["status"], "未申报");
+  EXPECT_EQ(HeldTimes(Annual()["WYSBH"]), 0);
 }
 
 }  // namespace

@@ -55,6 +55,36 @@ class Send : public DeclareTest {
     return infos;
   }
 
+  // One run of a fault walk: the annual declaration of 201403 sent with
+  // the fault armed by arm() and disarmed by disarm() (which answers whether
+  // the fault is still pending, i.e. the run needed fewer operations). What
+  // the send said must be what is stored and held: done, held by the bureau
+  // and declared (a new declaration is made for the next run); failed,
+  // neither, and the caller's record as declarable as the stored one.
+  template <class Arm, class Disarm>
+  bool SendAgreesWithStored(int k, Arm&& arm, Disarm&& disarm) {
+    Ref<IJWRYNDSBDeclareInfos> selected = Selected({"1"});
+    const std::string serial = selected->GetInfo(0)->GetWYSBH();
+    arm();
+    const int32_t result = declare().Declare(selected.get(), nullptr);
+    const bool pending = disarm();
+    EXPECT_FALSE(parts().db->InTransaction()) << k;
+    Ref<IJWRYNDSBDeclareInfo> stored = Stored("201403", "1");
+    bool held = false;
+    for (const bureau::HeldDeclaration& h : Held()) held = held || h.WYSBH == serial;
+    EXPECT_EQ(held, result == 0) << k << " " << DeclareMessage();
+    if (result == 0) {
+      EXPECT_EQ(stored->GetSBBZ(), 2) << k;
+      Sql("DELETE FROM JWRYNDSBSBB");
+      declare().ClearDeclareInfos();
+      EXPECT_EQ(declare().GenerateDeclareInfo("201403", nullptr), 0) << DeclareMessage();
+    } else {
+      EXPECT_TRUE(stored->CanDeclare()) << k;
+      EXPECT_TRUE(selected->GetInfo(0)->CanDeclare()) << k;
+    }
+    return pending;
+  }
+
   std::unique_ptr<bureau::Bureau> bureau_;
 };
 
@@ -200,70 +230,42 @@ TEST_F(Send, WhatIsSentIsTheSettlementsAsTheyAreAtTheSend) {
   for (const bureau::CheckOutcome& check : held[0].checks) EXPECT_TRUE(check.ok) << check.name << ": " << check.message;
 }
 
-// Every statement of a send failing in turn: a send reported done is held
-// by the bureau and stored as declared; one reported failed is neither,
-// and a failed lock says so.
+// Every statement of a send failing in turn; a failed lock says so.
 TEST_F(Send, AFailingStatementAnywhereLeavesStoredAndSaidAgreeing) {
   bool lockFailureSeen = false, everyStatementFailed = false;
   for (int k = 1; k <= 200 && !everyStatementFailed; ++k) {
-    Ref<IJWRYNDSBDeclareInfos> selected = Selected({"1"});
-    const std::string serial = selected->GetInfo(0)->GetWYSBH();
-    parts().db->FailStatementAt(k);
-    const int32_t result = declare().Declare(selected.get(), nullptr);
-    everyStatementFailed = parts().db->FailurePending();
-    parts().db->FailStatementAt(0);
-    EXPECT_FALSE(parts().db->InTransaction()) << k;
-    Ref<IJWRYNDSBDeclareInfo> stored = Stored("201403", "1");
-    bool held = false;
-    for (const bureau::HeldDeclaration& h : Held()) held = held || h.WYSBH == serial;
-    EXPECT_EQ(held, result == 0) << k;
-    if (result == 0) {
-      EXPECT_EQ(stored->GetSBBZ(), 2) << k;
-      // A new declaration of the month for the next run.
-      Sql("DELETE FROM JWRYNDSBSBB");
-      declare().ClearDeclareInfos();
-      ASSERT_EQ(declare().GenerateDeclareInfo("201403", nullptr), 0) << DeclareMessage();
-      continue;
-    }
-    EXPECT_TRUE(stored->CanDeclare()) << k;
-    EXPECT_TRUE(selected->GetInfo(0)->CanDeclare()) << k;
+    everyStatementFailed = SendAgreesWithStored(
+        k, [&] { parts().db->FailStatementAt(k); },
+        [&] {
+          const bool pending = parts().db->FailurePending();
+          parts().db->FailStatementAt(0);
+          return pending;
+        });
     lockFailureSeen = lockFailureSeen || DeclareMessage() == TJWRYNDSBDeclareManager::kMsgLockFailed;
   }
   EXPECT_TRUE(everyStatementFailed);
   EXPECT_TRUE(lockFailureSeen);
 }
 
-// Every file operation of a send failing in turn: a send reported done is
-// held by the bureau and stored as declared, one reported failed is
-// neither; each send's files are in a folder of its own.
+// Every file operation of a send failing in turn; each send's files are in
+// a folder of its own.
 TEST_F(Send, AFailingFileOperationAnywhereLeavesStoredAndSaidAgreeing) {
   std::set<std::string> folders;
   bool everyOperationFailed = false;
   for (int k = 1; k <= 200 && !everyOperationFailed; ++k) {
-    Ref<IJWRYNDSBDeclareInfos> selected = Selected({"1"});
-    const std::string serial = selected->GetInfo(0)->GetWYSBH();
-    int32_t result = -1;
-    {
-      FaultyFiles faulty;
-      faulty.FailAt(k);
-      result = declare().Declare(selected.get(), nullptr);
-      everyOperationFailed = !faulty.Fired();
-    }
-    EXPECT_FALSE(parts().db->InTransaction()) << k;
-    Ref<IJWRYNDSBDeclareInfo> stored = Stored("201403", "1");
-    bool held = false;
-    for (const bureau::HeldDeclaration& h : Held()) held = held || h.WYSBH == serial;
-    EXPECT_EQ(held, result == 0) << k << " " << DeclareMessage();
+    std::unique_ptr<FaultyFiles> faulty;
+    everyOperationFailed = SendAgreesWithStored(
+        k,
+        [&] {
+          faulty = std::make_unique<FaultyFiles>();
+          faulty->FailAt(k);
+        },
+        [&] {
+          const bool pending = !faulty->Fired();
+          faulty.reset();
+          return pending;
+        });
     if (!declare().SendFolder().empty()) folders.insert(declare().SendFolder());
-    if (result == 0) {
-      EXPECT_EQ(stored->GetSBBZ(), 2) << k;
-      Sql("DELETE FROM JWRYNDSBSBB");
-      declare().ClearDeclareInfos();
-      ASSERT_EQ(declare().GenerateDeclareInfo("201403", nullptr), 0) << DeclareMessage();
-      continue;
-    }
-    EXPECT_TRUE(stored->CanDeclare()) << k;
-    EXPECT_TRUE(selected->GetInfo(0)->CanDeclare()) << k;
   }
   EXPECT_TRUE(everyOperationFailed);
   EXPECT_GT(folders.size(), 2u);

@@ -81,6 +81,8 @@ TEST_F(BureauTest, AHostileReplyChangesNothingOutsideItsOwnFolder) {
       {"another kind", Answer({{"run.sh", "x"}}), false},
       {"a name given twice", Answer({{"a.xml", "1"}, {"a.xml", "2"}}), false},
       {"20,000 files", Answer(many), false},
+      // Past the cap on an answer's size (64 MiB): refused while it is read.
+      {"a huge body", Answer({{"big.xml", std::string(size_t(50) << 20, 'x')}}), false},
   };
   const std::map<std::string, std::string> before = Snapshot(dir_.path());
   for (const Case& c : cases) {

@@ -15,14 +15,6 @@ namespace kq {
 
 namespace {
 
-// The payment work comes in pieces; until an operation has its own, it
-// answers that it is not available.
-int32_t NotAvailable(IErrorInfo* lastError, const std::string& operation) {
-  LogScope scope(std::string(TJWRYNDSBTaxPayManager::kClassName) + "." + operation);
-  lastError->SetError(kErrBusiness, operation + "暂不可用。");
-  return -1;
-}
-
 // The host's payment service; raises when the host offers none.
 ITaxPayG3Manager& PayService() {
   ITaxPayG3Manager* service = TaxPayG3Manager();

@@ -12,17 +12,10 @@ namespace {
 class KqhostPay : public KqhostTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(Run("init --sample").status, 0);
-    ASSERT_EQ(Run("settle generate").status, 0);
-    ASSERT_EQ(Run("declare generate").status, 0);
-    ASSERT_EQ(Run("declare send --month 201403").status, 0);
+    DeclareTheSampleMonth();
     ASSERT_EQ(Run("declare feedback --month 201403").status, 0);
   }
-  nlohmann::json Annual() {
-    for (const nlohmann::json& d : Json("declare list"))
-      if (d["SDYF"] == "201403" && d["BBLB"] == "1") return d;
-    return {};
-  }
+  nlohmann::json Annual() { return AnnualDeclaration(); }
 };
 
 TEST_F(KqhostPay, TheMonthIsPaidAndTheDeclarationShowsTheDeduction) {

@@ -111,6 +111,20 @@ class KqhostTest : public ::testing::Test {
       for (const host::DBCell& c : rows.rows[0]) cells.push_back(c.text);
     return cells;
   }
+  // The sample year generated and its month 201403 declared.
+  void DeclareTheSampleMonth() {
+    ASSERT_EQ(Run("init --sample").status, 0);
+    ASSERT_EQ(Run("settle generate").status, 0);
+    ASSERT_EQ(Run("declare generate").status, 0);
+    ASSERT_EQ(Run("declare send --month 201403").status, 0);
+  }
+  // The annual declaration of month 201403 as `declare list` leaves it
+  // (global options before the command, such as a running bureau).
+  nlohmann::json AnnualDeclaration(const std::string& globals = "") {
+    for (const nlohmann::json& d : Json(globals + "declare list"))
+      if (d["SDYF"] == "201403" && d["BBLB"] == "1") return d;
+    return {};
+  }
 
   TempDir dir_;
 };

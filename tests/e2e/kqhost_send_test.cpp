@@ -83,11 +83,7 @@ class KqhostSend : public KqhostTest {
             "--month", "201403"};
   }
   // The annual declaration of the month as `declare list` leaves it.
-  nlohmann::json Annual() {
-    for (const nlohmann::json& d : Json(Bureau() + " declare list"))
-      if (d["SDYF"] == "201403" && d["BBLB"] == "1") return d;
-    return {};
-  }
+  nlohmann::json Annual() { return AnnualDeclaration(Bureau() + " "); }
   // How many times the bureau holds the serial.
   int HeldTimes(const std::string& serial) {
     std::vector<bureau::HeldDeclaration> held;

@@ -87,6 +87,28 @@ TEST_F(FileSystemTest, StreamsAndReplacesAtomically) {
   EXPECT_FALSE(Files().CreateDirs(Path("s/sub")).ok()) << "a file stands where the folder goes";
 }
 
+TEST_F(FileSystemTest, ReadsForwardInPieces) {
+  ASSERT_TRUE(Files().WriteFile(Path("r"), "abcde").ok());
+  std::unique_ptr<ReadableFile> in;
+  ASSERT_TRUE(Files().OpenReadable(Path("r"), &in).ok());
+  std::string bytes;
+  char buf[2];
+  size_t got = 0;
+  while (in->Read(buf, sizeof buf, &got).ok() && got > 0) bytes.append(buf, got);
+  EXPECT_EQ(bytes, "abcde");
+  EXPECT_EQ(got, 0u) << "the end of the file reads as 0 bytes";
+  EXPECT_FALSE(Files().OpenReadable(Path("missing"), &in).ok());
+  EXPECT_FALSE(Files().OpenReadable(dir_.string(), &in).ok()) << "a folder is no regular file";
+  // Opening and every read count as operations of the double.
+  FaultyFiles faulty;
+  faulty.FailAt(2);
+  ASSERT_TRUE(Files().OpenReadable(Path("r"), &in).ok());
+  EXPECT_FALSE(in->Read(buf, sizeof buf, &got).ok());
+  EXPECT_EQ(got, 0u);
+  EXPECT_TRUE(in->Read(buf, sizeof buf, &got).ok());
+  EXPECT_EQ(faulty.Count(), 3);
+}
+
 TEST_F(FileSystemTest, FaultyDoubleFailsTheKthOperationOnly) {
   // Open, two appends, close: four operations; each k fails exactly its own.
   for (int k = 1; k <= 5; ++k) {

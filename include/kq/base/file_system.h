@@ -34,6 +34,15 @@ class WritableFile {
   virtual Status Close() = 0;
 };
 
+// A file open for reading, from OpenReadable: read forward in pieces so a
+// large file is never held whole.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Reads up to len bytes into buf; *got is 0 at the end of the file.
+  virtual Status Read(char* buf, size_t len, size_t* got) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -56,6 +65,8 @@ class FileSystem {
                               std::unique_ptr<WritableFile>* file) = 0;
   // The whole content of a regular file.
   virtual Status ReadFile(const std::string& path, std::string* bytes) = 0;
+  // Opens a regular file for reading in pieces.
+  virtual Status OpenReadable(const std::string& path, std::unique_ptr<ReadableFile>* file) = 0;
 
   // Renames within one file system, replacing a file at `to`.
   virtual Status Rename(const std::string& from, const std::string& to) = 0;

@@ -30,16 +30,17 @@ class FaultyWritable : public WritableFile {
   std::string path_;
 };
 
-// A readable file whose Read counts as an operation of the double.
+// A readable file whose Read and Seek count as operations of the double.
 class FaultyReadable : public ReadableFile {
  public:
   FaultyReadable(FaultyFiles* owner, std::unique_ptr<ReadableFile> inner, std::string path)
       : owner_(owner), inner_(std::move(inner)), path_(std::move(path)) {}
-  Status Read(char* buf, size_t len, size_t* got) override {
-    *got = 0;
-    if (!owner_->Step()) return Injected(path_);
-    return inner_->Read(buf, len, got);
+  Status Read(size_t n, std::string* piece) override {
+    if (owner_->Step()) return inner_->Read(n, piece);
+    piece->clear();
+    return Injected(path_);
   }
+  Status Seek(uint64_t offset) override { return owner_->Step() ? inner_->Seek(offset) : Injected(path_); }
 
  private:
   FaultyFiles* owner_;

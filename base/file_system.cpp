@@ -104,16 +104,23 @@ class PosixReadableFile : public ReadableFile {
  public:
   PosixReadableFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixReadableFile() override { ::close(fd_); }
-  Status Read(char* buf, size_t len, size_t* got) override {
-    *got = 0;
+  Status Read(size_t n, std::string* piece) override {
+    piece->resize(n);
     for (;;) {
-      const ssize_t n = ::read(fd_, buf, len);
-      if (n >= 0) {
-        *got = static_cast<size_t>(n);
+      ssize_t got = ::read(fd_, piece->data(), n);
+      if (got >= 0) {
+        piece->resize(static_cast<size_t>(got));
         return Status();
       }
-      if (errno != EINTR) return Fail("cannot read", path_, errno);
+      if (errno != EINTR) break;
     }
+    const int err = errno;
+    piece->clear();
+    return Fail("cannot read", path_, err);
+  }
+  Status Seek(uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Fail("cannot seek in", path_, errno);
+    return Status();
   }
 
  private:
@@ -122,7 +129,7 @@ class PosixReadableFile : public ReadableFile {
 };
 
 // Opens a regular file for reading.
-Status OpenRegular(const std::string& path, int* fd) {
+Status OpenForRead(const std::string& path, int* fd) {
   *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (*fd < 0) return Fail("cannot open", path, errno);
   struct stat st{};
@@ -173,7 +180,7 @@ class PosixFiles : public FileSystem {
   Status ReadFile(const std::string& path, std::string* bytes) override {
     bytes->clear();
     int fd = -1;
-    KQ_RETURN_IF_ERROR(OpenRegular(path, &fd));
+    KQ_RETURN_IF_ERROR(OpenForRead(path, &fd));
     struct stat st{};
     if (::fstat(fd, &st) == 0) bytes->reserve(static_cast<size_t>(st.st_size));
     char buf[1 << 16];
@@ -195,7 +202,7 @@ class PosixFiles : public FileSystem {
 
   Status OpenReadable(const std::string& path, std::unique_ptr<ReadableFile>* file) override {
     int fd = -1;
-    KQ_RETURN_IF_ERROR(OpenRegular(path, &fd));
+    KQ_RETURN_IF_ERROR(OpenForRead(path, &fd));
     *file = std::make_unique<PosixReadableFile>(fd, path);
     return Status();
   }

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,11 +19,17 @@ struct ReaderFree {
 
 // The file as libxml2 pulls it: the count of bytes, 0 at the end, -1 when
 // the file cannot be read.
+struct Source {
+  ReadableFile* file;
+  std::string piece;
+};
 int Pull(void* context, char* buffer, int len) {
-  size_t got = 0;
+  auto* source = static_cast<Source*>(context);
   if (len <= 0) return 0;
-  if (!static_cast<ReadableFile*>(context)->Read(buffer, static_cast<size_t>(len), &got).ok()) return -1;
-  return static_cast<int>(got);
+  if (!source->file->Read(static_cast<size_t>(len), &source->piece).ok() || source->piece.size() > static_cast<size_t>(len))
+    return -1;
+  std::memcpy(buffer, source->piece.data(), source->piece.size());
+  return static_cast<int>(source->piece.size());
 }
 int NoClose(void*) { return 0; }
 void Quiet(void*, xmlErrorPtr) {}
@@ -32,6 +39,7 @@ void Quiet(void*, xmlErrorPtr) {}
 bool ReadMember(const std::string& path, MemberVisitor& visitor) {
   std::unique_ptr<ReadableFile> file;
   if (!Files().OpenReadable(path, &file).ok()) return false;
+  Source source{file.get(), {}};
   constexpr int kFlags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   // Errors before the reader has its handler come through this thread's.
   xmlSetStructuredErrorFunc(nullptr, &Quiet);
@@ -39,7 +47,7 @@ bool ReadMember(const std::string& path, MemberVisitor& visitor) {
     ~Restore() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
   } restore;
   std::unique_ptr<xmlTextReader, ReaderFree> reader(
-      xmlReaderForIO(&Pull, &NoClose, file.get(), "", "UTF-8", kFlags));
+      xmlReaderForIO(&Pull, &NoClose, &source, "", "UTF-8", kFlags));
   if (!reader) return false;
   xmlTextReaderSetStructuredErrorHandler(reader.get(), &Quiet, nullptr);
   xmlTextReader* r = reader.get();

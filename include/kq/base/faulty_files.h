@@ -1,8 +1,8 @@
 // A test double of the file system: forwards every operation to the real one
 // and fails the k-th from now (k >= 1) with code 1 and "injected file fault",
 // as the database's test switch fails the k-th statement. Every operation of
-// FileSystem, every Append or Close of a WritableFile and every Read of a
-// ReadableFile it opened counts as one; Exists never fails and does not count.
+// FileSystem, every Append or Close of a WritableFile and every Read or Seek
+// of a ReadableFile it opened counts as one; Exists never fails and does not count.
 //
 //   kq::FaultyFiles faulty;        // puts itself in; its destructor restores
 //   faulty.FailAt(3);

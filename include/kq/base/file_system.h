@@ -34,13 +34,16 @@ class WritableFile {
   virtual Status Close() = 0;
 };
 
-// A file open for reading, from OpenReadable: read forward in pieces so a
-// large file is never held whole.
+// A file open for reading, from OpenReadable: read in pieces so a large file
+// is never held whole. Its destructor closes it.
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
-  // Reads up to len bytes into buf; *got is 0 at the end of the file.
-  virtual Status Read(char* buf, size_t len, size_t* got) = 0;
+  // Up to n bytes from the read position into *piece (replaced; empty at
+  // the end of the file). On failure *piece is empty.
+  virtual Status Read(size_t n, std::string* piece) = 0;
+  // Moves the read position to offset bytes from the start.
+  virtual Status Seek(uint64_t offset) = 0;
 };
 
 class FileSystem {
@@ -65,7 +68,7 @@ class FileSystem {
                               std::unique_ptr<WritableFile>* file) = 0;
   // The whole content of a regular file.
   virtual Status ReadFile(const std::string& path, std::string* bytes) = 0;
-  // Opens a regular file for reading in pieces.
+  // Opens a regular file for reading in pieces, from its start.
   virtual Status OpenReadable(const std::string& path, std::unique_ptr<ReadableFile>* file) = 0;
 
   // Renames within one file system, replacing a file at `to`.

@@ -82,19 +82,51 @@ TEST(ProgressBar, FollowsTheOuterLoopAgainAfterAnInnerOne) {
       bar->StartSteps();
     }
     for (int32_t i = 1; i <= 10; ++i) {
+      bar->SetText("正在处理[" + std::to_string(i) + "/10]");
       bar->SetPosition(i);
       EXPECT_DOUBLE_EQ(bar->Fraction(), i / 10.0) << i;
-      bar->PrepareSteps();  // the summary's thirteen rows
+      bar->PrepareSteps();  // the summary's thirteen rows divide its step
       bar->SetMax(13);
       bar->StartSteps();
+      bar->SetText("正在新增[13/13]");
       bar->SetPosition(13);
-      EXPECT_DOUBLE_EQ(bar->Fraction(), 1.0);
+      EXPECT_DOUBLE_EQ(bar->Fraction(), i / 10.0) << i;  // never back to (i - 1) / 10
+      EXPECT_EQ(bar->ShownText(), "正在处理[" + std::to_string(i) + "/10] 正在新增[13/13]");
       bar->EndProgress();
       EXPECT_DOUBLE_EQ(bar->Fraction(), i / 10.0) << i;
+      EXPECT_EQ(bar->ShownText(), "正在处理[" + std::to_string(i) + "/10]");
     }
     bar->EndProgress();
     EXPECT_DOUBLE_EQ(bar->Fraction(), 0.0);
   }
+}
+
+// A range keeps the loop around it: positions of BeginProgress's count go
+// on after it, and a loop that ends inside a range does not end the
+// progress or empty the text.
+TEST(ProgressBar, ARangeKeepsTheLoopAroundIt) {
+  Ref<ProgressBar> bar = MakeRef<ProgressBar>(nullptr);
+  bar->BeginProgress("正在进行申报", 100, "进度");
+  bar->SetMax(100);
+  bar->PushRange(0, 30);
+  bar->PrepareSteps();
+  bar->SetMax(4);
+  bar->StartSteps();
+  bar->SetPosition(2);
+  EXPECT_DOUBLE_EQ(bar->Fraction(), 0.15);
+  bar->SetPosition(4);
+  bar->EndProgress();  // the loop's own end, inside the range
+  EXPECT_DOUBLE_EQ(bar->Fraction(), 0.3);
+  EXPECT_EQ(bar->ShownText(), "正在进行申报");
+  bar->PopRange();
+  bar->PushRange(30, 60);
+  EXPECT_DOUBLE_EQ(bar->Fraction(), 0.3);
+  bar->PopRange();
+  bar->SetPosition(70);
+  EXPECT_DOUBLE_EQ(bar->Fraction(), 0.7);
+  bar->EndProgress();
+  EXPECT_DOUBLE_EQ(bar->Fraction(), 0.0);
+  EXPECT_EQ(bar->ShownText(), "");  // no text of the last progress at the next one's start
 }
 
 TEST(ProgressBar, StaysQuietWhenTheOutputIsNoTerminal) {

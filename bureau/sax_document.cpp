@@ -71,6 +71,7 @@ struct SaxCallbacks {
   };
   static int Pull(void* context, char* buffer, int len) {
     auto* p = static_cast<Pulling*>(context);
+    if (p->doc->stopped_) return 0;  // the rest is not read
     const int n = (*p->source)(buffer, len);
     if (n < 0) p->doc->sourceFailed_ = true;
     return n;
@@ -109,15 +110,20 @@ std::string SaxDocument::Run(const std::function<xmlParserCtxt*(void* sax, void*
   // Texts past libxml2's 10 MB only where the caller bounds the document.
   xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOWARNING | (hugeText ? XML_PARSE_HUGE : 0));
   parser_ = parser.get();
-  stopped_ = false;
-  sourceFailed_ = false;
+  error_ = &error;
+  stopped_ = faultAtStop_ = sourceFailed_ = false;
   raised_ = nullptr;
   const int rc = xmlParseDocument(parser.get());
   parser_ = nullptr;
+  error_ = nullptr;
+  auto fault = [&] { return (error.validity ? "not valid: " : "not well-formed: ") + error.text; };
   if (sourceFailed_) return "cannot be read";
-  if (!error.text.empty()) return (error.validity ? "not valid: " : "not well-formed: ") + error.text;
-  if (raised_) std::rethrow_exception(raised_);
-  if (stopped_) return {};
+  if (stopped_) {
+    if (faultAtStop_) return fault();
+    if (raised_) std::rethrow_exception(raised_);
+    return {};
+  }
+  if (!error.text.empty()) return fault();
   if (rc != 0 || !parser->wellFormed) return "not well-formed: no document";
   if (xmlSchemaIsValid(validator.get()) != 1) return "not valid: rejected";
   return {};
@@ -155,9 +161,14 @@ std::string SaxDocument::Parse(const Source& source) {
       false);
 }
 
+// Not xmlStopParser: it frees the input while the schema's plug still has
+// the text it is handing on. With SAX off the parser only scans on (a
+// source is ended at once); what it finds after is not the answer.
 void SaxDocument::Stop() {
+  if (stopped_) return;
   stopped_ = true;
-  if (parser_) xmlStopParser(parser_);
+  faultAtStop_ = error_ && !error_->text.empty();
+  if (parser_) parser_->disableSAX = 1;
 }
 
 }  // namespace kq::bureau

@@ -19,6 +19,8 @@ struct _xmlParserCtxt;
 
 namespace kq::bureau {
 
+struct XmlFirstError;
+
 class SaxHandler {
  public:
   virtual void Start(std::string_view name) = 0;  // the element's local name
@@ -60,7 +62,9 @@ class SaxDocument {
   _xmlSchema* schema_;
   SaxHandler& handler_;
   _xmlParserCtxt* parser_ = nullptr;  // while Parse runs
+  XmlFirstError* error_ = nullptr;  // while Parse runs
   bool stopped_ = false;
+  bool faultAtStop_ = false;  // the parser had found a fault when it was stopped
   bool sourceFailed_ = false;
   std::exception_ptr raised_;  // what the handler raised
 };

@@ -133,6 +133,17 @@ TEST_F(Saving, TheDuplicateCheckFindsAQuotedTaxpayerIdentifier) {
   EXPECT_EQ(DetailRows(), 13);
 }
 
+// The report is UTF-8 without a byte order mark: a name that the ANSI code
+// page cannot hold reaches the host whole.
+TEST_F(Saving, TheReportKeepsANameOutsideGbkWhole) {
+  Generate({"N002"});
+  Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N002"});
+  batch->GetSummary(0)->SetIsDeclared(true);
+  ASSERT_EQ(Save(batch.get(), kSaveDelete), 0);
+  EXPECT_EQ(ReportText(), "共处理1条记录：失败1条。\r\n其中：\r\n纳税人【김민준】年度清算【2014年03月】已申报。\r\n");
+  EXPECT_EQ(Summaries(), 1);
+}
+
 TEST_F(Saving, ADeclaredSummaryRefusesUpdateAndDelete) {
   Generate({"N001", "N002"});
   Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002"});

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kBarWidth = 30;
 constexpr std::chrono::milliseconds kRedrawInterval{100};
+constexpr double kLeap = 0.05;  // of the whole: each one reached is drawn at once
 
 }  // namespace
 
@@ -103,6 +104,7 @@ void ProgressBar::EndProgress() {
     std::fflush(out_);
   }
   drawn_.clear();
+  drawnShare_ = 0;
   ranges_.assign(1, {0.0, 1.0, {}});
   text_.clear();
   shown_ = 0;
@@ -143,11 +145,15 @@ void ProgressBar::Redraw() {
                            std::string(static_cast<size_t>(kBarWidth - filled), '-') + "] " +
                            Format("%3d%%", static_cast<int>(f * 100 + 0.5)) + " " + ShownText();
   if (line == drawn_) return;
-  // At most about ten redraws a second: a long batch steps far faster.
+  // At most about ten redraws a second (a long batch steps far faster), and
+  // one for every leap of the share, so that where a phase ends before a
+  // long wait (a send's answer) is shown.
   const auto now = std::chrono::steady_clock::now();
-  if (!drawn_.empty() && now - lastDraw_ < kRedrawInterval) return;
+  const bool leap = static_cast<int>(f / kLeap) > static_cast<int>(drawnShare_ / kLeap);
+  if (!drawn_.empty() && !leap && now - lastDraw_ < kRedrawInterval) return;
   lastDraw_ = now;
   drawn_ = line;
+  drawnShare_ = f;
   std::fputs(("\r\033[K" + line).c_str(), out_);
   std::fflush(out_);
 }

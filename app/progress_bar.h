@@ -1,5 +1,6 @@
 // IProgressView on a terminal: one line with a bar, the percentage and the
-// current text, redrawn at most about ten times a second. Quiet when the
+// current text, redrawn at most about ten times a second (and at once for
+// every leap of five points). Quiet when the
 // output is not a terminal. Loops nest: an inner loop divides the outer
 // loop's step, and the bar follows the outer loop's count again once the
 // inner one ended. Ranges (PushRange) keep the loops around them.
@@ -73,6 +74,7 @@ class ProgressBar : public RefCounted<IProgressView> {
   std::vector<Range> ranges_;
   double shown_ = 0;
   std::string drawn_;
+  double drawnShare_ = 0;
   std::chrono::steady_clock::time_point lastDraw_;
 };
 

@@ -131,7 +131,7 @@ class LineWriter {
 
 }  // namespace
 
-bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* /*progress*/) {
+bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
   const std::string method = "TJWRYNDSBDeclareManager.GenerateRptKJBGB";
   return RunOperation(lastError_.get(), method, false, [&] {
     const std::string path = SendFilePath("TaxMLBd_BDA0610135.xml");
@@ -203,7 +203,11 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
     Ref<IDBFields> f;
     auto text = [&](Col c) { return cells ? cells->CellText(c) : f->FieldByIndex(c)->AsString(); };
     auto amount = [&](Col c) { return cells ? cells->CellCurrency(c) : f->FieldByIndex(c)->AsCurrency(); };
+    // The rows are the file's long part: they step the view's range.
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    StartSteps(view.get(), count);
     for (int32_t xh = 1; !rows->Eof(); ++xh, rows->Next()) {
+      view->SetPosition(xh);
       if (!cells) f = rows->Fields();
       const std::string name = Escaped(Trimmed(text(XM)));
       const CodeTexts::Document& document = codes.DocumentOf(text(ZZLX));

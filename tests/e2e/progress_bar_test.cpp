@@ -1,11 +1,12 @@
 // kqhost's progress bar on a terminal: it redraws at most about ten times a
-// second however fast the module steps.
+// second however fast the module steps (and at once for a leap of the share).
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -58,9 +59,14 @@ TEST(ProgressBar, RedrawsAtMostAboutTenTimesASecond) {
   const auto start = std::chrono::steady_clock::now();
   for (int32_t i = 1; i <= 100000; ++i) bar->SetPosition(i);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const size_t drawn = Redraws(terminal.Read());
+  const std::string shown = terminal.Read();
+  const size_t drawn = Redraws(shown);
   EXPECT_GE(drawn, 1u);
-  EXPECT_LE(drawn, 2u + static_cast<size_t>(seconds * 10)) << seconds << " s";
+  // The end is drawn however soon it follows the frame before.
+  const std::string end = "] 100% ";
+  EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), end.size())), end) << shown;
+  // Ten a second, and one for each leap of five points of the whole.
+  EXPECT_LE(drawn, 2u + 20u + static_cast<size_t>(seconds * 10)) << seconds << " s";
   // After a pause the next step shows at once.
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   bar->SetText("next");

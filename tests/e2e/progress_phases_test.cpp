@@ -204,6 +204,12 @@ TEST_F(ProgressPhases, TheBarFollowsEveryPhaseOfAYear) {
     }
     EXPECT_GE(counting, run.counting) << run.name;
   }
+  // The send's first 30 % is the withholding report, stepped by its rows
+  // (3900 here), not one leap.
+  size_t withinReport = 0;
+  for (const auto& phase : send->phases)
+    for (const RecordedBar::Shown& s : phase) withinReport += s.share > 0 && s.share < 0.3;
+  EXPECT_GT(withinReport, 100u);
   // The summaries' count leads while each one's rows count beside it.
   bool nested = false;
   for (const auto& phase : generation->phases)

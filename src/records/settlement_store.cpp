@@ -177,19 +177,20 @@ Status DeleteDetailRow(IJWRYNDSBTaxDetailItem* row) {
 
 Status CheckNewSettlement(IJWRYNDSBTaxSummaryItem* summary) {
   KQ_RETURN_IF_ERROR(RequireSummary(summary));
-  Ref<IBBLBCodeDict> categories = BBLBDict();
   const std::string bblb = summary->GetBBLB();
-  const std::string category = bblb == categories->AnnualCode() ? categories->AnnualName() : categories->OtherName();
-  const std::string name = TaxpayerName(summary);
   const std::string sql = FormatSQL(kDuplicateCheck, {Agent()->KJYWRID(), TaxpayerId(summary), bblb,
                                                       SqlDate(summary->GetQSRQ()), SqlDate(summary->GetZZRQ())});
   std::string error;
   Ref<IDBQuery> existing = OpenQuery(sql, error);
+  if (existing && existing->IsEmpty()) return Status::Ok();
+  // The names a refusal gives, only for one.
+  Ref<IBBLBCodeDict> categories = BBLBDict();
+  const std::string category = bblb == categories->AnnualCode() ? categories->AnnualName() : categories->OtherName();
+  const std::string name = TaxpayerName(summary);
   if (!existing) {
     LogExecuteError("CheckNewSettlement", sql, error);
     return Status::Error(kErrBusiness, Format("查询纳税人【%s】是否填写过%s数据出错。", name.c_str(), category.c_str()));
   }
-  if (existing->IsEmpty()) return Status::Ok();
   const std::string month = MonthName(existing->Fields()->FieldByIndex(0)->AsString());
   const std::string message = Format("纳税人【%s】已在【%s】填写过【%s】年度的【%s】数据。", name.c_str(), month.c_str(),
                                      summary->GetSBND().c_str(), category.c_str());

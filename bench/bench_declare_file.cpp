@@ -64,10 +64,10 @@ Figures MeasureFile1(int n, const fs::path& dir) {
 
   const long before = StatusKB("VmRSS:");
   ResetPeak();
-  bool ok = false;
-  f.file1 = Seconds([&] { ok = manager->GenerateRptKJBGB(info.get(), nullptr); });
+  Status written;
+  f.file1 = Seconds([&] { written = manager->GenerateRptKJBGB(info.get(), nullptr); });
   f.peakKB = StatusKB("VmHWM:") - before;
-  if (!ok) throw std::runtime_error(manager->LastError()->GetErrorMessage());
+  if (!written.ok()) throw std::runtime_error(written.text());
   f.fileBytes = static_cast<long>(fs::file_size(work + "/TaxMLBd_BDA0610135.xml"));
 
   const std::string floorOut = (dir / "floor.txt").string();
@@ -94,9 +94,9 @@ void MeasureDeclare(int n, const fs::path& dir) {
   Ref<TJWRYNDSBDeclareManager> m = MakeRef<TJWRYNDSBDeclareManager>();
   Ref<IJWRYNDSBDeclareInfo> info = m->GetDeclareInfos()->FindBySDYFBBLB(kBenchMonth, "1");
   auto step = [&](const char* name, auto&& f) {
-    bool ok = false;
-    const double s = Seconds([&] { ok = f(); });
-    if (!ok) throw std::runtime_error(std::string(name) + ": " + m->LastError()->GetErrorMessage());
+    Status done;
+    const double s = Seconds([&] { done = f(); });
+    if (!done.ok()) throw std::runtime_error(std::string(name) + ": " + done.text());
     std::printf("    %-34s %8.2f s\n", name, s);
   };
   std::printf("  Declare of %d taxpayers, step by step:\n", n);
@@ -109,19 +109,20 @@ void MeasureDeclare(int n, const fs::path& dir) {
   // The send alone: the client posts the envelope, the bureau decodes it,
   // validates the five documents against its schemas, runs its checks and
   // stores the declaration with its rows.
-  step("send (client and bureau)", [&] {
+  step("send (client and bureau)", [&]() -> Status {
     Ref<INetService> net = NetService();
     Ref<INetRequest> request = net->NewRequest("6012");
     request->Head()->SetSerial(info->GetWYSBH());
     request->Head()->SetFileName(info->GetWYSBH() + ".zip");
     std::string params;
-    if (!m->RequestParams(info.get(), &params).ok()) return false;
+    KQ_RETURN_IF_ERROR(m->RequestParams(info.get(), &params));
     request->Head()->SetParams(params);
     Ref<INetAttachItem> item = request->Attachments()->NewItem();
     item->SetName("technic_file_KJSDSBGB.xml");
     item->SetPath(technic);
     request->Attachments()->Add(item.get());
-    return net->Send(request.get()) == 0;
+    if (net->Send(request.get()) == 0) return Status::Ok();
+    return Status::Error(net->ErrorInfo()->GetErrorCode(), net->ErrorInfo()->GetErrorMessage());
   });
   const double total = Seconds([&] {
     Ref<IJWRYNDSBDeclareInfos> infos = m->NewDeclareInfos();

@@ -1,6 +1,7 @@
 #include "app/module_session.h"
 
 #include <filesystem>
+#include <string_view>
 
 #include "app/output.h"
 #include "app/progress_bar.h"
@@ -145,10 +146,12 @@ int ModuleSession::HostFailure(const std::string& sentence, const std::string& r
 
 int ModuleSession::Failed(const std::string& sentence, int code, const std::string& message,
                           const std::string& cause) {
-  if (host_)
-    host_->services().debugger->ErrorA("kqhost " + command_ + ": " + sentence,
-                                       message + (cause.empty() ? "" : " | " + cause), 0);
+  LogError(sentence, message + (cause.empty() ? "" : " | " + cause));
   return status_ = Failure(options_, sentence, code, message, cause);
+}
+
+void ModuleSession::LogError(const std::string& sentence, const std::string& detail) {
+  if (host_) host_->services().debugger->ErrorA("kqhost " + command_ + ": " + sentence, detail, 0);
 }
 
 std::string ModuleSession::TakeReport(IErrorInfo* error) {
@@ -159,11 +162,13 @@ std::string ModuleSession::TakeReport(IErrorInfo* error) {
 std::string ModuleSession::TakeReportFile(const std::string& file) {
   std::string bytes;
   if (!Files().ReadFile(file, &bytes).ok()) return "";
-  // A report in UTF-8 keeps every name; one in the ANSI code page (GBK) is
+  // A report in UTF-8 keeps every name (a byte order mark before it is not
+  // text); one in the ANSI code page (GBK), as older modules wrote, is
   // converted.
+  constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+  if (std::string_view(bytes).substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.erase(0, kUtf8Bom.size());
   std::string text = SafeText(host::ValidUtf8Length(bytes) == bytes.size() ? bytes : platform::GbkToUtf8(bytes));
-  if (!Files().Remove(file).ok())
-    host_->services().debugger->ErrorA("kqhost " + command_ + ": cannot remove the report " + file, "", 0);
+  if (!Files().Remove(file).ok()) LogError("cannot remove the report " + file, "");
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }

@@ -83,9 +83,13 @@ class ModuleSession {
   // Any failure: printed (see Failure in app/output.h) and, as every error,
   // written to the host's log. Exit 1.
   int Failed(const std::string& sentence, int code, const std::string& message, const std::string& cause = "");
+  // Writes "kqhost COMMAND: sentence" with detail to the host's log (as an
+  // error), nothing else.
+  void LogError(const std::string& sentence, const std::string& detail);
 
   // The text of the result report that error names (code 2, a ".~tmp" file
-  // in UTF-8 or the ANSI code page), as UTF-8; the file is removed, as the
+  // in UTF-8; one in the ANSI code page, as older modules wrote, is
+  // converted); the file is removed, as the
   // host removes a report once it was shown. Empty when error names none.
   std::string TakeReport(IErrorInfo* error);
   // The same for a report file by its name; empty when there is none.

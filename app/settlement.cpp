@@ -134,6 +134,11 @@ std::string TaxpayerId(IJWRYNDSBTaxSummaryItem* s) {
   Ref<INsrItem> t = s->GetTaxpayer();
   return t ? t->NSRID() : "";
 }
+// The taxpayer as a clerk knows it: NSRID and name.
+std::string TaxpayerText(IJWRYNDSBTaxSummaryItem* s) {
+  const std::string name = TaxpayerName(s);
+  return TaxpayerId(s) + (name.empty() ? "" : " " + name);
+}
 
 nlohmann::json SummaryJson(IJWRYNDSBTaxSummaryItem* summary) {
   nlohmann::json j = ObjectJson(summary);
@@ -282,6 +287,23 @@ std::string FailuresText(const std::vector<BatchFailure>& failures, const std::s
   return text;
 }
 
+// A batch's report for a person: its first line, then each line under it
+// on a line of its own, indented. A line that names the report of a part
+// of the batch (a summary's detail rows), made since before, is that
+// report's first line (and the file is taken).
+std::string ReportLines(ModuleSession& session, const std::string& report, const ReportFiles& before) {
+  const ReportFiles now = session.ReportFilesNow();
+  std::istringstream lines(report);
+  std::string text;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (now.count(line) && !before.count(line)) line = FirstLine(session.TakeReportFile(line));
+    text += text.empty() ? line : "\n  " + line;
+  }
+  return text;
+}
+
 // Saves the one summary with saveType; kExitOk with the report's text, or
 // the status of the failure printed.
 int SaveSummary(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std::string& saveType,
@@ -312,7 +334,7 @@ long long ReportedSuccesses(const std::string& report) {
 // says so, the database's last error beside it.
 int NotDone(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std::string& what,
             const std::string& report) {
-  return session.Failed("the settlement " + summary->GetWYID() + " of " + TaxpayerId(summary) + " was not " + what,
+  return session.Failed("the settlement " + summary->GetWYID() + " of " + TaxpayerText(summary) + " was not " + what,
                         kErrBusiness, report.empty() ? "the module wrote nothing" : report,
                         session.Database().LastErrorText());
 }
@@ -321,7 +343,7 @@ int NotDone(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std:
 // amendment. Exit 1 with the refusal, or kExitOk.
 int RefuseDeclared(ModuleSession& session, IJWRYNDSBTaxSummaryItem* summary, const std::string& change) {
   if (!summary->GetIsDeclared()) return kExitOk;
-  return session.Failed("the settlement " + summary->GetWYID() + " of " + TaxpayerId(summary) +
+  return session.Failed("the settlement " + summary->GetWYID() + " of " + TaxpayerText(summary) +
                             " is declared and cannot be " + change,
                         kErrBusiness, "its declaration of month " + summary->GetSDYF() + " holds it");
 }
@@ -505,6 +527,7 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
     return Status(session.ModuleFailure("could not generate the settlements", manager->LastError().get()));
   const std::string report = session.TakeReport(manager->LastError().get());
   r.json["report"] = {{"text", report}};
+  const std::string reportLines = ReportLines(session, report, reportsBefore);
 
   // Each taxpayer's outcome from the module's answer and the table: stored
   // when the table holds the WYID of the settlement made for it; failed when
@@ -535,6 +558,8 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
       if (Ref<INsrItem> t = taxpayers->GetNsrItem(i); !made.count(t->NSRID())) failed(t->NSRID(), t->XM());
   }
   session.RemoveReportsSince(reportsBefore);
+  if (!failures.empty())
+    session.LogError(Counted(static_cast<long long>(failures.size()), "settlement") + " not stored", OneLine(report));
   const auto storedCount = static_cast<long long>(storedAt.size());
   if (!session.options().json) {
     TextTable table = SummaryTable();
@@ -545,10 +570,16 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
   r.list = [generated, storedAt = std::move(storedAt)](const auto& take) {
     for (int32_t i : storedAt) take(SummaryJson(generated->GetSummary(i).get()));
   };
-  // The report's first line counts; the failures follow with their cause.
-  if (!report.empty()) r.text += "The module's report: " + FirstLine(report) + "\n";
+  // The report's first line counts, the lines under it say why a taxpayer
+  // failed; kqhost's own list of failures follows with their cause.
+  if (!report.empty()) r.text += "The module's report: " + reportLines + "\n";
   r.text += "Generated and stored " + Counted(storedCount, "settlement") + " for month " + month + ".\n";
-  if (!failures.empty()) r.text += FailuresText(failures, "settlement");
+  if (!failures.empty()) {
+    const std::string failed = FailuresText(failures, "settlement");
+    r.text += failed;
+    // The cause is the document's failure, not the last taxpayer listed.
+    RecordFailure(kCodeRefused, FirstLine(failed));
+  }
   if (const std::string note = session.MonthNote(); !note.empty()) r.text += note + "\n";
   if (!failures.empty() || !r.json["refused"].empty()) r.status = kExitFailure;
   return r;

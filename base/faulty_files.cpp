@@ -30,6 +30,24 @@ class FaultyWritable : public WritableFile {
   std::string path_;
 };
 
+// A readable file whose Read and Seek count as operations of the double.
+class FaultyReadable : public ReadableFile {
+ public:
+  FaultyReadable(FaultyFiles* owner, std::unique_ptr<ReadableFile> inner, std::string path)
+      : owner_(owner), inner_(std::move(inner)), path_(std::move(path)) {}
+  Status Read(size_t n, std::string* piece) override {
+    if (owner_->Step()) return inner_->Read(n, piece);
+    piece->clear();
+    return Injected(path_);
+  }
+  Status Seek(uint64_t offset) override { return owner_->Step() ? inner_->Seek(offset) : Injected(path_); }
+
+ private:
+  FaultyFiles* owner_;
+  std::unique_ptr<ReadableFile> inner_;
+  std::string path_;
+};
+
 }  // namespace
 
 FaultyFiles::FaultyFiles() : previous_(&Files()) { SetFiles(this); }
@@ -67,6 +85,13 @@ Status FaultyFiles::OpenWritable(const std::string& path, bool exclusive,
 }
 Status FaultyFiles::ReadFile(const std::string& path, std::string* bytes) {
   return Step() ? previous_->ReadFile(path, bytes) : Injected(path);
+}
+Status FaultyFiles::OpenReadable(const std::string& path, std::unique_ptr<ReadableFile>* file) {
+  if (!Step()) return Injected(path);
+  std::unique_ptr<ReadableFile> inner;
+  KQ_RETURN_IF_ERROR(previous_->OpenReadable(path, &inner));
+  *file = std::make_unique<FaultyReadable>(this, std::move(inner), path);
+  return Status();
 }
 Status FaultyFiles::Rename(const std::string& from, const std::string& to) {
   return Step() ? previous_->Rename(from, to) : Injected(to);

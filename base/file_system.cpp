@@ -100,6 +100,47 @@ class PosixWritableFile : public WritableFile {
   std::string path_;
 };
 
+class PosixReadableFile : public ReadableFile {
+ public:
+  PosixReadableFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixReadableFile() override { ::close(fd_); }
+  Status Read(size_t n, std::string* piece) override {
+    piece->resize(n);
+    for (;;) {
+      ssize_t got = ::read(fd_, piece->data(), n);
+      if (got >= 0) {
+        piece->resize(static_cast<size_t>(got));
+        return Status();
+      }
+      if (errno != EINTR) break;
+    }
+    const int err = errno;
+    piece->clear();
+    return Fail("cannot read", path_, err);
+  }
+  Status Seek(uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Fail("cannot seek in", path_, errno);
+    return Status();
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+// Opens a regular file for reading.
+Status OpenForRead(const std::string& path, int* fd) {
+  *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (*fd < 0) return Fail("cannot open", path, errno);
+  struct stat st{};
+  if (::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(*fd);
+    *fd = -1;
+    return Status::Error(1, "cannot read '" + path + "': not a regular file");
+  }
+  return Status();
+}
+
 class PosixFiles : public FileSystem {
  public:
   Status WriteFile(const std::string& path, std::string_view bytes) override {
@@ -138,14 +179,10 @@ class PosixFiles : public FileSystem {
 
   Status ReadFile(const std::string& path, std::string* bytes) override {
     bytes->clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail("cannot open", path, errno);
+    int fd = -1;
+    KQ_RETURN_IF_ERROR(OpenForRead(path, &fd));
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return Status::Error(1, "cannot read '" + path + "': not a regular file");
-    }
-    bytes->reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0) bytes->reserve(static_cast<size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
       ssize_t n = ::read(fd, buf, sizeof buf);
@@ -160,6 +197,13 @@ class PosixFiles : public FileSystem {
       bytes->append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
+    return Status();
+  }
+
+  Status OpenReadable(const std::string& path, std::unique_ptr<ReadableFile>* file) override {
+    int fd = -1;
+    KQ_RETURN_IF_ERROR(OpenForRead(path, &fd));
+    *file = std::make_unique<PosixReadableFile>(fd, path);
     return Status();
   }
 

@@ -8,7 +8,11 @@
 //   SaveSummaryItems   the manager saving N new settlements in process,
 //                      beside sqlite3 running the same INSERT statements
 //   settle list --json kqhost listing the settlements, beside sqlite3 -json
-//                      over the same summaries, taxpayers and rows
+//                      over the same summaries, taxpayers and rows, and
+//                      beside a C++ program doing the list's reads with
+//                      prepared statements and writing the same JSON
+//                      (bench/list_floor.h; its bytes are checked against
+//                      kqhost's once per N)
 //
 // The floors of generate and save run the module's INSERT texts alone; a
 // second floor ("all") runs every statement the module's connection ran for
@@ -38,6 +42,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/list_floor.h"
 #include "bench/prepared_floor.h"
 #include "bench/tax_year_data.h"
 #include "src/records/settlement_store.h"
@@ -132,6 +137,8 @@ struct Data {
   fs::path generateFloor;  // the input reads and generation's statements
   fs::path saveFloor;      // the statements of SaveSummaryItems
   fs::path listFloor;      // the list's reads
+  fs::path listReads;      // the statements the module's list runs
+  std::string annual;      // the annual report category
   fs::path generateAll, saveAll;  // every statement the connection ran
 };
 
@@ -192,6 +199,7 @@ Data Prepare(int n) {
   d.generateFloor = dir / "generate.sql";
   d.saveFloor = dir / "save.sql";
   d.listFloor = dir / "list.sql";
+  d.listReads = dir / "list-reads.sql";
   d.generateAll = dir / "generate-all.sql";
   d.saveAll = dir / "save-all.sql";
   WriteFile(d.listFloor, kListFloorSQL);
@@ -221,6 +229,23 @@ Data Prepare(int n) {
   }
   StopBenchHost();
   fs::copy_file(gen / "kq.db", d.settled);
+
+  // The list's reads, from the module loading the month on a copy; the
+  // host's own reads of the agent and its taxpayers come first.
+  const fs::path list = CopyOf(d.settled);
+  StartBenchHost((list / "kq.db").string(), (list / "work").string());
+  {
+    d.annual = BBLBDict()->AnnualCode();
+    StatementTrace trace;
+    Ref<TJWRYNDSBTaxManager> manager = MakeRef<TJWRYNDSBTaxManager>();
+    Ref<IJWRYNDSBTaxSummaryItems> loaded;
+    Require(manager->LoadSummaryObjects(loaded, nullptr, nullptr) == 0, *manager, "list");
+    WriteFile(d.listReads, std::string(kFloorPragmas) +
+                               "SELECT * FROM KJYWRXX ORDER BY KJYWRID LIMIT 1;\n"
+                               "SELECT * FROM NSRJCXXZB WHERE KJYWRID = 1 ORDER BY rowid;\n" +
+                               trace.Text());
+  }
+  StopBenchHost();
 
   const fs::path save = CopyOf(d.returns);
   StartBenchHost((save / "kq.db").string(), (save / "work").string());
@@ -314,6 +339,38 @@ Run ListFloor(const Data& d) {
   return OnCopy(d.settled, [](const fs::path& dir) { return Sqlite(dir, {"-json"}); }, d.listFloor);
 }
 
+// The strong floor of the list: this program with --list-floor, its whole
+// run timed like kqhost's; out: where its JSON goes (none: nowhere).
+Run ListStrong(const Data& d, const fs::path& out = {}) {
+  const fs::path dir = CopyOf(d.settled);
+  Run r = RunProgram({fs::read_symlink("/proc/self/exe").string(), "--list-floor", (dir / "kq.db").string(),
+                      d.listReads.string(), d.annual},
+                     "", out.string());
+  fs::remove_all(dir);
+  return r;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The floor writes what kqhost writes, byte for byte.
+void CheckListFloor(const Data& d) {
+  const fs::path dir = CopyOf(d.settled);
+  const fs::path module = Root() / "list-module.json", floor = Root() / "list-floor.json";
+  RunProgram(Kqhost(dir, {"settle", "list"}), "", module.string());
+  fs::remove_all(dir);
+  ListStrong(d, floor);
+  if (ReadFile(module) != ReadFile(floor))
+    throw std::runtime_error("the list's floor writes other JSON than kqhost: compare " + module.string() + " and " +
+                             floor.string() + " (KQ_BENCH_KEEP=1 keeps them)");
+  fs::remove(module);
+  fs::remove(floor);
+}
+
 Run GenerateAll(const Data& d) {
   return OnCopy(d.returns, [](const fs::path& dir) { return Sqlite(dir); }, d.generateAll);
 }
@@ -404,6 +461,10 @@ int Main(int argc, char** argv) {
     std::printf("%.6f\n", RunPrepared(argv[2], argv[3]));
     return 0;
   }
+  if (argc == 5 && std::string(argv[1]) == "--list-floor") {
+    RunListFloor(argv[2], argv[3], argv[4], stdout);
+    return 0;
+  }
   std::vector<int> sizes = {1000, 10000};
   int reps = 3;
   for (int i = 1; i < argc; ++i) {
@@ -442,7 +503,9 @@ int Main(int argc, char** argv) {
     r.save = Measure(
         times, [&] { return Save(d); }, [&] { return SaveFloor(d); }, [&] { return SaveAll(d); },
         [&] { return Prepared(d.returns, d.saveAll); });
-    r.list = Measure(times, [&] { return List(d); }, [&] { return ListFloor(d); });
+    CheckListFloor(d);
+    r.list = Measure(
+        times, [&] { return List(d); }, [&] { return ListFloor(d); }, {}, [&] { return ListStrong(d); });
     results.push_back(r);
 
     std::printf("%d taxpayers (%d interleaved %s)\n", n, times, times == 1 ? "pair" : "pairs");
@@ -453,7 +516,7 @@ int Main(int argc, char** argv) {
     PrintRatio("SaveSummaryItems", r.save, 1.1, n);
     PrintRatio("settle list --json", r.list, 1.5, n);
     PrintMemory("memory generate", r.generate.module.peakKB, emptyGenerateKB, 12, n);
-    PrintMemory("memory list", r.list.module.peakKB, emptyListKB, 15, n);
+    PrintMemory("memory list", r.list.module.peakKB, emptyListKB, 8, n);
     // The save's process holds the N new settlements it saves.
     PrintMemory("memory save", r.save.module.peakKB, emptySaveKB, 0, n);
     std::printf("\n");

@@ -147,7 +147,7 @@ void BM_DeleteSummaryItems(benchmark::State& state) {
     for (int32_t i = loaded->GetCount() - 1; i >= 0; --i) doomed->Add(loaded->GetSummary(i).get());
     state.ResumeTiming();
     if (manager->SaveSummaryItems(doomed.get(), kSaveDelete, nullptr) != 0 ||
-        manager->CurrentSummaries()->GetCount() != 0) {
+        manager->Current().Summaries()->GetCount() != 0) {
       state.SkipWithError(manager->LastError()->GetErrorMessage().c_str());
       break;
     }

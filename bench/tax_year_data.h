@@ -115,8 +115,8 @@ inline Ref<IJWRYNDSBTaxSummaryItems> NewSettlements(TJWRYNDSBTaxManager& manager
     s->SetWYID(Format("W%08d", i));
     s->SetSDYF(kBenchMonth);
     s->SetSBND("2013");
-    if (!BuildMonthRows(&NewDetailRecord, manager.PriorWageData().get(), manager.PriorBonusData().get(),
-                                manager.CurrentDetails().get(), s.get())
+    if (!BuildMonthRows(&NewDetailRecord, manager.Current().PriorWage().get(), manager.Current().PriorBonus().get(),
+                                manager.Current().Details().get(), s.get())
              .ok())
       return {};
     summaries->Add(s.get());

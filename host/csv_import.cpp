@@ -2,13 +2,14 @@
 
 #include <sqlite3.h>
 
-#include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 
 #include "host/csv_reader.h"
 #include "host/db_rows.h"
 #include "host/dictionaries.h"
+#include "host/file_stream.h"
 #include "host/host_access.h"
 #include "host/import_columns.h"
 #include "host/sqlite_db.h"
@@ -536,9 +537,17 @@ ImportResult ImportCsvText(ImportKind kind, const std::string& text, const Impor
 }
 
 ImportResult ImportCsvFile(ImportKind kind, const std::string& path, const ImportOptions& options) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Refused(Format("无法读取文件%s。", path.c_str()));
-  return Import(kind, in, options);
+  std::unique_ptr<FileStreamBuf> buf;
+  if (const Status opened = FileStreamBuf::Open(path, &buf); !opened.ok())
+    return Refused(Format("无法读取文件%s：%s", path.c_str(), opened.text().c_str()));
+  std::istream in(buf.get());
+  ImportResult result = Import(kind, in, options);
+  // A read that failed stopped the import before anything was stored (the
+  // rows read so far are rolled back with the rest); say why in place of
+  // where the text broke off.
+  if (!buf->Failure().ok() && !result.ok())
+    return Refused(Format("读取文件%s时出错：%s", path.c_str(), buf->Failure().text().c_str()));
+  return result;
 }
 
 std::string ImportColumnsHelp(ImportKind kind) {

@@ -39,7 +39,9 @@ struct ImportResult {
   std::string Report(const std::string& file) const;
 };
 
-// Imports the file at path into the running host's database.
+// Imports the file at path into the running host's database, read in pieces
+// through kq::Files(); a file that cannot be opened or read is refused with
+// the file system's reason, nothing of it stored.
 ImportResult ImportCsvFile(ImportKind kind, const std::string& path, const ImportOptions& options = {});
 // The same for the file's text.
 ImportResult ImportCsvText(ImportKind kind, const std::string& text, const ImportOptions& options = {});

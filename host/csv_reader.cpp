@@ -1,8 +1,8 @@
 #include "host/csv_reader.h"
 
-#include <fstream>
 #include <sstream>
 
+#include "kq/base/file_system.h"
 #include "kq/base/format.h"
 #include "kq/errors.h"
 
@@ -150,11 +150,10 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, const CsvOptions& options
 }
 
 std::string ReadTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(Format("无法读取文件%s。", path.c_str()));
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text;
+  if (const Status read = Files().ReadFile(path, &text); !read.ok())
+    throw Error(Format("无法读取文件%s：%s", path.c_str(), read.text().c_str()));
+  return text;
 }
 
 }  // namespace kq::host

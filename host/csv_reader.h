@@ -66,8 +66,8 @@ class CsvReader {
 // Every record of a text (see CsvReader).
 std::vector<CsvRecord> ParseCsv(std::string_view text, const CsvOptions& options = {});
 
-// The whole file as text; raises kq::Error naming the file when it cannot be
-// read.
+// The whole file as text, through kq::Files(); raises kq::Error naming the
+// file and the cause when it cannot be read.
 std::string ReadTextFile(const std::string& path);
 
 }  // namespace kq::host

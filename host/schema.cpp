@@ -1,23 +1,15 @@
 #include "host/schema.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "host/host.h"
+#include "kq/base/file_system.h"
 
 namespace kq::host {
 namespace {
 
 bool ReadFile(const std::string& path, std::string& text, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read " + path;
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
+  const Status read = Files().ReadFile(path, &text);
+  if (!read.ok() && error) *error = read.text();
+  return read.ok();
 }
 
 std::vector<std::string> MasterNames(const RunningHost& host, const char* type) {

@@ -117,7 +117,9 @@ Status NetFeedback(TJWRYNDSBDeclareManager& manager, IJWRYNDSBDeclareInfos* info
 
   Ref<IBaseFuncs> base = BaseFuncs();
   *reportFile = base->NewTempFileName(".~tmp");
-  KQ_RETURN_IF_ERROR(Files().WriteFile(*reportFile, platform::Utf8ToGbk(std::string("“获取反馈”操作完成。") + kCrLf + report)));
+  // The report the host shows is UTF-8 (the bureau's texts may name anyone);
+  // only the request file above is in the bureau's GBK.
+  KQ_RETURN_IF_ERROR(Files().WriteFile(*reportFile, std::string("“获取反馈”操作完成。") + kCrLf + report));
   view->SetPosition(100);
   return Status::Ok();
 }

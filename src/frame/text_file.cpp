@@ -1,18 +1,17 @@
 #include "src/frame/text_file.h"
 
 #include "kq/base/file_system.h"
-#include "kq/errors.h"
 
 namespace kq {
 
-void SaveTextToFile(const std::string& text, const std::string& fileName) {
-  if (const Status written = Files().WriteFile(fileName, text); !written.ok()) throw Error(written.text());
+Status SaveTextToFile(const std::string& text, const std::string& fileName) {
+  return Files().WriteFile(fileName, text);
 }
 
-std::string LoadTextFromFile(const std::string& fileName) {
-  std::string text;
-  if (const Status read = Files().ReadFile(fileName, &text); !read.ok()) throw Error(read.text());
-  return text;
+Status LoadTextFromFile(const std::string& fileName, std::string* text) {
+  Status read = Files().ReadFile(fileName, text);
+  if (!read.ok()) text->clear();
+  return read;
 }
 
 }  // namespace kq

@@ -5,7 +5,6 @@
 #include "kq/base/file_system.h"
 #include "kq/export_info.h"
 #include "kq/errors.h"
-#include "platform/codepage.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
@@ -178,9 +177,10 @@ int32_t TJWRYNDSBTaxPayManager::DoExprotObjects(IExportInfo* request, IProgressV
       return -1;
     }
     if (result != 0) return result;
-    // The notice of the saved file, in the system's code page.
+    // The notice of the saved file, in UTF-8 as every text the host reads (a
+    // folder's name may hold what GBK cannot).
     const std::string notice = BaseFuncs()->NewTempFileName(".~tmp");
-    const Status written = Files().WriteFile(notice, platform::Utf8ToGbk("保存成功。文件路径：" + fileName));
+    const Status written = Files().WriteFile(notice, "保存成功。文件路径：" + fileName);
     if (!written.ok()) throw Error(written.text());
     lastError_->SetError(kErrReportFile, notice);
     return 0;

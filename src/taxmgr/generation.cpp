@@ -15,6 +15,7 @@
 #include "src/records/tax_summary_items.h"
 #include "src/taxmgr/month_rows.h"
 #include "src/taxmgr/prior_data.h"
+#include "src/taxmgr/save_batches.h"
 #include "src/taxmgr/settlement_reads.h"
 #include "src/taxmgr/settlement_records.h"
 
@@ -60,6 +61,23 @@ Ref<IJWRYNDSBTaxSummaryItem> NewAnnualSummary(const AnnualSummaryParts& parts, I
 }
 
 }  // namespace
+
+Status Generation::Run(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress,
+                       CurrentData& current, std::string* report) {
+  report->clear();
+  Ref<IProgressView> view = ProgressOrDefault(progress);
+  if (summaries && summaries.get() != current.Summaries().get()) summaries->Clear();
+  else summaries = MakeRef<TJWRYNDSBTaxSummaryItems>();
+  KQ_RETURN_IF_ERROR(ReadPriorData(current));
+  if (newer_) current.ReplacePrior(wage_, bonus_, details_);
+  KQ_RETURN_IF_ERROR(Build(taxpayers, summaries.get(), view.get()));
+  if (summaries->GetCount() > 0) {
+    KQ_RETURN_IF_ERROR(SaveBatches(current).Summaries(summaries.get(), kSaveInsert, view.get(), refusals_, report));
+    current.ReplaceSummaries(Kept(summaries));
+  }
+  ProcessMessages();
+  return Status::Ok();
+}
 
 Status Generation::ReadPriorData(const CurrentData& current) {
   if (!newer_) {

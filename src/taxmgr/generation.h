@@ -1,7 +1,7 @@
 // One generation of a year's annual summaries for chosen taxpayers: a
 // per-call object that owns the prior data it builds from and the summaries
-// it refuses to store. The manager saves what it built and hands the save
-// the refusals as input.
+// it refuses to store. It saves what it built as one batch, handing the save
+// the refusals as input, and leaves the caches what generation makes them.
 //
 // The newer form reads the tax year's prior data itself (and no stored rows:
 // new summaries have none) and computes each row's tax; a summary whose row
@@ -23,6 +23,16 @@ class Generation {
  public:
   Generation(std::string method, bool newer) : method_(std::move(method)), newer_(newer) {}
 
+  // The whole generation: the prior data read, one summary per taxpayer
+  // built into summaries, the built ones saved, the caches updated
+  // (CurrentData says how). summaries: the collection to fill, cleared,
+  // unless it is absent or the current summaries themselves (which decide
+  // what is stored already): then a new collection is handed back. *report:
+  // the save's report file, empty when there was nothing to save.
+  Status Run(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress,
+             CurrentData& current, std::string* report);
+
+ private:
   // The prior data to build from: read for the tax year (newer form), or the
   // caches' (older form; fails when no bulk load filled them).
   Status ReadPriorData(const CurrentData& current);
@@ -30,25 +40,16 @@ class Generation {
   // progress steps on view.
   Status Build(INsrItems* taxpayers, IJWRYNDSBTaxSummaryItems* summaries, IProgressView* view);
 
-  // What the newer form read, for the caches (null in the older form).
-  Ref<ITaxItems> Wage() const { return wage_; }
-  Ref<ITaxItems> Bonus() const { return bonus_; }
-  Ref<IJWRYNDSBTaxDetailItems> Details() const { return details_; }
-  bool ReadItsOwn() const { return newer_; }
-
-  // The summaries not to be stored, with their report lines.
-  const TaxRefusals& Refusals() const { return refusals_; }
   // The built summaries without the refused ones: what the current summaries
   // become once they are saved.
   Ref<IJWRYNDSBTaxSummaryItems> Kept(const Ref<IJWRYNDSBTaxSummaryItems>& summaries) const;
 
- private:
   const std::string method_;
   const bool newer_;
   Ref<ITaxItems> wage_;
   Ref<ITaxItems> bonus_;
   Ref<IJWRYNDSBTaxDetailItems> details_;
-  TaxRefusals refusals_;
+  TaxRefusals refusals_;  // the summaries not to be stored, with their report lines
 };
 
 // One taxpayer's summary of a month, category and year as stored, or built

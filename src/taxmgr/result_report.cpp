@@ -2,7 +2,6 @@
 
 #include "kq/base/file_system.h"
 #include "kq/base/format.h"
-#include "platform/codepage.h"
 #include "src/frame/services.h"
 #include "src/frame/log.h"
 
@@ -33,7 +32,9 @@ std::string ResultReportText(int32_t count, int32_t successes, int32_t failures,
 Status WriteResultReport(const std::string& text, std::string* file) {
   // The host makes the name (and the empty file), the module fills it.
   *file = BaseFuncs()->NewTempFileName(".~tmp");
-  const Status written = Files().WriteFile(*file, platform::Utf8ToGbk(text));
+  // In UTF-8, as every text the host reads: a name outside the ANSI code
+  // page is kept whole.
+  const Status written = Files().WriteFile(*file, text);
   if (!written.ok()) DropResultReport(*file);
   return written;
 }

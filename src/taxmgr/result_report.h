@@ -14,8 +14,8 @@ namespace kq {
 // batch ("新增", "更新", "删除") and empty for the summary batch.
 std::string ResultReportText(int32_t count, int32_t successes, int32_t failures, const std::string& prefix);
 
-// Writes text (CR LF line breaks) into a new ".~tmp" file of the host in the
-// ANSI code page; its full name in *file. A batch writes its report before
+// Writes text (CR LF line breaks) into a new ".~tmp" file of the host in
+// UTF-8 without a byte order mark; its full name in *file. A batch writes its report before
 // it commits, so a report that cannot be written fails the batch before
 // anything is stored.
 Status WriteResultReport(const std::string& text, std::string* file);

@@ -3,32 +3,34 @@
 // It owns the annual settlements of the current withholding agent: one
 // summary per taxpayer, report category and declaration month, each with
 // thirteen detail rows. The class holds the interface operations, the
-// caches (CurrentData) and the declaration list; the work is in parts, one
-// concept per file, each answering a Status:
+// caches (CurrentData) and the declaration list (DeclaredFlags); each
+// operation delegates to parts, one concept per file, each answering a
+// Status:
 //   tax_manager.cpp            construction and the record factories
 //   settlement_records.cpp     the records the manager makes
 //   condition_sql.cpp          period range, condition filter, default condition
 //   prior_data.cpp             the host's prior wage and bonus data
 //   settlement_reads.cpp       query rows into records, the loaders' statements
 //   month_rows.cpp             assembly of a summary's thirteen rows
-//   tax_manager_load.cpp       loading summaries, details, taxpayers without one
+//   tax_manager_load.cpp       the load operations
+//   summary_load.cpp           one load of summaries, in bulk or per summary
+//   no_record_taxpayers.cpp    the taxpayers without an annual summary
 //   summary_order.cpp          the order of a loaded list
-//   tax_manager_declared.cpp   the declared flag from the declaration list
+//   declared_flags.cpp         the declared flag from the declaration list
 //   tax_manager_save.cpp       the two save operations
 //   save_batches.cpp           the two save batches and a summary's statements
 //   summary_batch.cpp          the state of one summary batch
 //   src/records/settlement_store.cpp  the statements of summaries and rows
 //   current_data.cpp           the caches and their upkeep after a save
 //   valid_sdyf.cpp             the months with data
-//   generation.cpp             one generation, and a summary built unsaved
+//   generation.cpp             one generation with its save, and a summary
+//                              built unsaved
 //   tax_manager_generate.cpp   the generation operations
 //   tax_manager_print.cpp      print and spreadsheet operations
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "kq/base/business_object.h"
 #include "kq/base/query_columns.h"
@@ -37,11 +39,9 @@
 #include "kq/host/service_factory.h"
 #include "kq/managers.h"
 #include "src/taxmgr/current_data.h"
-#include "src/taxmgr/summary_batch.h"
+#include "src/taxmgr/declared_flags.h"
 
 namespace kq {
-
-class LoaderRows;
 
 class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
  public:
@@ -94,39 +94,19 @@ class TJWRYNDSBTaxManager : public BusinessObjectImpl<IJWRYNDSBTaxManager> {
   [[nodiscard]] int32_t GenerateTaxItemsByNsrNew(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                    IProgressView* progress) override;
 
+  // The routine of GetSummaryItemByNsrItem, an operation of its own: it logs
+  // under its name and records its failure.
   Ref<IJWRYNDSBTaxSummaryItem> GenerateTempItem(INsrItem* taxpayer, const std::string& sdyf,
                                                 const std::string& bblb, const std::string& sbnd);
 
-  // The caches, for the caller that wants to look (tests, the declaration
-  // register).
-  Ref<ITaxItems> PriorWageData() const { return current_.PriorWage(); }
-  Ref<ITaxItems> PriorBonusData() const { return current_.PriorBonus(); }
-  Ref<IJWRYNDSBTaxSummaryItems> CurrentSummaries() const { return current_.Summaries(); }
-  Ref<IJWRYNDSBTaxDetailItems> CurrentDetails() const { return current_.Details(); }
+  // The caches, for the caller that wants to look (tests, benchmarks).
+  const CurrentData& Current() const { return current_; }
 
  private:
-  // The summaries of an open statement, each assembled (a failure ends the
-  // load) and given its declared flag.
-  Status LoadSummaryRows(LoaderRows& rows, IJWRYNDSBTaxSummaryItems* summaries,
-                         const std::function<Status(IJWRYNDSBTaxSummaryItem*)>& assemble);
-  // Sorts the loaded summaries; true when the condition is the default one,
-  // whose load the caches take (CurrentData says what each load refreshes).
-  [[nodiscard]] bool FinishSummaryLoad(IJWRYNDSBQueryCondition* condition,
-                                       const Ref<IJWRYNDSBTaxSummaryItems>& summaries);
-
-  // The declaration list (reloaded by every summary load) and the declared
-  // flag it gives a summary.
-  Status ReloadDeclareInfos();
-  void ApplyDeclaredFlag(IJWRYNDSBTaxSummaryItem* summary);
-
-  // The generation loop shared by both forms.
-  [[nodiscard]] int32_t GenerateSummaries(const std::string& method, bool newer, INsrItems* taxpayers,
-                            Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress);
-
   Ref<IErrorInfo> lastError_;
   Ref<INsrItems> taxpayers_;  // the agent's taxpayers, taken once at construction
   CurrentData current_;
-  Ref<IJWRYNDSBDeclareInfos> declareInfos_;  // absent until a summary load
+  DeclaredFlags declared_;  // the declaration list, reloaded by every summary load
 };
 
 // What the host's registry holds for this service.

@@ -1,53 +1,41 @@
 // Generation of a year's annual summaries for chosen taxpayers (saved at
 // once), and one taxpayer's summary of a month, category and year, taken
 // from the caches or built without saving. The work is Generation's
-// (generation.h); the operations here run it and save what it built.
+// (generation.h), which also saves what it built.
 #include "src/frame/operation.h"
-#include "src/frame/progress.h"
-#include "src/frame/services.h"
-#include "src/records/tax_summary_items.h"
 #include "src/taxmgr/generation.h"
-#include "src/taxmgr/save_batches.h"
 #include "src/taxmgr/settlement_records.h"
 #include "src/taxmgr/tax_manager.h"
 
 namespace kq {
 
+namespace {
+
+// Runs one generation at the operation boundary; a written save report
+// becomes code 2 with its file name.
+int32_t Generate(IErrorInfo* lastError, const std::string& method, bool newer, INsrItems* taxpayers,
+                 Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress, CurrentData& current) {
+  return RunStatusOperation(lastError, method, [&]() -> Status {
+    std::string report;
+    KQ_RETURN_IF_ERROR(Generation(method, newer).Run(taxpayers, summaries, progress, current, &report));
+    if (!report.empty()) lastError->SetError(kErrReportFile, report);
+    return Status::Ok();
+  });
+}
+
+}  // namespace
+
 int32_t TJWRYNDSBTaxManager::GenerateTaxItemsByNsr(INsrItems* taxpayers, Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                                    IProgressView* progress) {
-  return GenerateSummaries("TJWRYNDSBTaxManager.GenerateTaxItemsByNsr", false, taxpayers, summaries, progress);
+  return Generate(lastError_.get(), "TJWRYNDSBTaxManager.GenerateTaxItemsByNsr", false, taxpayers, summaries,
+                  progress, current_);
 }
 
 int32_t TJWRYNDSBTaxManager::GenerateTaxItemsByNsrNew(INsrItems* taxpayers,
                                                       Ref<IJWRYNDSBTaxSummaryItems>& summaries,
                                                       IProgressView* progress) {
-  return GenerateSummaries("TJWRYNDSBTaxManager.GenerateTaxItemsByNsrNew", true, taxpayers, summaries, progress);
-}
-
-int32_t TJWRYNDSBTaxManager::GenerateSummaries(const std::string& method, bool newer, INsrItems* taxpayers,
-                                               Ref<IJWRYNDSBTaxSummaryItems>& summaries, IProgressView* progress) {
-  return RunStatusOperation(lastError_.get(), method, [&]() -> Status {
-    Ref<IProgressView> view = ProgressOrDefault(progress);
-    // The current summaries decide which new summaries are already stored:
-    // handed in as the collection to fill, they are kept and a new
-    // collection is handed back instead.
-    if (summaries && summaries.get() != current_.Summaries().get()) summaries->Clear();
-    else summaries = MakeRef<TJWRYNDSBTaxSummaryItems>();
-    Generation generation(method, newer);
-    KQ_RETURN_IF_ERROR(generation.ReadPriorData(current_));
-    if (generation.ReadItsOwn())
-      current_.ReplacePrior(generation.Wage(), generation.Bonus(), generation.Details());
-    KQ_RETURN_IF_ERROR(generation.Build(taxpayers, summaries.get(), view.get()));
-    if (summaries->GetCount() > 0) {
-      std::string report;
-      KQ_RETURN_IF_ERROR(
-          SaveBatches(current_).Summaries(summaries.get(), kSaveInsert, view.get(), generation.Refusals(), &report));
-      lastError_->SetError(kErrReportFile, report);
-      current_.ReplaceSummaries(generation.Kept(summaries));
-    }
-    ProcessMessages();
-    return Status::Ok();
-  });
+  return Generate(lastError_.get(), "TJWRYNDSBTaxManager.GenerateTaxItemsByNsrNew", true, taxpayers, summaries,
+                  progress, current_);
 }
 
 Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GetSummaryItemByNsrItem(INsrItem* taxpayer,
@@ -64,7 +52,7 @@ Ref<IJWRYNDSBTaxSummaryItem> TJWRYNDSBTaxManager::GetSummaryItemByNsrItem(INsrIt
       result->AssignFrom(cached.get());
     }
     if (!result) result = GenerateTempItem(taxpayer, sdyf, bblb, sbnd);
-    if (result) ApplyDeclaredFlag(result.get());
+    if (result) declared_.ApplyTo(result.get());
   });
   return result;
 }

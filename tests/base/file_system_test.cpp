@@ -1,6 +1,6 @@
 // The file system behind Files(): owner-only modes, exclusive creation that
-// never follows a link, atomic replacement, and the double that fails the
-// k-th operation.
+// never follows a link, atomic replacement, reading in pieces, and the
+// double that fails the k-th operation.
 #include "kq/base/file_system.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +113,52 @@ TEST_F(FileSystemTest, FaultyDoubleFailsTheKthOperationOnly) {
     EXPECT_EQ(faulty.Count(), k == 1 ? 1 : 4);
   }
   EXPECT_EQ(&Files(), &RealFiles()) << "the double restores the real one";
+}
+
+TEST_F(FileSystemTest, ReadsInPiecesAndSeeksBack) {
+  ASSERT_TRUE(Files().WriteFile(Path("r"), "abcdefg").ok());
+  std::unique_ptr<ReadableFile> in;
+  ASSERT_TRUE(Files().OpenReadable(Path("r"), &in).ok());
+  std::string piece;
+  std::string pieces;
+  for (int i = 0; i < 10; ++i) {  // 7 bytes in pieces of 3: three reads, then the end
+    ASSERT_TRUE(in->Read(3, &piece).ok());
+    if (piece.empty()) break;
+    pieces += piece + "|";
+  }
+  EXPECT_EQ(pieces, "abc|def|g|");
+  ASSERT_TRUE(in->Seek(2).ok());
+  ASSERT_TRUE(in->Read(100, &piece).ok());
+  EXPECT_EQ(piece, "cdefg");
+  EXPECT_FALSE(Files().OpenReadable(Path("missing"), &in).ok());
+  ASSERT_TRUE(Files().CreateNewDir(Path("folder")).ok());
+  const Status folder = Files().OpenReadable(Path("folder"), &in);
+  EXPECT_NE(folder.text().find("not a regular file"), std::string::npos) << folder.text();
+}
+
+TEST_F(FileSystemTest, FaultyDoubleFailsTheKthReadOrSeek) {
+  ASSERT_TRUE(Files().WriteFile(Path("r"), "abc").ok());
+  // Open, read, seek, read: four operations; each k fails exactly its own,
+  // and a failed read hands out nothing.
+  for (int k = 1; k <= 4; ++k) {
+    FaultyFiles faulty;
+    faulty.FailAt(k);
+    std::unique_ptr<ReadableFile> in;
+    const Status opened = Files().OpenReadable(Path("r"), &in);
+    EXPECT_EQ(opened.ok(), k != 1) << "k=" << k;
+    if (!opened.ok()) continue;
+    std::string first = "stale", second = "stale";
+    const bool readOk = in->Read(10, &first).ok();
+    const bool seekOk = in->Seek(1).ok();
+    const bool againOk = in->Read(10, &second).ok();
+    EXPECT_EQ(readOk, k != 2) << "k=" << k;
+    EXPECT_EQ(seekOk, k != 3) << "k=" << k;
+    EXPECT_EQ(againOk, k != 4) << "k=" << k;
+    EXPECT_EQ(first, k == 2 ? "" : "abc") << "k=" << k;
+    // After a failed seek the position stays at the end.
+    EXPECT_EQ(second, k >= 3 ? "" : "bc") << "k=" << k;
+    EXPECT_EQ(faulty.Count(), 4);
+  }
 }
 
 TEST(StatusTest, OkIsEmptyAndErrorsCarryCodeAndText) {

@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "bureau/taxml_reader.h"
-#include "platform/codepage.h"
 
 namespace kq::test {
 
@@ -47,7 +46,7 @@ std::string FeedbackTest::FeedbackReport() {
   std::ifstream in(DeclareMessage(), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  return platform::GbkToUtf8(text.str());
+  return text.str();  // UTF-8 without a byte order mark, as written
 }
 
 void FeedbackTest::Decide(const std::string& wysbh, int32_t result, const std::string& message) {

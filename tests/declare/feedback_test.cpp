@@ -112,6 +112,18 @@ TEST_F(Feedback, EveryDeclarationResultMovesTheFlagsAsItSays) {
   }
 }
 
+// The bureau's text may name a taxpayer in any script: the report the host
+// reads is UTF-8 (no byte order mark) and keeps it whole.
+TEST_F(Feedback, TheReportKeepsTheBureausTextWhole) {
+  SendMonth();
+  const std::string text = "申报失败：row 2 (김민준, Søren Ødegaard): ynse is not the table's";
+  Decide(Current()->GetWYSBH(), 0, text);
+  ASSERT_EQ(FetchFeedback(), 0) << DeclareMessage();
+  const std::string report = FeedbackReport();
+  EXPECT_EQ(report.rfind("“获取反馈”操作完成。\r\n", 0), 0u) << report;
+  EXPECT_NE(report.find("申报反馈信息：" + text + "\r\n"), std::string::npos) << report;
+}
+
 TEST_F(Feedback, AResultSevenForAnExportedDeclarationChangesNothingButIsReported) {
   SendMonth();
   Ref<IJWRYNDSBDeclareInfo> info = Current();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kq/base/faulty_files.h"
 #include "kq/base/format.h"
 #include "kq/errors.h"
 #include "platform/application.h"
@@ -31,15 +32,43 @@ class TextFileTest : public ::testing::Test {
 TEST_F(TextFileTest, WritesAndReadsTheBytesAsTheyAre) {
   const std::string file = (dir / "a.txt").string();
   const std::string text = std::string("line1\r\nGBK:\xD5\xC5\xC8\xFD\0end", 20);
-  SaveTextToFile("something longer than the text that follows it", file);
-  SaveTextToFile(text, file);
+  ASSERT_TRUE(SaveTextToFile("something longer than the text that follows it", file).ok());
+  ASSERT_TRUE(SaveTextToFile(text, file).ok());
   EXPECT_EQ(fs::file_size(file), text.size()) << "truncated, no byte-order mark";
-  EXPECT_EQ(LoadTextFromFile(file), text);
+  std::string read;
+  ASSERT_TRUE(LoadTextFromFile(file, &read).ok());
+  EXPECT_EQ(read, text);
 }
 
-TEST_F(TextFileTest, RaisesWhenTheFileCannotBeOpened) {
-  EXPECT_THROW(SaveTextToFile("x", (dir / "missing" / "a.txt").string()), Error);
-  EXPECT_THROW(LoadTextFromFile((dir / "absent.txt").string()), Error);
+// A file that cannot be made or read, and a file operation that fails:
+// each is a failed Status naming the path, never an exception, and a failed
+// read hands back no text.
+TEST_F(TextFileTest, AFailureIsAStatusNamingThePath) {
+  const std::string unmade = (dir / "missing" / "a.txt").string();
+  const Status saved = SaveTextToFile("x", unmade);
+  EXPECT_EQ(saved.code(), 1);
+  EXPECT_NE(saved.text().find(unmade), std::string::npos) << saved.text();
+  EXPECT_FALSE(fs::exists(unmade));
+
+  const std::string absent = (dir / "absent.txt").string();
+  std::string text = "stale";
+  const Status loaded = LoadTextFromFile(absent, &text);
+  EXPECT_EQ(loaded.code(), 1);
+  EXPECT_NE(loaded.text().find(absent), std::string::npos) << loaded.text();
+  EXPECT_EQ(text, "");
+
+  const std::string file = (dir / "b.txt").string();
+  ASSERT_TRUE(SaveTextToFile("kept", file).ok());
+  FaultyFiles faulty;
+  faulty.FailAt(1);
+  EXPECT_EQ(LoadTextFromFile(file, &text).code(), 1);
+  EXPECT_TRUE(faulty.Fired());
+  EXPECT_EQ(text, "");
+  faulty.FailAt(1);
+  EXPECT_EQ(SaveTextToFile("new", file).code(), 1);
+  faulty.FailAt(0);
+  ASSERT_TRUE(LoadTextFromFile(file, &text).ok());
+  EXPECT_EQ(text, "kept") << "a write that failed before it began left the file as it was";
 }
 
 // The caller's own view, recording what the module asks of it.

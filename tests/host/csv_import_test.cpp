@@ -9,6 +9,7 @@
 #include "host/db_rows.h"
 #include "host/nsr_item.h"
 #include "host/tax_item.h"
+#include "kq/base/faulty_files.h"
 #include "kq/base/format.h"
 #include "platform/codepage.h"
 #include "register_fixture.h"
@@ -297,6 +298,42 @@ TEST_F(CsvImportTest, TheColumnsHelpNamesRequiredColumnsAndDefaults) {
   EXPECT_NE(bonus.find("  SDXM        default: 0103"), std::string::npos) << bonus;
   EXPECT_NE(bonus.find("  FYKCBZ      default: 0"), std::string::npos) << bonus;
   EXPECT_EQ(wages.find("KJYWRID"), std::string::npos);  // the agent is the current one
+}
+
+// A read of the file that fails at any step (the open, a piece of the first
+// pass that settles the encoding, the seek back, a piece of the rows) refuses
+// the import with the file system's reason and stores nothing of the file;
+// once no step fails the same file is stored whole.
+TEST_F(CsvImportTest, AFailedReadIsRefusedWithItsCauseAndNothingIsStored) {
+  ASSERT_TRUE(Import(ImportKind::Taxpayers, kTaxpayers).ok());
+  const std::string kStored =
+      "SELECT group_concat(k, ';') FROM (SELECT NSRID || '/' || XM AS k FROM NSRJCXXZB ORDER BY NSRID)";
+  const std::string before = Cell(kStored);
+  // More than one piece of the file stream (64 KiB), in GBK.
+  std::string text = "NSRID,XM,ZZLX,ZZHM,GJ\nN1,王小明,5,P1,156\n";
+  for (int i = 0; i < 4000; ++i) text += Format("M%04d,李娜,5,P%04d,156\n", i, i);
+  const std::string path = dir_ / "many.csv";
+  std::ofstream(path, std::ios::binary) << platform::Utf8ToGbk(text);
+  int refused = 0;
+  for (int k = 1; k <= 100; ++k) {
+    FaultyFiles faulty;
+    faulty.FailAt(k);
+    const ImportResult r = ImportCsvFile(ImportKind::Taxpayers, path);
+    if (!faulty.Fired()) {
+      ASSERT_TRUE(r.ok()) << r.Report("many.csv");
+      EXPECT_EQ(r.stored, 4001);
+      EXPECT_EQ(Count("NSRJCXXZB"), 4002);
+      break;
+    }
+    ++refused;
+    ASSERT_EQ(r.issues.size(), 1u) << "k=" << k << "\n" << r.Report("many.csv");
+    EXPECT_EQ(r.issues[0].line, 0);
+    EXPECT_NE(r.issues[0].reason.find("injected file fault at '" + path + "'"), std::string::npos)
+        << r.issues[0].reason;
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(Cell(kStored), before) << "k=" << k;
+  }
+  EXPECT_GE(refused, 6) << "the open, two pieces of each pass and the seek back";
 }
 
 TEST_F(CsvImportTest, FilesAreReadAsTheyAre) {

@@ -6,6 +6,7 @@
 
 #include "host/schema.h"
 #include "host_fixture.h"
+#include "kq/base/faulty_files.h"
 
 namespace kq::host {
 namespace {
@@ -57,6 +58,27 @@ TEST_F(SchemaTest, EveryTableAndInitRunsAgain) {
   ASSERT_TRUE(parts().db->Select("SELECT KJYWRMC FROM KJYWRXX", {}, agents));
   ASSERT_EQ(agents.rows.size(), 1u);
   EXPECT_EQ(agents.rows[0][0].text, "changed");  // kept
+}
+
+// Either file that cannot be read fails the apply with the file system's
+// reason, before anything of either reaches the database.
+TEST_F(SchemaTest, AFileThatCannotBeReadNamesItsCauseAndChangesNothing) {
+  ASSERT_TRUE(parts().db->Exec("UPDATE KJYWRXX SET KJYWRMC = 'changed'"));
+  ASSERT_TRUE(parts().db->Exec("DROP INDEX " + IndexNames(host()).front()));
+  const std::vector<std::string> indexes = IndexNames(host());
+  for (const auto& [k, file] : {std::pair{1, "schema.sql"}, std::pair{2, "host_defaults.sql"}}) {
+    FaultyFiles faulty;
+    faulty.FailAt(k);
+    std::string error;
+    EXPECT_FALSE(ApplySchema(host(), &error)) << file;
+    EXPECT_NE(error.find("injected file fault at '"), std::string::npos) << error;
+    EXPECT_NE(error.find(file), std::string::npos) << error;
+    EXPECT_EQ(IndexNames(host()), indexes) << file;
+  }
+  DBResult agents;
+  ASSERT_TRUE(parts().db->Select("SELECT KJYWRMC FROM KJYWRXX", {}, agents));
+  ASSERT_EQ(agents.rows.size(), 1u);
+  EXPECT_EQ(agents.rows[0][0].text, "changed");
 }
 
 TEST_F(SchemaTest, BackupTablesHoldTheLiveColumnsAndTheAmendmentNumber) {

@@ -8,7 +8,6 @@
 #include "host/export_info.h"
 #include "host/tax_pay_items.h"
 #include "kq/base/file_system.h"
-#include "platform/codepage.h"
 #include "src/payment/pay_register.h"
 #include "src/payment/pay_values.h"
 #include "tests/host/xlsx_reader.h"
@@ -61,7 +60,7 @@ TEST_F(PayExport, TheDetailSheetHasEachBatchFollowedByItsLevyItems) {
   ASSERT_EQ(PayCode(), 2);
   std::string notice;
   ASSERT_TRUE(Files().ReadFile(PayMessage(), &notice).ok());
-  EXPECT_EQ(notice, platform::Utf8ToGbk("保存成功。文件路径：" + out));
+  EXPECT_EQ(notice, "保存成功。文件路径：" + out);  // UTF-8, no byte order mark
 
   XlsxReader book(out);
   ASSERT_TRUE(book.ok());

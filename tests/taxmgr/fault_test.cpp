@@ -96,7 +96,7 @@ class Faults : public TaxManagerTest {
         EXPECT_NE(ErrorCode(), kErrReportFile) << ErrorMessage();  // no report claims anything
         EXPECT_TRUE(now == before) << "a failed operation left changes";
         // The caches name nothing that is not stored.
-        if (Ref<IJWRYNDSBTaxSummaryItems> cached = manager().CurrentSummaries()) {
+        if (Ref<IJWRYNDSBTaxSummaryItems> cached = manager().Current().Summaries()) {
           for (int32_t i = 0; i < cached->GetCount(); ++i) {
             EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB WHERE WYID = '" + cached->GetSummary(i)->GetWYID() + "'"), 1);
           }
@@ -192,7 +192,7 @@ TEST_F(Faults, GenerationStopsWhenThePriorDataCannotBeRead) {
     Ref<IJWRYNDSBTaxSummaryItems> loaded;
     EXPECT_EQ(manager().LoadSummaryObjects(loaded, nullptr, nullptr), -1);
     parts().db->FailStatementAt(0);
-    EXPECT_FALSE(manager().CurrentSummaries());
+    EXPECT_FALSE(manager().Current().Summaries());
   }
 }
 
@@ -228,7 +228,7 @@ TEST_F(Faults, ASaveThatCannotCommitOrBeginLosesNothing) {
     EXPECT_FALSE(parts().db->InTransaction());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB"), before);
-    EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 1);
+    EXPECT_EQ(manager().Current().Summaries()->GetCount(), 1);
   };
 
   {
@@ -246,7 +246,7 @@ TEST_F(Faults, ASaveThatCannotCommitOrBeginLosesNothing) {
   ASSERT_EQ(manager().SaveSummaryItems(batch.get(), kSaveInsert, nullptr), 0);
   EXPECT_EQ(ReportText(), "共处理2条记录：成功2条。");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB"), 39);
-  EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 3);
+  EXPECT_EQ(manager().Current().Summaries()->GetCount(), 3);
 }
 
 }  // namespace

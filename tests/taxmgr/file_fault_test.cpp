@@ -36,7 +36,7 @@ TEST_F(FileFaults, GenerationStoresExactlyWhatItSaysAtEveryFileFault) {
       EXPECT_EQ(Summaries(), 2);
       EXPECT_EQ(DetailRows(), 26);
       EXPECT_EQ(ReportText(), "共处理2条记录：成功2条。");
-      EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 2);
+      EXPECT_EQ(manager().Current().Summaries()->GetCount(), 2);
     } else {
       EXPECT_EQ(Summaries(), 0);
       EXPECT_EQ(DetailRows(), 0);

@@ -75,7 +75,7 @@ TEST_F(Generation, ADuplicateFromAnEarlierMonthFailsForThatTaxpayerOnly) {
   EXPECT_EQ(Summaries(), 2);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB WHERE SDYF = '201402'"), 1);
   // The generated collection is the current summaries, the refused one too.
-  EXPECT_EQ(manager().CurrentSummaries().get(), generated.get());
+  EXPECT_EQ(manager().Current().Summaries().get(), generated.get());
 }
 
 TEST_F(Generation, TheOlderFormNeedsTheCachesOfADefaultLoad) {
@@ -100,10 +100,10 @@ TEST_F(Generation, TheNewerLoadGivesTheOlderFormNoPriorData) {
   NewManager();
   Ref<IJWRYNDSBTaxSummaryItems> loaded;
   ASSERT_EQ(manager().LoadSummaryObjectsNew(loaded, nullptr, nullptr), 0);
-  EXPECT_EQ(manager().CurrentSummaries().get(), loaded.get());
-  EXPECT_FALSE(manager().PriorWageData());
-  EXPECT_FALSE(manager().PriorBonusData());
-  EXPECT_FALSE(manager().CurrentDetails());
+  EXPECT_EQ(manager().Current().Summaries().get(), loaded.get());
+  EXPECT_FALSE(manager().Current().PriorWage());
+  EXPECT_FALSE(manager().Current().PriorBonus());
+  EXPECT_FALSE(manager().Current().Details());
   Ref<IJWRYNDSBTaxSummaryItems> generated;
   EXPECT_EQ(manager().GenerateTaxItemsByNsr(Taxpayers({"N001"}).get(), generated, nullptr), -1);
   EXPECT_NE(ErrorMessage().find("没有加载当期数据"), std::string::npos) << ErrorMessage();
@@ -158,8 +158,8 @@ TEST_F(Generation, ASummaryWhoseRowTaxCannotBeComputedIsRefusedWithTheReason) {
     EXPECT_EQ(Summaries(), 1);
     EXPECT_EQ(DetailRows(), 13);
     // The refused summary is handed back, but not taken as stored.
-    EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 1);
-    EXPECT_EQ(manager().CurrentSummaries()->GetSummary(0)->GetTaxpayer()->NSRID(), "N001");
+    EXPECT_EQ(manager().Current().Summaries()->GetCount(), 1);
+    EXPECT_EQ(manager().Current().Summaries()->GetSummary(0)->GetTaxpayer()->NSRID(), "N001");
 
     // Mended, the same manager stores it.
     Sql("UPDATE GZXJSBB SET SKFDFS = 0, JNSDJNZF = 5000, JNSDJWZF = 0 WHERE NSRID = 'N005'");
@@ -173,11 +173,11 @@ TEST_F(Generation, ASummaryWhoseRowTaxCannotBeComputedIsRefusedWithTheReason) {
 
 TEST_F(Generation, NoTaxpayersSavesNothingAndKeepsTheCache) {
   LoadDefault();
-  Ref<IJWRYNDSBTaxSummaryItems> cache = manager().CurrentSummaries();
+  Ref<IJWRYNDSBTaxSummaryItems> cache = manager().Current().Summaries();
   Ref<IJWRYNDSBTaxSummaryItems> generated;
   EXPECT_EQ(manager().GenerateTaxItemsByNsrNew(Taxpayers({}).get(), generated, nullptr), 0);
   EXPECT_EQ(generated->GetCount(), 0);
-  EXPECT_EQ(manager().CurrentSummaries().get(), cache.get());
+  EXPECT_EQ(manager().Current().Summaries().get(), cache.get());
   EXPECT_EQ(Summaries(), 0);
 }
 
@@ -185,7 +185,7 @@ TEST_F(Generation, OneSummaryFromTheCacheIsACopy) {
   Generate({"N001"});
   Ref<IJWRYNDSBTaxSummaryItem> copy = manager().GetSummaryItemByNsrItem(Taxpayer("N001").get(), "201403", "1", "2013");
   ASSERT_TRUE(copy);
-  Ref<IJWRYNDSBTaxSummaryItem> cached = manager().CurrentSummaries()->GetSummary(0);
+  Ref<IJWRYNDSBTaxSummaryItem> cached = manager().Current().Summaries()->GetSummary(0);
   EXPECT_NE(copy.get(), cached.get());
   EXPECT_EQ(copy->GetWYID(), cached->GetWYID());
   copy->GetRow(0)->SetPropTextByName("ZFBT", "1");

@@ -105,7 +105,7 @@ class LoadRows : public TaxManagerTest {
         EXPECT_EQ(summaries->GetCount(), filtered ? 1 : 3);
         text += "load newer=" + std::to_string(newer) + " filtered=" + std::to_string(filtered) + "\n" +
                 Dump(summaries.get()) + view->steps;
-        if (!filtered) text += "cached rows\n" + Dump(manager().CurrentDetails().get());
+        if (!filtered) text += "cached rows\n" + Dump(manager().Current().Details().get());
       }
     }
     Ref<StepsView> view = MakeRef<StepsView>();
@@ -132,8 +132,8 @@ TEST_F(LoadRows, ForwardTheLoadsGiveWhatAHostWithoutForwardReadingGives) {
 TEST_F(LoadRows, AReadThatFailsMidwayFailsTheLoadAndLeavesTheCaches) {
   Ref<IJWRYNDSBTaxSummaryItems> cached = LoadDefault();
   ASSERT_EQ(cached->GetCount(), 3);
-  const Ref<IJWRYNDSBTaxDetailItems> details = manager().CurrentDetails();
-  const Ref<ITaxItems> wage = manager().PriorWageData();
+  const Ref<IJWRYNDSBTaxDetailItems> details = manager().Current().Details();
+  const Ref<ITaxItems> wage = manager().Current().PriorWage();
   const std::string before = Dump(cached.get());
 
   // A table behind a view whose last row cannot be computed: SQLite fails
@@ -166,10 +166,10 @@ TEST_F(LoadRows, AReadThatFailsMidwayFailsTheLoadAndLeavesTheCaches) {
           EXPECT_EQ(view->steps.substr(view->steps.size() - 4), "end\n");
         }
         // Nothing of the failed load reached the caches.
-        EXPECT_EQ(manager().CurrentSummaries().get(), cached.get());
-        EXPECT_EQ(manager().CurrentDetails().get(), details.get());
-        EXPECT_EQ(manager().PriorWageData().get(), wage.get());
-        EXPECT_EQ(Dump(manager().CurrentSummaries().get()), before);
+        EXPECT_EQ(manager().Current().Summaries().get(), cached.get());
+        EXPECT_EQ(manager().Current().Details().get(), details.get());
+        EXPECT_EQ(manager().Current().PriorWage().get(), wage.get());
+        EXPECT_EQ(Dump(manager().Current().Summaries().get()), before);
       }
     }
     if (table == "JWRYNDSBMXB") {

@@ -64,14 +64,14 @@ TEST_F(Loading, TheDefaultConditionFillsTheCachesAndAnotherLeavesThem) {
   Generate({"N001"});
   NewManager();
   Ref<IJWRYNDSBTaxSummaryItems> all = Load(nullptr);
-  EXPECT_EQ(manager().CurrentSummaries().get(), all.get());
-  EXPECT_EQ(manager().CurrentDetails()->GetCount(), 13);
-  EXPECT_EQ(manager().PriorWageData()->GetCount(), 13);  // January 2013 to March 2014
-  EXPECT_EQ(manager().PriorBonusData()->GetCount(), 1);
+  EXPECT_EQ(manager().Current().Summaries().get(), all.get());
+  EXPECT_EQ(manager().Current().Details()->GetCount(), 13);
+  EXPECT_EQ(manager().Current().PriorWage()->GetCount(), 13);  // January 2013 to March 2014
+  EXPECT_EQ(manager().Current().PriorBonus()->GetCount(), 1);
 
   Ref<IJWRYNDSBTaxSummaryItems> filtered = Load(ByName("Alice").get());
   EXPECT_EQ(filtered->GetCount(), 1);  // no months given: every month
-  EXPECT_EQ(manager().CurrentSummaries().get(), all.get());
+  EXPECT_EQ(manager().Current().Summaries().get(), all.get());
 }
 
 TEST_F(Loading, ANameWithASingleQuoteFilters) {
@@ -88,14 +88,14 @@ TEST_F(Loading, ANameWithASingleQuoteFilters) {
 TEST_F(Loading, AnEmptyResultGivesEmptyCachesOrNoneInTheNewerForm) {
   Ref<IJWRYNDSBTaxSummaryItems> none = Load(nullptr);
   EXPECT_EQ(none->GetCount(), 0);
-  EXPECT_EQ(manager().CurrentSummaries().get(), none.get());
-  EXPECT_TRUE(manager().PriorWageData());
-  EXPECT_TRUE(manager().CurrentDetails());
+  EXPECT_EQ(manager().Current().Summaries().get(), none.get());
+  EXPECT_TRUE(manager().Current().PriorWage());
+  EXPECT_TRUE(manager().Current().Details());
   Load(nullptr, true);
-  EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 0);
-  EXPECT_FALSE(manager().PriorWageData());
-  EXPECT_FALSE(manager().PriorBonusData());
-  EXPECT_FALSE(manager().CurrentDetails());
+  EXPECT_EQ(manager().Current().Summaries()->GetCount(), 0);
+  EXPECT_FALSE(manager().Current().PriorWage());
+  EXPECT_FALSE(manager().Current().PriorBonus());
+  EXPECT_FALSE(manager().Current().Details());
 }
 
 TEST_F(Loading, ASummaryWhoseTaxpayerIsNotInTheListLoadsWithoutOne) {

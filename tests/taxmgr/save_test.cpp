@@ -71,8 +71,8 @@ TEST_F(Saving, AnInsertBatchWritesEverySummaryWithItsRowsAndReports) {
   EXPECT_EQ(n.registrationSeq, parts().agent->RegistrationSeq());
   EXPECT_EQ(n.taxRegistrationNo, parts().agent->SWDJZH());
   // The summaries of the current month joined the caches.
-  EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 2);
-  EXPECT_EQ(manager().CurrentDetails()->GetCount(), 26);
+  EXPECT_EQ(manager().Current().Summaries()->GetCount(), 2);
+  EXPECT_EQ(manager().Current().Details()->GetCount(), 26);
 }
 
 // What the caller's view shows: each summary's step, and inside it the steps
@@ -109,7 +109,7 @@ TEST_F(Saving, InsertingACachedSummaryUpdatesItInstead) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBHZB WHERE JNWFWDW1 = '上海办事处'"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM JWRYNDSBMXB WHERE MXSDYF = '201301' AND YZJSE = 12.5"), 1);
   // The cached twin took the saved values.
-  Ref<IJWRYNDSBTaxDetailItems> cached = manager().CurrentDetails();
+  Ref<IJWRYNDSBTaxDetailItems> cached = manager().Current().Details();
   const int32_t at = cached->IndexOfUniqueID("1_" + again->GetSummary(0)->GetWYID() + "_0101_201301");
   ASSERT_GE(at, 0);
   EXPECT_EQ(cached->GetDetail(at)->GetPropTextByName("YZJSE"), "12.50");
@@ -133,6 +133,17 @@ TEST_F(Saving, TheDuplicateCheckFindsAQuotedTaxpayerIdentifier) {
   EXPECT_EQ(DetailRows(), 13);
 }
 
+// The report is UTF-8 without a byte order mark: a name that the ANSI code
+// page cannot hold reaches the host whole.
+TEST_F(Saving, TheReportKeepsANameOutsideGbkWhole) {
+  Generate({"N002"});
+  Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N002"});
+  batch->GetSummary(0)->SetIsDeclared(true);
+  ASSERT_EQ(Save(batch.get(), kSaveDelete), 0);
+  EXPECT_EQ(ReportText(), "共处理1条记录：失败1条。\r\n其中：\r\n纳税人【김민준】年度清算【2014年03月】已申报。\r\n");
+  EXPECT_EQ(Summaries(), 1);
+}
+
 TEST_F(Saving, ADeclaredSummaryRefusesUpdateAndDelete) {
   Generate({"N001", "N002"});
   Ref<IJWRYNDSBTaxSummaryItems> batch = Built({"N001", "N002"});
@@ -151,7 +162,7 @@ TEST_F(Saving, ADeclaredSummaryRefusesUpdateAndDelete) {
   EXPECT_EQ(DetailRows(), 13);
   ExpectWhole();
   // The deleted one left the current summaries.
-  EXPECT_EQ(manager().CurrentSummaries()->IndexOfWYID(batch->GetSummary(1)->GetWYID()), -1);
+  EXPECT_EQ(manager().Current().Summaries()->IndexOfWYID(batch->GetSummary(1)->GetWYID()), -1);
 }
 
 // Each delete takes the first current summary with its WYID; the ones after
@@ -169,9 +180,9 @@ TEST_F(Saving, ADeleteBatchTakesTheFirstCurrentSummaryOfEachWYID) {
   batch->Add(c.get());
   ASSERT_EQ(Save(batch.get(), kSaveDelete), 0);
   EXPECT_EQ(ReportText(), "共处理2条记录：成功2条。");
-  ASSERT_EQ(manager().CurrentSummaries()->GetCount(), 2);
-  EXPECT_EQ(manager().CurrentSummaries()->GetSummary(0).get(), b.get());
-  EXPECT_EQ(manager().CurrentSummaries()->GetSummary(1).get(), a.get());
+  ASSERT_EQ(manager().Current().Summaries()->GetCount(), 2);
+  EXPECT_EQ(manager().Current().Summaries()->GetSummary(0).get(), b.get());
+  EXPECT_EQ(manager().Current().Summaries()->GetSummary(1).get(), a.get());
   EXPECT_EQ(Summaries(), 1);
 }
 
@@ -185,7 +196,7 @@ TEST_F(Saving, DeletingTheLoadedListItselfDeletesEverySummary) {
   EXPECT_EQ(ReportText(), "共处理3条记录：成功3条。");
   EXPECT_EQ(Summaries(), 0);
   EXPECT_EQ(DetailRows(), 0);
-  EXPECT_EQ(manager().CurrentSummaries()->GetCount(), 0);
+  EXPECT_EQ(manager().Current().Summaries()->GetCount(), 0);
 }
 
 TEST_F(Saving, AnUpdateNeverInsertsMissingRows) {

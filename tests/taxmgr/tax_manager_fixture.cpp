@@ -5,7 +5,6 @@
 
 #include "host/host.h"
 #include "host/schema.h"
-#include "platform/codepage.h"
 #include "src/frame/services.h"
 
 namespace kq::test {
@@ -95,7 +94,7 @@ std::string TaxManagerTest::ReportText() {
   std::ifstream in(ErrorMessage(), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  return platform::GbkToUtf8(text.str());
+  return text.str();  // UTF-8 without a byte order mark, as written
 }
 
 Ref<IJWRYNDSBTaxSummaryItems> TaxManagerTest::LoadDefault() {

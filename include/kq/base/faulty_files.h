@@ -1,8 +1,8 @@
 // A test double of the file system: forwards every operation to the real one
 // and fails the k-th from now (k >= 1) with code 1 and "injected file fault",
 // as the database's test switch fails the k-th statement. Every operation of
-// FileSystem and every Append or Close of a WritableFile it opened counts as
-// one; Exists never fails and does not count.
+// FileSystem, every Append or Close of a WritableFile and every Read or Seek
+// of a ReadableFile it opened counts as one; Exists never fails and does not count.
 //
 //   kq::FaultyFiles faulty;        // puts itself in; its destructor restores
 //   faulty.FailAt(3);
@@ -37,6 +37,7 @@ class FaultyFiles : public FileSystem {
   Status OpenWritable(const std::string& path, bool exclusive,
                       std::unique_ptr<WritableFile>* file) override;
   Status ReadFile(const std::string& path, std::string* bytes) override;
+  Status OpenReadable(const std::string& path, std::unique_ptr<ReadableFile>* file) override;
   Status Rename(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;
   Status CopyFile(const std::string& from, const std::string& to) override;

@@ -34,6 +34,18 @@ class WritableFile {
   virtual Status Close() = 0;
 };
 
+// A file open for reading, from OpenReadable: read in pieces so a large file
+// is never held whole. Its destructor closes it.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Up to n bytes from the read position into *piece (replaced; empty at
+  // the end of the file). On failure *piece is empty.
+  virtual Status Read(size_t n, std::string* piece) = 0;
+  // Moves the read position to offset bytes from the start.
+  virtual Status Seek(uint64_t offset) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -56,6 +68,8 @@ class FileSystem {
                               std::unique_ptr<WritableFile>* file) = 0;
   // The whole content of a regular file.
   virtual Status ReadFile(const std::string& path, std::string* bytes) = 0;
+  // Opens a regular file for reading in pieces, from its start.
+  virtual Status OpenReadable(const std::string& path, std::unique_ptr<ReadableFile>* file) = 0;
 
   // Renames within one file system, replacing a file at `to`.
   virtual Status Rename(const std::string& from, const std::string& to) = 0;

@@ -9,17 +9,25 @@
 //              identification update of every taxpayer) applied
 //   floor      sqlite3 "BEGIN; INSERT INTO ...BG SELECT ...; ...; COMMIT" on
 //              the same database
-//   peak MB    the resident high-water mark above the resident size before
+//   MB         the resident high-water mark above the resident size before
+//              (freed memory returned to the system first); the bureau
+//              runs in a process of its own
+//   heap MB    the heap's high-water mark above the heap before (sampled)
 //
 //   make bench && build-bench/bench_feedback [--sizes 1000,10000]
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "bench/measure.h"
 #include "bench/tax_year_data.h"
@@ -46,30 +54,102 @@ std::string Columns(const std::string& table) {
 
 struct Figures {
   double amend = 0, feedback = 0, floor = 0;
-  long amendKB = 0, feedbackKB = 0;
+  long amendKB = 0, feedbackKB = 0, amendHeapKB = 0, feedbackHeapKB = 0;
 };
 
+// The heap in use now (every arena, and the blocks mapped on their own).
+long HeapKB() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+}
+
 template <class F>
-double Measured(long& peakKB, F&& f) {
-  const long before = StatusKB("VmRSS:");
+double Measured(long& peakKB, long& heapKB, F&& f) {
+  malloc_trim(0);  // what earlier steps freed is not counted as resident
+  const long before = StatusKB("VmRSS:"), heapBefore = HeapKB();
   ResetPeak();
-  const double s = Seconds(std::forward<F>(f));
+  // The heap's high-water mark, sampled every 100 microseconds meanwhile.
+  std::atomic<bool> running{true};
+  std::atomic<long> heapPeak{heapBefore};
+  std::thread sampler([&] {
+    while (running) {
+      heapPeak = std::max(heapPeak.load(), HeapKB());
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  double s = 0;
+  try {
+    s = Seconds(std::forward<F>(f));
+  } catch (...) {
+    running = false;
+    sampler.join();
+    throw;
+  }
+  running = false;
+  sampler.join();
   peakKB = StatusKB("VmHWM:") - before;
+  heapKB = heapPeak - heapBefore;
   return s;
 }
+
+// The bureau in a process of its own (forked before the host starts, while
+// this one has no other thread), so what it holds to build its answer does
+// not count in the host's memory. It serves until this object goes.
+class BureauProcess {
+ public:
+  explicit BureauProcess(const std::string& dbPath) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) throw std::runtime_error("no pipe for the bureau");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("cannot fork the bureau");
+    if (pid_ == 0) {
+      close(up[0]);
+      close(down[1]);
+      bureau::BureauConfig config;
+      config.dbPath = dbPath;
+      std::string error;
+      std::unique_ptr<bureau::Bureau> b = bureau::Bureau::Start(config, &error);
+      const std::string url = b ? b->Url() : "";
+      const bool told = write(up[1], url.data(), url.size()) == static_cast<ssize_t>(url.size());
+      close(up[1]);
+      char c;
+      while (told && read(down[0], &c, 1) > 0) {
+      }
+      b.reset();
+      _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    toChild_ = down[1];
+    char buf[256];
+    const ssize_t got = read(up[0], buf, sizeof buf);
+    close(up[0]);
+    if (got <= 0) throw std::runtime_error("the bureau did not start");
+    url_.assign(buf, static_cast<size_t>(got));
+  }
+  ~BureauProcess() {
+    close(toChild_);
+    waitpid(pid_, nullptr, 0);
+  }
+  BureauProcess(const BureauProcess&) = delete;
+  BureauProcess& operator=(const BureauProcess&) = delete;
+  const std::string& Url() const { return url_; }
+
+ private:
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  std::string url_;
+};
 
 Figures Measure(int n, const fs::path& dir) {
   Figures f;
   const std::string db = (dir / "kq.db").string(), work = (dir / "work").string();
+  auto bureau = std::make_unique<BureauProcess>((dir / "bureau.db").string());
   StartBenchHost(db, work);
   WriteSettledMonth(n);
   RegisterServiceClass(IJWRYNDSBTaxManager::IID, &kJWRYNDSBTaxManagerClass);
   RegisterServiceClass(IJWRYNDSBDeclareManager::IID, &kJWRYNDSBDeclareManagerClass);
-  bureau::BureauConfig config;
-  config.dbPath = (dir / "bureau.db").string();
   std::string error;
-  std::unique_ptr<bureau::Bureau> bureau = bureau::Bureau::Start(config, &error);
-  if (!bureau) throw std::runtime_error(error);
   BenchHost()->services().net = MakeRef<host::NetService>(bureau->Url(), work, 600000);
 
   Ref<TJWRYNDSBDeclareManager> m = MakeRef<TJWRYNDSBDeclareManager>();
@@ -88,13 +168,13 @@ Figures Measure(int n, const fs::path& dir) {
   infos->Add(m->GetDeclareInfos()->FindBySDYFBBLB(kBenchMonth, "1").get());
   // The bench's rows are not all in their rate's bracket: accepted as set.
   Must(bureau::SetVerdict(bureau->Url(), infos->GetInfo(0)->GetWYSBH(), 1, "申报成功", &error), error);
-  f.feedback = Measured(f.feedbackKB, [&] {
+  f.feedback = Measured(f.feedbackKB, f.feedbackHeapKB, [&] {
     if (m->Feedback(infos.get(), nullptr) != 0) throw std::runtime_error("feedback: " + m->LastError()->GetErrorMessage());
   });
   Ref<IJWRYNDSBDeclareInfo> declared = m->GetDeclareInfos()->FindBySDYFBBLB(kBenchMonth, "1");
   if (declared->GetSBFKBZ() != 3)
     throw std::runtime_error("the feedback did not accept the month: " + declared->GetSBFKXX());
-  f.amend = Measured(f.amendKB, [&] { must(m->StartAmendDeclare(declared.get(), nullptr), "amend"); });
+  f.amend = Measured(f.amendKB, f.amendHeapKB, [&] { must(m->StartAmendDeclare(declared.get(), nullptr), "amend"); });
 
   const std::string hz = Columns("JWRYNDSBHZB"), mx = Columns("JWRYNDSBMXB");
   const std::string copy =
@@ -124,14 +204,15 @@ int main(int argc, char** argv) {
     }
   const fs::path root = fs::temp_directory_path() / ("kq-bench-feedback-" + std::to_string(getpid()));
   try {
-    std::printf("%10s %8s %9s %9s %8s %8s %10s %11s\n", "taxpayers", "rows", "amend s", "floor s", "ratio",
-                "amend MB", "feedback s", "feedback MB");
+    std::printf("%10s %8s %9s %9s %8s %8s %8s %10s %8s %11s %11s\n", "taxpayers", "rows", "amend s", "floor s", "ratio",
+                "amend MB", "heap MB", "feedback s", "ratio", "feedback MB", "heap MB");
     for (int n : sizes) {
       const fs::path dir = root / std::to_string(n);
       fs::create_directories(dir);
       const Figures f = Measure(n, dir);
-      std::printf("%10d %8d %9.3f %9.3f %8.2f %8.1f %10.3f %11.1f\n", n, 13 * n, f.amend, f.floor, f.amend / f.floor,
-                  f.amendKB / 1024.0, f.feedback, f.feedbackKB / 1024.0);
+      std::printf("%10d %8d %9.3f %9.3f %8.2f %8.1f %8.1f %10.3f %8.2f %11.1f %11.1f\n", n, 13 * n, f.amend, f.floor,
+                  f.amend / f.floor, f.amendKB / 1024.0, f.amendHeapKB / 1024.0, f.feedback, f.feedback / f.floor,
+                  f.feedbackKB / 1024.0, f.feedbackHeapKB / 1024.0);
       std::fflush(stdout);
     }
   } catch (const std::exception& e) {

@@ -8,7 +8,7 @@ namespace kq::fuzz {
 namespace {
 
 std::string Run(std::string_view input) {
-  const std::string text(input);
+  const std::string text = MemberFile(input);
   const std::string serial = feedback::ReadFkxxSerial(text);
   if (!serial.empty() && feedback::PartOf(text).empty()) return "a text without a part names a serial";
   return Untrimmed("jywysbh", serial);

@@ -8,7 +8,7 @@ namespace kq::fuzz {
 namespace {
 
 std::string Run(std::string_view input) {
-  const std::string text(input);
+  const std::string text = MemberFile(input);
   std::vector<feedback::KkfkRecord> records;
   if (!feedback::ReadKkfk(text, records)) return "";
   if (records.empty()) return "a body that reads has no record";

@@ -1,5 +1,10 @@
 #include "fuzz/feedback_members.h"
 
+#include <fstream>
+#include <stdexcept>
+
+#include "fuzz/sandbox.h"
+
 namespace kq::fuzz {
 
 namespace {
@@ -32,6 +37,15 @@ std::vector<std::string> FeedbackMemberTokens() {
   return {"<sbfkbody>", "<kkfkbody>", "<fkxxbody>", "<zffk>", "<zrrxx>", "<zrrxxmx>", "<jywysbh>", "<sfcg>",
           "</", "/>", "&amp;", "&#0;", "<![CDATA[", "]]>", "<!DOCTYPE a [<!ENTITY e \"x\">]>", "&e;", " ", "\r\n",
           "-2147483649", "99999999999999999999.99", "1e9999"};
+}
+
+std::string MemberFile(std::string_view text) {
+  static Sandbox sandbox("member");
+  const std::string path = (sandbox.path() / "member.xml").string();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write the member's file");
+  return path;
 }
 
 std::string Untrimmed(const char* field, std::string_view text) {

@@ -21,17 +21,19 @@ namespace fs = std::filesystem;
 constexpr uint64_t kLimit = 1 << 20;
 
 // Reads the member by the reader its part names; false when it does not read.
-bool ReadMember(const std::string& text) {
-  const std::string part = feedback::PartOf(text);
+bool ReadMember(const std::string& path) {
+  const std::string part = feedback::PartOf(path);
   std::vector<feedback::SbfkRecord> sbfk;
   std::vector<feedback::KkfkRecord> kkfk;
   feedback::ZffkFields zffk;
-  feedback::Zrrxx zrrxx;
-  if (part == "sbfkbody") return feedback::ReadSbfk(text, sbfk);
-  if (part == "kkfkbody") return feedback::ReadKkfk(text, kkfk);
-  if (part == "zffk") return feedback::ReadZffk(text, zffk);
-  if (part == "zrrxx") return feedback::ReadZrrxx(text, zrrxx);
-  if (part == "fkxxbody") return !feedback::ReadFkxxSerial(text).empty();
+  feedback::ZrrxxHead zrrxx;
+  if (part == "sbfkbody") return feedback::ReadSbfk(path, sbfk);
+  if (part == "kkfkbody") return feedback::ReadKkfk(path, kkfk);
+  if (part == "zffk") return feedback::ReadZffk(path, zffk);
+  if (part == "zrrxx")
+    return feedback::ReadZrrxxHead(path, zrrxx) &&
+           feedback::ReadZrrxxEntries(path, 100, [](const std::vector<feedback::ZrrxxEntry>&) {});
+  if (part == "fkxxbody") return !feedback::ReadFkxxSerial(path).empty();
   return false;
 }
 
@@ -48,10 +50,7 @@ std::string Check(const fs::path& root, std::string_view input) {
   for (const std::string& member : members) {
     const fs::path rel = fs::path(member).lexically_relative(folder);
     if (rel.empty() || *rel.begin() == "..") return "a member outside the package's folder: " + member;
-    std::ifstream in(member, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    (void)ReadMember(text.str());  // a member that does not read fails the package, nothing more
+    (void)ReadMember(member);  // a member that does not read fails the package, nothing more
   }
   return "";
 }

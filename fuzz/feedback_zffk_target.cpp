@@ -8,7 +8,7 @@ namespace kq::fuzz {
 namespace {
 
 std::string Run(std::string_view input) {
-  const std::string text(input);
+  const std::string text = MemberFile(input);
   feedback::ZffkFields z;
   if (!feedback::ReadZffk(text, z)) return "";
   for (const std::string& p : {Untrimmed("WYSBH", z.WYSBH), Untrimmed("ZFPCH", z.ZFPCH), Untrimmed("SFCG", z.SFCG)})

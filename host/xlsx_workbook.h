@@ -1,9 +1,9 @@
 // An OOXML workbook (.xlsx) held in memory: its package parts as read, the
 // XML parts the host changes parsed once. Opened from a template, its cells
-// get texts in the template's cell styles, sheets can be removed, and it is
-// written whole under a new name. Everything the host does not touch
-// (styles, shared strings, merged cells, column widths, themes) is written
-// back as it came.
+// get texts in the template's cell styles (host/xlsx_sheet.h), sheets can be
+// removed, and it is written whole under a new name. Every part the host
+// does not change (styles, shared strings, themes, a sheet nobody wrote to)
+// goes back byte for byte as it came.
 #pragma once
 
 #include <map>
@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/xlsx_sheet.h"
 #include "kq/base/status.h"
 
 namespace kq::host {
-
-class XlsxSheet;
 
 class XlsxWorkbook {
  public:
@@ -44,28 +43,5 @@ class XlsxWorkbook {
   std::unique_ptr<Impl> impl_;
   std::vector<std::shared_ptr<XlsxSheet>> sheets_;
 };
-
-// One worksheet of an open workbook.
-class XlsxSheet {
- public:
-  struct Impl;
-  explicit XlsxSheet(std::unique_ptr<Impl> impl);
-  ~XlsxSheet();
-
-  // Writes text into the cell at (column, row), both from 0, creating it
-  // where the template has none. The cell keeps its style (else the row's
-  // or the column's); a decimal number goes in as a number where that
-  // style's number format is numeric, anything else as text. An empty text
-  // leaves the cell blank. False for an address outside the sheet's range.
-  bool SetText(int32_t column, int32_t row, const std::string& text);
-
-  Impl& impl() { return *impl_; }
-
- private:
-  std::unique_ptr<Impl> impl_;
-};
-
-// "A1" style reference of (column, row) from 0.
-std::string CellReference(int32_t column, int32_t row);
 
 }  // namespace kq::host

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "kq/base/file_system.h"
 #include "kq/base/format.h"
 #include "src/declare/clock.h"
 #include "src/declare/declare_info.h"
@@ -54,8 +53,12 @@ Status DeclarationList(TJWRYNDSBDeclareManager& manager, Ref<IJWRYNDSBDeclareInf
 }
 
 struct Member {
-  std::string path, text, part;
+  std::string path, part;
 };
+
+// Identification numbers applied per batch: the member is read forward, so
+// its length does not count in memory.
+constexpr size_t kZrrxxBatch = 1000;
 
 class Package {
  public:
@@ -72,7 +75,7 @@ class Package {
   Status Dealwithzffkwj(const Member& m, std::string& report);
   Status DealwithFkxx(const Member& m);
   Status UpdateNsrsbh(const Member& m);
-  Status UpdateEntries(const Zrrxx& z, int& total, int& updated);
+  Status UpdateEntries(const std::string& path, int& total, int& updated);
 
   TJWRYNDSBDeclareManager& manager_;
   IProgressView* view_;
@@ -128,7 +131,7 @@ Status Package::Unpack(const std::string& path, std::string& report) {
   for (size_t start = 0; start < list.size();) {
     size_t end = list.find("\r\n", start);
     if (end == std::string::npos) end = list.size();
-    if (end > start) members_.push_back({list.substr(start, end - start), {}, {}});
+    if (end > start) members_.push_back({list.substr(start, end - start), {}});
     start = end + 2;
   }
   if (members_.empty()) {
@@ -140,7 +143,7 @@ Status Package::Unpack(const std::string& path, std::string& report) {
 
 Status Package::FirstPass() {
   for (Member& m : members_) {
-    if (!Files().ReadFile(m.path, &m.text).ok() || (m.part = PartOf(m.text)).empty()) {
+    if ((m.part = PartOf(m.path)).empty()) {
       pass_ += kIllegalMember;
       return PackageFailed();
     }
@@ -177,7 +180,7 @@ Status Package::InvalidationPass(std::string& report) {
 Status Package::DealwithSbfkwj(const Member& m) {
   pass_ += SectionHead("申报反馈信息如下：");
   std::vector<SbfkRecord> records;
-  if (!ReadSbfk(m.text, records)) {
+  if (!ReadSbfk(m.path, records)) {
     pass_ += kIllegalBody;
     return PackageFailed();
   }
@@ -244,7 +247,7 @@ Status Package::DealwithSbfkwj(const Member& m) {
 Status Package::DealwithKkfkwj(const Member& m) {
   pass_ += SectionHead("扣款反馈信息如下：");
   std::vector<KkfkRecord> records;
-  if (!ReadKkfk(m.text, records)) {
+  if (!ReadKkfk(m.path, records)) {
     pass_ += kIllegalBody;
     return PackageFailed();
   }
@@ -276,7 +279,7 @@ Status Package::Dealwithzffkwj(const Member& m, std::string& report) {
   report += SectionHead("作废反馈信息如下：");
   ZffkFields f;
   // A result that is no number is no answer this package can apply.
-  if (!ReadZffk(m.text, f) || !IsInteger(f.SFCG)) {
+  if (!ReadZffk(m.path, f) || !IsInteger(f.SFCG)) {
     report += kIllegalBody;
     return PackageFailed();
   }
@@ -302,7 +305,7 @@ Status Package::Dealwithzffkwj(const Member& m, std::string& report) {
 Status Package::DealwithFkxx(const Member& m) {
   // The package's own declaration is the one it was found by, also when a
   // refusal in this package gave it a new serial already.
-  const std::string serial = ReadFkxxSerial(m.text);
+  const std::string serial = ReadFkxxSerial(m.path);
   Ref<IJWRYNDSBDeclareInfo> info = info_;
   if (serial.empty() || serial != serial_) {
     Ref<IJWRYNDSBDeclareInfos> infos;
@@ -331,13 +334,13 @@ Status Package::UpdateNsrsbh(const Member& m) {
     update_ += std::string(message) + kCrLf;
     return PackageFailed();
   };
-  Zrrxx z;
-  if (!ReadZrrxx(m.text, z)) return failed("XML文件格式不正确！");
-  if (z.kjywrsbh != Agent()->NSRSBH()) return failed("该文件不属于当前扣缴义务人！");
-  if (z.children.empty()) return failed("纳税人信息为空，不需要更新！");
+  ZrrxxHead head;
+  if (!ReadZrrxxHead(m.path, head)) return failed("XML文件格式不正确！");
+  if (head.kjywrsbh != Agent()->NSRSBH()) return failed("该文件不属于当前扣缴义务人！");
+  if (!head.hasChildren) return failed("纳税人信息为空，不需要更新！");
   int total = 0, updated = 0;
   try {
-    KQ_RETURN_IF_ERROR(UpdateEntries(z, total, updated));
+    KQ_RETURN_IF_ERROR(UpdateEntries(m.path, total, updated));
   } catch (const std::exception& e) {
     LogError(std::string("[TJWRYNDSBDeclareManager.UpdateNsrsbh]") + e.what());
     return failed("处理外籍更新文件出错！");
@@ -346,22 +349,27 @@ Status Package::UpdateNsrsbh(const Member& m) {
   return Status::Ok();
 }
 
-Status Package::UpdateEntries(const Zrrxx& z, int& total, int& updated) {
+Status Package::UpdateEntries(const std::string& path, int& total, int& updated) {
   Ref<IZZLXCodeDict> types = QueryRef<IZZLXCodeDict>(ZZLXDict().get());
   if (!types) throw Error("证照类型字典不可用");
   Ref<IBaseFuncs> base = BaseFuncs();
   ITaxNsrManager* taxpayers = TaxNsrManager();
   if (!taxpayers) throw Error("纳税人管理服务不可用");
-  for (const ZrrxxEntry& e : z.children) {
-    ++total;
-    if (!e.isEntry) continue;
-    const int32_t answer = taxpayers->SetIdentificationNumber(
-        types->LocalCode(e.zzlxDm), base->NormalizeIdNumber(e.zzhm), base->NormalizeIdNumber(e.nsrsbh));
-    // 1: no such taxpayer; below 0: the register failed, which fails the
-    // package rather than counting as a taxpayer not found.
-    if (answer < 0) throw Error("纳税人识别号更新失败");
-    if (answer == 0) ++updated;
-  }
+  const bool read = ReadZrrxxEntries(path, kZrrxxBatch, [&](const std::vector<ZrrxxEntry>& batch) {
+    for (const ZrrxxEntry& e : batch) {
+      ++total;
+      if (!e.isEntry) continue;
+      const int32_t answer = taxpayers->SetIdentificationNumber(
+          types->LocalCode(e.zzlxDm), base->NormalizeIdNumber(e.zzhm), base->NormalizeIdNumber(e.nsrsbh));
+      // 1: no such taxpayer; below 0: the register failed, which fails the
+      // package rather than counting as a taxpayer not found.
+      if (answer < 0) throw Error("纳税人识别号更新失败");
+      if (answer == 0) ++updated;
+    }
+  });
+  // Read whole by the part's check already: a second read that fails is
+  // the file's fault now (removed, unreadable).
+  if (!read) throw Error("外籍更新文件读取失败");
   return Status::Ok();
 }
 

@@ -109,7 +109,7 @@ class LineWriter {
 
 }  // namespace
 
-Status TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* /*progress*/) {
+Status TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
   const std::string method = "TJWRYNDSBDeclareManager.GenerateRptKJBGB";
   return RunStep(method, [&]() -> Status {
     const std::string path = SendFilePath("TaxMLBd_BDA0610135.xml");
@@ -166,7 +166,11 @@ Status TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IPr
     }
     CodeTexts codes;
     names_.Clear();
+    // The rows are the file's long part: they step the view's range.
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    StartSteps(view.get(), count);
     for (int32_t xh = 1; !rows.Eof(); ++xh, rows.Next()) {
+      view->SetPosition(xh);
       const std::string name = Escaped(Trimmed(rows.Text(Col::XM)));
       const CodeTexts::Document& document = codes.DocumentOf(rows.Text(Col::ZZLX));
       const std::string documentNo = Escaped(Trimmed(rows.Text(Col::ZZHM)));

@@ -43,6 +43,18 @@ class XlsxReader {
 
   bool ok() const { return ok_; }
   bool HasPart(const std::string& name) const { return parts_.count(name) > 0; }
+  // A part's bytes as stored ("" when missing), and every part's name.
+  std::string PartBytes(const std::string& name) const {
+    const auto at = parts_.find(name);
+    return at == parts_.end() ? "" : at->second;
+  }
+  std::vector<std::string> PartNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : parts_) names.push_back(name);
+    return names;
+  }
+  // The used range a sheet states ("A1:H10").
+  std::string Dimension(size_t sheet) const { return sheet < dimensions_.size() ? dimensions_[sheet] : ""; }
   const std::vector<std::string>& SheetNames() const { return names_; }
   // The cell at (column, row) from 0 of the sheet at index.
   Cell At(size_t sheet, int column, int row) const {
@@ -73,7 +85,7 @@ class XlsxReader {
   }
   static std::string Name(xmlNodePtr n) { return reinterpret_cast<const char*>(n->name); }
   static std::string Attr(xmlNodePtr n, const char* name) {
-    for (xmlAttrPtr a = n->properties; a; a = a->next)
+    for (xmlAttrPtr a = n ? n->properties : nullptr; a; a = a->next)
       if (Name(reinterpret_cast<xmlNodePtr>(a)) == name) {
         xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
         std::string s = v ? reinterpret_cast<const char*>(v) : "";
@@ -98,6 +110,24 @@ class XlsxReader {
     auto all = Children(n, name);
     return all.empty() ? nullptr : all[0];
   }
+  // A string item's text as Excel reads it: "_xHHHH_" is that character
+  // (one byte below 0x80, which is all a writer needs it for).
+  static std::string Unescaped(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s.compare(i, 2, "_x") == 0 && i + 6 < s.size() && s[i + 6] == '_' &&
+          s.find_first_not_of("0123456789ABCDEFabcdef", i + 2) >= i + 6) {
+        const unsigned long code = std::stoul(s.substr(i + 2, 4), nullptr, 16);
+        if (code < 0x80) {
+          out += static_cast<char>(code);
+          i += 6;
+          continue;
+        }
+      }
+      out += s[i];
+    }
+    return out;
+  }
   static std::pair<int, int> Position(const std::string& ref) {
     int col = 0;
     size_t i = 0;
@@ -113,7 +143,7 @@ class XlsxReader {
     for (xmlNodePtr r : Children(xmlDocGetRootElement(rels.get()), "Relationship"))
       targets[Attr(r, "Id")] = Attr(r, "Target");
     if (Doc ss = Parse("xl/sharedStrings.xml"))
-      for (xmlNodePtr si : Children(xmlDocGetRootElement(ss.get()), "si")) shared_.push_back(Content(si));
+      for (xmlNodePtr si : Children(xmlDocGetRootElement(ss.get()), "si")) shared_.push_back(Unescaped(Content(si)));
     if (Doc st = Parse("xl/styles.xml")) {
       xmlNodePtr root = xmlDocGetRootElement(st.get());
       for (xmlNodePtr f : Children(Child(root, "numFmts"), "numFmt"))
@@ -133,7 +163,7 @@ class XlsxReader {
           const std::string s = Attr(c, "s");
           cell.style = s.empty() ? 0 : std::stoi(s);
           const std::string t = Attr(c, "t");
-          if (t == "inlineStr") cell.text = Content(Child(c, "is"));
+          if (t == "inlineStr") cell.text = Unescaped(Content(Child(c, "is")));
           else if (xmlNodePtr v = Child(c, "v")) {
             cell.text = Content(v);
             if (t == "s") cell.text = shared_.at(std::stoul(cell.text));
@@ -145,6 +175,7 @@ class XlsxReader {
       for (xmlNodePtr m : Children(Child(ws, "mergeCells"), "mergeCell")) merges.push_back(Attr(m, "ref"));
       sheets_.push_back(std::move(cells));
       merges_.push_back(std::move(merges));
+      dimensions_.push_back(Attr(Child(ws, "dimension"), "ref"));
     }
     return true;
   }
@@ -157,6 +188,7 @@ class XlsxReader {
   std::vector<int> xfFormats_;
   std::vector<std::map<std::pair<int, int>, Cell>> sheets_;
   std::vector<std::vector<std::string>> merges_;
+  std::vector<std::string> dimensions_;
 };
 
 }  // namespace kq::test

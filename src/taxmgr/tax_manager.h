@@ -26,7 +26,12 @@
 //   generation.cpp             one generation with its save, and a summary
 //                              built unsaved
 //   tax_manager_generate.cpp   the generation operations
-//   tax_manager_print.cpp      print and spreadsheet operations
+//   tax_manager_print.cpp      the print operations
+//   print_jobs.cpp             the print frame and its steps
+//   print_data_sets.cpp        the prints' data sets
+//   tax_manager_export.cpp     the spreadsheet export operations
+//   summary_exports.cpp        the two exports into the host's templates
+//   summary_sheets.cpp         the sheets of one summary's workbook
 #pragma once
 
 #include <string>

@@ -121,8 +121,10 @@ void MeasureDeclare(int n, const fs::path& dir) {
     item->SetName("technic_file_KJSDSBGB.xml");
     item->SetPath(technic);
     request->Attachments()->Add(item.get());
-    if (net->Send(request.get()) == 0) return Status::Ok();
-    return Status::Error(net->ErrorInfo()->GetErrorCode(), net->ErrorInfo()->GetErrorMessage());
+    const int32_t code = net->Send(request.get());
+    if (code == 0) return Status::Ok();
+    return Status::Error(code, "the send answered " + std::to_string(code) + ": " +
+                                   net->ErrorInfo()->GetErrorMessage());
   });
   const double total = Seconds([&] {
     Ref<IJWRYNDSBDeclareInfos> infos = m->NewDeclareInfos();

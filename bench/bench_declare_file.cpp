@@ -102,7 +102,7 @@ void MeasureDeclare(int n, const fs::path& dir) {
   std::printf("  Declare of %d taxpayers, step by step:\n", n);
   step("file 1 (withholding report)", [&] { return m->GenerateRptKJBGB(info.get(), nullptr); });
   step("file 2 (personnel basic data)", [&] { return m->GenerateRptJSWJRFJXX(info.get()); });
-  step("file 3 (settlement details)", [&] { return m->GenerateRptJSWJRNDSBXX(info.get()); });
+  step("file 3 (settlement details)", [&] { return m->GenerateRptJSWJRNDSBXX(info.get(), nullptr); });
   step("file 4 (certificate)", [&] { return m->GenerateCertificateFile(info.get()); });
   std::string technic;
   step("envelope (zip, Base64)", [&] { return m->GenerateTechnicFile(kq::TechnicKind::Declaration, info.get(), technic); });

@@ -95,7 +95,7 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   [[nodiscard]] Status GenerateBusinessReportFile(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
   [[nodiscard]] Status GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
   [[nodiscard]] Status GenerateRptJSWJRFJXX(IJWRYNDSBDeclareInfo* info);
-  [[nodiscard]] Status GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info);
+  [[nodiscard]] Status GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
   [[nodiscard]] virtual Status GenerateCertificateFile(IJWRYNDSBDeclareInfo* info);
   // File 5 and its envelope (kind 1).
   [[nodiscard]] Status GenerateInvalidFile(IJWRYNDSBDeclareInfo* info, std::string& technicFile);

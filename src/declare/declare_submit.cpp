@@ -180,7 +180,12 @@ Status TJWRYNDSBDeclareManager::DoGenerateReportFile(IJWRYNDSBDeclareInfo* info,
   return RunStep("TJWRYNDSBDeclareManager.DoGenerateReportFile", [&]() -> Status {
     Ref<IProgressView> view = ProgressOrDefault(progress);
     view->SetMax(100);
-    KQ_RETURN_IF_ERROR(GenerateBusinessReportFile(info, view.get()));
+    // The business files are the first 70 of the 100 (their own phases
+    // divide that share), so the positions after them go on forward.
+    view->PushRange(0, 70);
+    Status business = GenerateBusinessReportFile(info, view.get());
+    view->PopRange();
+    KQ_RETURN_IF_ERROR(business);
     view->SetPosition(70);
     KQ_RETURN_IF_ERROR(GenerateCertificateFile(info));
     view->SetPosition(80);
@@ -207,7 +212,7 @@ Status TJWRYNDSBDeclareManager::GenerateBusinessReportFile(IJWRYNDSBDeclareInfo*
     };
     KQ_RETURN_IF_ERROR(phase(0, 30, [&] { return GenerateRptKJBGB(info, view.get()); }));
     KQ_RETURN_IF_ERROR(phase(30, 60, [&] { return GenerateRptJSWJRFJXX(info); }));
-    return phase(60, 100, [&] { return GenerateRptJSWJRNDSBXX(info); });
+    return phase(60, 100, [&] { return GenerateRptJSWJRNDSBXX(info, view.get()); });
   });
 }
 

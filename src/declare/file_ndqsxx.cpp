@@ -148,7 +148,7 @@ std::string StoredDate(const std::string& text) { return DateText(ParseDateTime(
 
 }  // namespace
 
-Status TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info) {
+Status TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
   const std::string method = "TJWRYNDSBDeclareManager.GenerateRptJSWJRNDSBXX";
   return RunStep(method, [&]() -> Status {
     const std::string path = SendFilePath("TaxMLBd_WJRYNDQSXX_v1.0.xml");
@@ -173,6 +173,10 @@ Status TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* inf
     // its bonus row last.
     std::string summary, qsrq, zzrq, bonusLine;
     bool firstLine = true;
+    // The summaries are the file's long part: they step the view's range.
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    StartSteps(view.get(), info->GetNSRC());
+    int32_t summaries = 0;
     auto endSummary = [&] {
       if (summary.empty()) return;
       if (!bonusLine.empty()) text += (firstLine ? "" : kCrLf) + bonusLine;
@@ -185,6 +189,7 @@ Status TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* inf
         KQ_RETURN_IF_ERROR(file->Append(text));
         text = SummaryHead(cells, codes);
         summary = wyid;
+        view->SetPosition(++summaries);
         qsrq = StoredDate(cells.Text(QSRQ));
         zzrq = StoredDate(cells.Text(ZZRQ));
         bonusLine.clear();

@@ -32,7 +32,7 @@ TEST_F(SettlementFile, DeclaresTheStoredRowsInOrderWithTheBureausCodes) {
   // is stored.
   Sql("UPDATE JWRYNDSBMXB SET QTFY = 12.34, JZBL = '1', SKFDFS = 3 WHERE MXSDYF = '201305' AND SDXM = '0101' AND "
       "HZID = (SELECT WYID FROM JWRYNDSBHZB WHERE NSRID = 'N001')");
-  Status written = declare().GenerateRptJSWJRNDSBXX(annual_.get());
+  Status written = declare().GenerateRptJSWJRNDSBXX(annual_.get(), nullptr);
   ASSERT_TRUE(written.ok()) << written.text();
   XmlDoc doc(WorkFile(kFile));
   ASSERT_TRUE(doc.ok());
@@ -72,7 +72,7 @@ TEST_F(SettlementFile, DeclaresTheStoredRowsInOrderWithTheBureausCodes) {
 
 TEST_F(SettlementFile, AMonthWithoutSettlementsIsAnEmptyBody) {
   Sql("DELETE FROM JWRYNDSBMXB");
-  Status written = declare().GenerateRptJSWJRNDSBXX(annual_.get());
+  Status written = declare().GenerateRptJSWJRNDSBXX(annual_.get(), nullptr);
   ASSERT_TRUE(written.ok()) << written.text();
   XmlDoc doc(WorkFile(kFile));
   ASSERT_TRUE(doc.ok());
@@ -88,7 +88,7 @@ TEST_F(SettlementFile, AFileThatCannotBeWrittenFailsTheFile) {
     const size_t listed = declare().BusinessFiles().size();
     FaultyFiles faulty;
     faulty.FailAt(k);
-    const Status written = declare().GenerateRptJSWJRNDSBXX(annual_.get());
+    const Status written = declare().GenerateRptJSWJRNDSBXX(annual_.get(), nullptr);
     EXPECT_EQ(written.ok(), !faulty.Fired());
     EXPECT_EQ(declare().BusinessFiles().size(), listed + (written.ok() ? 1 : 0));
     if (!written.ok()) {

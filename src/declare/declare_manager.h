@@ -88,7 +88,7 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   [[nodiscard]] bool GenerateBusinessReportFile(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
   [[nodiscard]] bool GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
   [[nodiscard]] bool GenerateRptJSWJRFJXX(IJWRYNDSBDeclareInfo* info);
-  [[nodiscard]] bool GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info);
+  [[nodiscard]] bool GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
   [[nodiscard]] virtual bool GenerateCertificateFile(IJWRYNDSBDeclareInfo* info);
   // File 5 and its envelope (kind 1).
   [[nodiscard]] bool GenerateInvalidFile(IJWRYNDSBDeclareInfo* info, std::string& technicFile);

@@ -184,7 +184,12 @@ bool TJWRYNDSBDeclareManager::DoGenerateReportFile(IJWRYNDSBDeclareInfo* info, s
   return RunOperation(lastError_.get(), method, false, [&] {
     Ref<IProgressView> view = ProgressOrDefault(progress);
     view->SetMax(100);
-    if (!GenerateBusinessReportFile(info, view.get())) return false;
+    // The business files are the first 70 of the 100 (their own phases
+    // divide that share), so the positions after them go on forward.
+    view->PushRange(0, 70);
+    const bool business = GenerateBusinessReportFile(info, view.get());
+    view->PopRange();
+    if (!business) return false;
     view->SetPosition(70);
     if (!GenerateCertificateFile(info)) return false;
     view->SetPosition(80);
@@ -212,7 +217,7 @@ bool TJWRYNDSBDeclareManager::GenerateBusinessReportFile(IJWRYNDSBDeclareInfo* i
     };
     return phase(0, 30, [&] { return GenerateRptKJBGB(info, view.get()); }) &&
            phase(30, 60, [&] { return GenerateRptJSWJRFJXX(info); }) &&
-           phase(60, 100, [&] { return GenerateRptJSWJRNDSBXX(info); });
+           phase(60, 100, [&] { return GenerateRptJSWJRNDSBXX(info, view.get()); });
   });
 }
 

@@ -175,7 +175,7 @@ std::string StoredDate(const std::string& text) { return DateText(ParseDateTime(
 
 }  // namespace
 
-bool TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info) {
+bool TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
   const std::string method = "TJWRYNDSBDeclareManager.GenerateRptJSWJRNDSBXX";
   return RunOperation(lastError_.get(), method, false, [&] {
     const std::string path = SendFilePath("TaxMLBd_WJRYNDQSXX_v1.0.xml");
@@ -205,6 +205,10 @@ bool TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info)
     // its bonus row last.
     std::string summary, qsrq, zzrq, bonusLine;
     bool firstLine = true;
+    // The summaries are the file's long part: they step the view's range.
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    StartSteps(view.get(), info->GetNSRC());
+    int32_t summaries = 0;
     auto endSummary = [&] {
       if (summary.empty()) return;
       if (!bonusLine.empty()) text += (firstLine ? "" : kCrLf) + bonusLine;
@@ -219,6 +223,7 @@ bool TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info)
         if (!written.ok()) return Recorded(lastError_.get(), written);
         text = SummaryHead(cells, codes);
         summary = wyid;
+        view->SetPosition(++summaries);
         qsrq = StoredDate(cells.Text(QSRQ));
         zzrq = StoredDate(cells.Text(ZZRQ));
         bonusLine.clear();

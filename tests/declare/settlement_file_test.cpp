@@ -32,7 +32,7 @@ TEST_F(SettlementFile, DeclaresTheStoredRowsInOrderWithTheBureausCodes) {
   // is stored.
   Sql("UPDATE JWRYNDSBMXB SET QTFY = 12.34, JZBL = '1', SKFDFS = 3 WHERE MXSDYF = '201305' AND SDXM = '0101' AND "
       "HZID = (SELECT WYID FROM JWRYNDSBHZB WHERE NSRID = 'N001')");
-  ASSERT_TRUE(declare().GenerateRptJSWJRNDSBXX(annual_.get())) << DeclareMessage();
+  ASSERT_TRUE(declare().GenerateRptJSWJRNDSBXX(annual_.get(), nullptr)) << DeclareMessage();
   XmlDoc doc(WorkFile(kFile));
   ASSERT_TRUE(doc.ok());
   const std::vector<std::string> taxpayers = doc.Texts("nsrId");
@@ -71,7 +71,7 @@ TEST_F(SettlementFile, DeclaresTheStoredRowsInOrderWithTheBureausCodes) {
 
 TEST_F(SettlementFile, AMonthWithoutSettlementsIsAnEmptyBody) {
   Sql("DELETE FROM JWRYNDSBMXB");
-  ASSERT_TRUE(declare().GenerateRptJSWJRNDSBXX(annual_.get())) << DeclareMessage();
+  ASSERT_TRUE(declare().GenerateRptJSWJRNDSBXX(annual_.get(), nullptr)) << DeclareMessage();
   XmlDoc doc(WorkFile(kFile));
   ASSERT_TRUE(doc.ok());
   EXPECT_EQ(doc.Count("wjryndqsFjxxlb"), 0u);
@@ -86,7 +86,7 @@ TEST_F(SettlementFile, AFileThatCannotBeWrittenFailsTheFile) {
     const size_t listed = declare().BusinessFiles().size();
     FaultyFiles faulty;
     faulty.FailAt(k);
-    const bool ok = declare().GenerateRptJSWJRNDSBXX(annual_.get());
+    const bool ok = declare().GenerateRptJSWJRNDSBXX(annual_.get(), nullptr);
     EXPECT_EQ(ok, !faulty.Fired());
     EXPECT_EQ(declare().BusinessFiles().size(), listed + (ok ? 1 : 0));
     if (!ok) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/declaration_actions.h"
+#include "app/exchange_folders.h"
 #include "app/net_result_codes.h"
 #include "app/output.h"
 #include "app/send_journal.h"
@@ -277,6 +278,7 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
   r.json["settled"] = settled;
   for (const std::string& line : settled) r.text += line + "\n";
   r.text += Counted(sent, "declaration") + " sent to the bureau.\n";
+  KeepExchangeFolders(session, r);
   // The network service's last answer: the code of the bureau (or the link).
   const int netCode = session.Host().services().net->ErrorInfo()->GetErrorCode();
   if (sent > 0 && r.status == kExitOk && netCode != 0) {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/exchange_folders.h"
 #include "app/output.h"
 
 namespace kq::app {
@@ -144,6 +145,7 @@ SettleResult FeedbackDeclarations(ModuleSession& session, const std::string& mon
   r.json["declarations"] = list;
   r.json["report"] = lines;
   r.text = text.str();
+  KeepExchangeFolders(session, r);
   if (result != 0) {
     r.status = kExitFailure;
     RecordFailure(kExitFailure, "a feedback package was not applied; the report says why");

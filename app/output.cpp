@@ -45,30 +45,50 @@ constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
 
 std::string Dump(const nlohmann::json& json) { return json.dump(2, ' ', false, kReplace); }
 
-// A dump as it stands depth levels deep inside another: two more spaces
-// after every line break for each level (a dump's strings hold none).
-std::string Nested(const std::string& text, int depth) {
-  if (depth == 0) return text;
-  const std::string indent(2 * depth, ' ');
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  for (char c : text) {
-    out += c;
-    if (c == '\n') out += indent;
+// Dumps as they stand depth levels deep inside another (every line after
+// the first two more spaces in for each level), written into one text: the
+// serializer of json.dump itself, started at the level's indent.
+class NestedDumps {
+ public:
+  NestedDumps() : serializer_(nlohmann::detail::output_adapter<char>(text_), ' ', kReplace) {}
+  void Add(const nlohmann::json& json, int depth) {
+    serializer_.dump(json, true, false, 2, static_cast<unsigned>(2 * depth));
   }
-  return out;
-}
+  std::string& text() { return text_; }
+
+ private:
+  std::string text_;
+  nlohmann::detail::serializer<nlohmann::json> serializer_;
+};
 
 // The array that list makes, printed element by element depth levels deep
-// (0: the whole output), in the bytes of the whole array's dump.
+// (0: the whole output), in the bytes of the whole array's dump; written
+// out in blocks.
 void PrintList(int depth, const JsonElements& list) {
+  constexpr size_t kBlock = 1 << 16;
   const std::string indent(2 * (depth + 1), ' ');
+  NestedDumps dumps;
+  std::string& out = dumps.text();
+  out.reserve(2 * kBlock);
   bool any = false;
   list([&](const nlohmann::json& element) {
-    std::cout << (any ? ",\n" : "[\n") << indent << Nested(Dump(element), depth + 1);
+    out += any ? ",\n" : "[\n";
+    out += indent;
+    dumps.Add(element, depth + 1);
     any = true;
+    if (out.size() >= kBlock) {
+      std::cout << out;
+      out.clear();
+    }
   });
-  std::cout << (any ? "\n" + std::string(2 * depth, ' ') + "]" : "[]");
+  if (any) {
+    out += '\n';
+    out.append(static_cast<size_t>(2 * depth), ' ');
+    out += ']';
+  } else {
+    out += "[]";
+  }
+  std::cout << out;
 }
 
 // The run's one document: whether it was printed, and the failure that
@@ -148,7 +168,9 @@ void Print(const GlobalOptions& options, const nlohmann::json& json, const std::
         if (key == listKey) continue;
       }
       member(key);
-      std::cout << Nested(Dump(value), 1);
+      NestedDumps dump;
+      dump.Add(value, 1);
+      std::cout << dump.text();
     }
     if (!listed) {
       member(listKey);

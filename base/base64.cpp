@@ -43,29 +43,36 @@ std::string Base64Encode(std::string_view bytes) {
 }
 
 std::optional<std::string> Base64Decode(std::string_view text) {
-  std::string chars;
-  chars.reserve(text.size());
-  for (char c : text)
-    if (!IsSpace(c)) chars += c;
-  if (chars.size() % 4 != 0) return std::nullopt;
-  size_t fill = 0;
-  while (fill < 2 && fill < chars.size() && chars[chars.size() - 1 - fill] == '=') ++fill;
   std::string out;
-  out.reserve(chars.size() / 4 * 3);
-  for (size_t i = 0; i < chars.size(); i += 4) {
-    uint32_t group = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      char c = chars[i + k];
-      int8_t v = (c == '=' && i + k >= chars.size() - fill) ? 0 : kDecode[static_cast<unsigned char>(c)];
-      if (v < 0) return std::nullopt;
-      group = (group << 6) | uint32_t(v);
-    }
-    out += char(group >> 16);
-    size_t keep = i + 4 == chars.size() ? 2 - fill : 2;
-    if (keep >= 1) out += char((group >> 8) & 0xFF);
-    if (keep >= 2) out += char(group & 0xFF);
-  }
+  out.reserve(text.size() / 4 * 3);
+  Base64Decoder decoder;
+  if (!decoder.Add(text, out) || !decoder.Finish()) return std::nullopt;
   return out;
+}
+
+bool Base64Decoder::Add(std::string_view piece, std::string& out) {
+  for (char c : piece) {
+    if (!ok_) return false;
+    if (IsSpace(c)) continue;
+    // Nothing may follow a group with fill.
+    if (filled_) return ok_ = false;
+    group_[count_++] = c;
+    if (count_ < 4) continue;
+    count_ = 0;
+    // Fill is "xx==" or "xxx=".
+    const int fill = group_[3] != '=' ? 0 : group_[2] == '=' ? 2 : 1;
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int8_t d = k >= 4 - fill ? 0 : kDecode[static_cast<unsigned char>(group_[k])];
+      if (d < 0) return ok_ = false;
+      v = (v << 6) | uint32_t(d);
+    }
+    out += char(v >> 16);
+    if (fill < 2) out += char((v >> 8) & 0xFF);
+    if (fill < 1) out += char(v & 0xFF);
+    filled_ = fill > 0;
+  }
+  return ok_;
 }
 
 }  // namespace kq

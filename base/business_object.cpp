@@ -70,6 +70,17 @@ std::string CleanAmountText(const std::string& text) {
 }
 
 // The value that text gives the property, before the generic conversion.
+// Whether v holds the value a property of the kind keeps, so that the
+// conversion would only copy it.
+bool KeptAsIs(const PropValue& v, PropKind kind) {
+  switch (kind) {
+    case PropKind::Currency: return std::holds_alternative<Currency>(v);
+    case PropKind::Int64: return std::holds_alternative<int64_t>(v);
+    case PropKind::Text: return std::holds_alternative<std::string>(v);
+    default: return false;
+  }
+}
+
 PropValue TextToValue(const PropDescriptor& prop, const std::string& text) {
   switch (prop.kind) {
     case PropKind::Boolean: {
@@ -133,6 +144,7 @@ PropValue TBusinessObject::GetPropValue(int32_t index) const {
 void TBusinessObject::SetPropValue(int32_t index, const PropValue& v) {
   const PropDescriptor& p = Props()[index];
   if (!CanWrite(p)) return;
+  if (KeptAsIs(v, p.kind)) return p.set(*this, v);
   p.set(*this, ConvertPropValue(v, p));
 }
 
@@ -189,7 +201,9 @@ void TBusinessObject::SetPropFromText(const PropDescriptor& prop, const std::str
     return Format("给[%s]属性赋值异常，[%s]不是正确的%s数据格式。", path().c_str(), text.c_str(), label);
   };
   try {
-    prop.set(*this, ConvertPropValue(TextToValue(prop, text), prop));
+    const PropValue value = TextToValue(prop, text);
+    if (KeptAsIs(value, prop.kind)) prop.set(*this, value);
+    else prop.set(*this, ConvertPropValue(value, prop));
   } catch (const RangeError&) {
     throw RangeError(Format("给[%s]属性赋值异常，[%s]数据过大或者过小。", path().c_str(), text.c_str()));
   } catch (const PropConvertError&) {

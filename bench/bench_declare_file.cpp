@@ -121,7 +121,10 @@ void MeasureDeclare(int n, const fs::path& dir) {
     item->SetName("technic_file_KJSDSBGB.xml");
     item->SetPath(technic);
     request->Attachments()->Add(item.get());
-    return net->Send(request.get()) == 0;
+    const int32_t code = net->Send(request.get());
+    if (code != 0)
+      std::fprintf(stderr, "    the send answered %d: %s\n", code, net->ErrorInfo()->GetErrorMessage().c_str());
+    return code == 0;
   });
   const double total = Seconds([&] {
     Ref<IJWRYNDSBDeclareInfos> infos = m->NewDeclareInfos();

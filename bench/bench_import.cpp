@@ -2,14 +2,16 @@
 // each kind of file (N taxpayers, 12 N wage returns, N bonus returns, with
 // the columns of the sample year) beside its floor, the same rows inserted
 // through one prepared statement in one transaction, measured in the same
-// run on copies of the same database. Prints both times (the best of the
-// runs), their ratio and how far the import raised the process's peak
-// memory.
+// run on copies of the same database. The import and its floor alternate;
+// prints both times (the best of the runs), the median of the ratios of the
+// pairs (an import and the floor run after it) with their spread, and how
+// far the import raised the process's peak memory.
 //
 //   make bench && build-bench/bench_import [--large] [--runs K] [--kind taxpayers|wages|bonus]
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -207,6 +209,7 @@ void Measure(int n, int runs, const std::string& only) {
     if (!only.empty() && only != step.name) continue;
     const fs::path& before = step.kind == host::ImportKind::Taxpayers ? empty : registered;
     double importMs = 1e300, floorMs = 1e300;
+    std::vector<double> ratios;  // one per pair
     long peakKb = 0;
     int stored = 0;
     for (int run = 0; run < runs; ++run) {
@@ -215,18 +218,24 @@ void Measure(int n, int runs, const std::string& only) {
       const long resident = ResidentKb();
       const auto start = std::chrono::steady_clock::now();
       const host::ImportResult r = host::ImportCsvFile(step.kind, (dir / step.file).string());
-      importMs = std::min(importMs, Ms(start));
+      const double ms = Ms(start);
+      importMs = std::min(importMs, ms);
       peakKb = std::max(peakKb, PeakKb() - resident);
       if (!r.ok()) throw std::runtime_error(r.Report(step.file));
       stored = r.stored;
       Rows rows = ReadRows(step.table);
       Stop();
       StartOn(before);
-      floorMs = std::min(floorMs, InsertRows(step.table, rows));
+      const double floor = InsertRows(step.table, rows);
+      floorMs = std::min(floorMs, floor);
+      ratios.push_back(ms / floor);
       Stop();
     }
-    std::printf("%7d  import %-9s %8d rows  %9.1f ms  floor %9.1f ms  ratio %5.2f  peak +%6.1f MB\n", n, step.name,
-                stored, importMs, floorMs, importMs / floorMs, peakKb / 1024.0);
+    std::sort(ratios.begin(), ratios.end());
+    const size_t k = ratios.size();
+    const double median = k % 2 ? ratios[k / 2] : (ratios[k / 2 - 1] + ratios[k / 2]) / 2;
+    std::printf("%7d  import %-9s %8d rows  %9.1f ms  floor %9.1f ms  ratio %5.2f (%.2f-%.2f)  peak +%6.1f MB\n", n,
+                step.name, stored, importMs, floorMs, median, ratios.front(), ratios.back(), peakKb / 1024.0);
     std::fflush(stdout);
   }
 }

@@ -102,7 +102,9 @@ inline double RunListFloor(const std::string& dbPath, const std::string& sqlPath
   }
   const auto start = std::chrono::steady_clock::now();
   sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + dbPath);
+  // The host's connection: used on one thread, without its own lock.
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    throw std::runtime_error("cannot open " + dbPath);
   std::vector<sqlite3_stmt*> prepared;
   auto fail = [&](const std::string& what) {
     const std::string text = what + ": " + sqlite3_errmsg(db);

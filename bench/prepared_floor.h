@@ -50,7 +50,9 @@ inline double RunPrepared(const std::string& dbPath, const std::string& sqlPath)
     work.push_back({std::move(text), std::move(shape)});
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + dbPath);
+  // Opened as the host opens its connection (one thread, no lock of its own).
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    throw std::runtime_error("cannot open " + dbPath);
   std::unordered_map<std::string, sqlite3_stmt*> prepared;
   auto fail = [&](const std::string& what) {
     const std::string text = what + ": " + sqlite3_errmsg(db);

@@ -257,7 +257,8 @@ class Bureau::Impl {
     for (auto it = range.first; it != range.second; ++it) attachments.push_back(it->second.content);
     if (attachments.empty()) return {wire::kBadAnswer, "the declaration request " + head.serial + " carries no envelope", {}};
 
-    const ReceiptRules rules{schemas_, rates_, config_.password, config_.maxUnpackedBytes};
+    const ReceiptRules rules{schemas_, rates_, config_.password, config_.maxUnpackedBytes,
+                             {config_.maxEnvelopeFieldBytes}};
     DeclarationReceipt receipt(head, rules);
     if (!receipt.ReadEnvelope(attachments)) return Unreadable(receipt.Result());
     attachments.clear();

@@ -25,6 +25,7 @@ struct BureauConfig {
   // of request, 1.7 GB of business files) passes with room to spare.
   size_t maxRequestBytes = size_t(256) << 20;      // the whole HTTP request
   uint64_t maxUnpackedBytes = uint64_t(6) << 30;   // all members of a declaration's archive
+  size_t maxEnvelopeFieldBytes = 64 << 10;          // an envelope's element, but its body and archive
   ServerLimits server;
 };
 

@@ -7,7 +7,6 @@
 
 #include "bureau/taxml_names.h"
 #include "bureau/zip_members.h"
-#include "kq/base/base64.h"
 #include "kq/errors.h"
 
 namespace kq::bureau {
@@ -40,11 +39,11 @@ bool DeclarationReceipt::ReadEnvelope(const std::vector<std::string_view>& attac
   if (attachments.size() != 1)
     return Unreadable("the request carries " + std::to_string(attachments.size()) + " attachments, not one envelope");
   Envelope env;
-  if (std::string why = kq::bureau::ReadEnvelope(rules_.schemas, attachments.front(), env); !why.empty())
+  if (std::string why = kq::bureau::ReadEnvelope(rules_.schemas, attachments.front(), env, rules_.envelope);
+      !why.empty())
     return Unreadable(why);
-  zip_ = Base64Decode(env.ywbw);
-  if (!zip_) return Unreadable("ywbw is not Base64");
-  std::string().swap(env.ywbw);
+  zip_ = std::move(env.archive);
+  std::string().swap(env.archive);
   auto sender = env.expand.find("nsrsbh");
   out_.sender = sender == env.expand.end() ? std::string() : sender->second;
   out_.DJXH = env.djxh;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bureau/declaration_checks.h"
+#include "bureau/envelope_reader.h"
 #include "bureau/rate_table.h"
 #include "bureau/received_declaration.h"
 #include "bureau/taxml_names.h"
@@ -32,6 +33,7 @@ struct ReceiptRules {
   const RateTables& rates;
   std::string password;         // the envelope password the bureau expects
   uint64_t maxUnpackedBytes;    // what the archive may unpack to, all members together
+  EnvelopeLimits envelope;
 };
 
 class DeclarationReceipt {

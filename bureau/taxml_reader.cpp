@@ -28,42 +28,6 @@ std::string Needed(std::map<std::string, std::string, std::less<>>& fields, cons
   return std::move(it->second);
 }
 
-// The envelope: its expand items and the text of its body.
-class EnvelopeHeadReader : public ElementVisitor {
- public:
-  explicit EnvelopeHeadReader(Envelope& out) : out_(out) {}
-  void Field(size_t, std::string_view parent, std::string_view name, std::string_view text) override {
-    if (parent == "expand" && (name == "name" || name == "value")) {
-      (name == "name" ? name_ : value_) = text;
-    } else if (parent == "service" && name == "body") {
-      body = text;
-      hasBody = true;
-    }
-  }
-  void End(size_t, std::string_view name) override {
-    if (name != "expand") return;
-    out_.expand[name_] = value_;
-    name_.clear();
-    value_.clear();
-  }
-  std::string body;
-  bool hasBody = false;
-
- private:
-  Envelope& out_;
-  std::string name_, value_;
-};
-
-// The declaration document: the fields of its root.
-class DeclarationDocumentReader : public ElementVisitor {
- public:
-  void Field(size_t depth, std::string_view, std::string_view name, std::string_view text) override {
-    if (depth == 1) fields.emplace(std::string(name), std::string(text));
-  }
-  void End(size_t, std::string_view) override {}
-  std::map<std::string, std::string, std::less<>> fields;
-};
-
 // The amounts of a row that the totals are made of.
 constexpr const char* kRowAmounts[] = {"sre",      "mssdje",     "ylbxje", "yilbxje",  "sybxje",  "zfgjjje",
                                        "ccyzje",   "yxkcdfye",   "sqkcxmqtje", "sqkcxmjehj", "jcfye", "zykcdjze",
@@ -98,30 +62,6 @@ std::string AmountText(int64_t value) {
   frac.insert(0, 4 - frac.size(), '0');
   while (frac.size() > 2 && frac.back() == '0') frac.pop_back();
   return (negative ? "-" : "") + std::to_string(v / 10000) + "." + frac;
-}
-
-std::string ReadEnvelope(const XmlSchemas& schemas, std::string_view text, Envelope& out) {
-  // The envelope's size is bounded by the request's; its body (the whole
-  // declaration in Base64, one CDATA section) may pass libxml2's limit of a
-  // text node, and is parsed whole.
-  EnvelopeHeadReader head(out);
-  if (std::string why = ReadXml(schemas, kEnvelopeSchema, text, head, {.hugeText = true, .whole = true}); !why.empty())
-    return "the envelope is " + why;
-  if (!head.hasBody) return "the envelope has no body";
-  DeclarationDocumentReader document;
-  if (std::string why = ReadXml(schemas, kDeclarationSchema, head.body, document, {.hugeText = true, .whole = true}); !why.empty())
-    return "the declaration document in the envelope is " + why;
-  std::string().swap(head.body);
-  try {
-    out.jywysbh = Needed(document.fields, "taxML", "jywysbh");
-    out.djxh = Needed(document.fields, "taxML", "djxh");
-    out.sblxDm = Integer("sblxDm", Needed(document.fields, "taxML", "sblxDm"));
-    out.ywbw = Needed(document.fields, "taxML", "ywbw");
-    out.ywlxDm = Needed(document.fields, "taxML", "ywlxDm");
-  } catch (const ReadError& e) {
-    return e.what();
-  }
-  return {};
 }
 
 void ItemSums::Add(int64_t sreRaw, int64_t ynseRaw, int64_t ynssdeRaw, int64_t ybtseRaw, int64_t rows,

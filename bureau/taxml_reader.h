@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bureau/envelope_reader.h"
 #include "bureau/received_declaration.h"
 #include "bureau/xml_stream.h"
 #include "kq/currency.h"
@@ -23,17 +24,6 @@ class RateTables;
 struct ReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-// The submission envelope: the head's expand items and the declaration
-// document of its body.
-struct Envelope {
-  std::map<std::string, std::string> expand;  // name -> value
-  std::string jywysbh, djxh, ywlxDm, ywbw;
-  int64_t sblxDm = -1;
-};
-// Reads the envelope, then the declaration document of its body, each
-// against its schema: empty, or why the envelope cannot be read.
-std::string ReadEnvelope(const XmlSchemas& schemas, std::string_view text, Envelope& out);
 
 // Per taxable item: the amounts of its rows (or entries) and their counts.
 struct ItemSums {

@@ -4,7 +4,6 @@
 #include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
 
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -81,54 +80,13 @@ class Walk {
   std::string text_;
 };
 
-// A parsed document to the visitor, in document order.
-void Visit(xmlNodePtr element, size_t depth, std::string_view parent, ElementVisitor& visitor) {
-  bool hasChildren = false;
-  for (xmlNodePtr c = element->children; c && !hasChildren; c = c->next) hasChildren = c->type == XML_ELEMENT_NODE;
-  const std::string_view name = reinterpret_cast<const char*>(element->name);
-  if (!hasChildren) {
-    std::string text;
-    for (xmlNodePtr c = element->children; c; c = c->next)
-      if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
-        text += reinterpret_cast<const char*>(c->content);
-    visitor.Field(depth, parent, name, text);
-    return;
-  }
-  for (xmlNodePtr c = element->children; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE) Visit(c, depth + 1, name, visitor);
-  visitor.End(depth, name);
-}
-
-struct DocFree {
-  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-
-std::string ReadWhole(xmlSchemaPtr schema, std::string_view text, ElementVisitor& visitor, int flags) {
-  if (text.size() > static_cast<size_t>(INT_MAX)) return "not well-formed: too large";
-  XmlFirstError error;
-  xmlSetStructuredErrorFunc(&error, &XmlFirstError::Collect);
-  std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), "", nullptr, flags));
-  xmlSetStructuredErrorFunc(nullptr, nullptr);
-  if (!doc) return "not well-formed: " + (error.text.empty() ? std::string("no document") : error.text);
-  XmlFirstError invalid;
-  xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
-  if (!validator) return "cannot be validated: out of memory";
-  xmlSchemaSetValidStructuredErrors(validator, &XmlFirstError::Collect, &invalid);
-  const int rc = xmlSchemaValidateDoc(validator, doc.get());
-  xmlSchemaFreeValidCtxt(validator);
-  if (rc != 0) return "not valid: " + (invalid.text.empty() ? std::string("rejected") : invalid.text);
-  Visit(xmlDocGetRootElement(doc.get()), 0, {}, visitor);
-  return {};
-}
-
 }  // namespace
 
 std::string ReadXml(const XmlSchemas& schemas, const std::string& schemaFile, const XmlSource& source,
-                    ElementVisitor& visitor, XmlReadOptions options) {
+                    ElementVisitor& visitor) {
   xmlSchemaPtr schema = schemas.Schema(schemaFile);
   if (!schema) return "no schema " + schemaFile;
-  int flags = XML_PARSE_NONET | XML_PARSE_NOWARNING;
-  if (options.hugeText) flags |= XML_PARSE_HUGE;
+  const int flags = XML_PARSE_NONET | XML_PARSE_NOWARNING;
   XmlFirstError error;
   // Errors before the reader has its handler (and the generic ones) come
   // through this thread's handler.
@@ -158,13 +116,7 @@ std::string ReadXml(const XmlSchemas& schemas, const std::string& schemaFile, co
 }
 
 std::string ReadXml(const XmlSchemas& schemas, const std::string& schemaFile, std::string_view text,
-                    ElementVisitor& visitor, XmlReadOptions options) {
-  if (options.whole) {
-    xmlSchemaPtr schema = schemas.Schema(schemaFile);
-    if (!schema) return "no schema " + schemaFile;
-    return ReadWhole(schema, text, visitor,
-                     XML_PARSE_NONET | XML_PARSE_NOWARNING | (options.hugeText ? XML_PARSE_HUGE : 0));
-  }
+                    ElementVisitor& visitor) {
   size_t at = 0;
   XmlSource source = [&](char* buffer, int len) {
     const size_t n = std::min(static_cast<size_t>(len), text.size() - at);
@@ -172,7 +124,7 @@ std::string ReadXml(const XmlSchemas& schemas, const std::string& schemaFile, st
     at += n;
     return static_cast<int>(n);
   };
-  return ReadXml(schemas, schemaFile, source, visitor, options);
+  return ReadXml(schemas, schemaFile, source, visitor);
 }
 
 }  // namespace kq::bureau

@@ -29,27 +29,15 @@ class ElementVisitor {
 // its end, -1 when it cannot be read (the source keeps why).
 using XmlSource = std::function<int(char* buf, int len)>;
 
-struct XmlReadOptions {
-  // Text nodes may pass libxml2's 10 MB limit: only for a document whose
-  // whole size is bounded otherwise (the envelope, within the request).
-  bool hugeText = false;
-  // Parse the text whole and validate the tree instead of streaming it:
-  // for a document held in memory anyway whose one CDATA section is
-  // megabytes long (the envelope), which the streaming reader scans again
-  // for its end at every chunk (16 s for 11 MB).
-  bool whole = false;
-};
-
 // Empty when the document is well-formed and valid against the schema;
-// `whole` applies to a text only;
 // else why not ("not well-formed: line 3: ..." or "not valid: line 5: ...",
 // "cannot be read" when the source failed). No DTD, external entity or
 // network resource is loaded. The visitor has seen the document up to the
 // fault; an exception it raises ends the reading and propagates, unless the
 // reader had found a fault before it (then that fault is the answer).
 std::string ReadXml(const XmlSchemas& schemas, const std::string& schemaFile, const XmlSource& source,
-                    ElementVisitor& visitor, XmlReadOptions options = {});
+                    ElementVisitor& visitor);
 std::string ReadXml(const XmlSchemas& schemas, const std::string& schemaFile, std::string_view text,
-                    ElementVisitor& visitor, XmlReadOptions options = {});
+                    ElementVisitor& visitor);
 
 }  // namespace kq::bureau

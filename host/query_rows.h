@@ -43,6 +43,13 @@ class QueryRows {
   // Row and column must be in range.
   CellType TypeAt(size_t row, size_t col) const { return slots_[row * names.size() + col].type; }
   QueryCell CellAt(size_t row, size_t col) const;
+  // Whether the cell is a REAL, and its value then (no cell copied out).
+  bool RealAt(size_t row, size_t col, double& value) const {
+    const Slot& s = slots_[row * names.size() + col];
+    if (s.type != CellType::Real) return false;
+    value = s.real;
+    return true;
+  }
 
   std::vector<std::string> names;
 

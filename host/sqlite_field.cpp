@@ -105,21 +105,22 @@ Currency TextCurrency(const QueryCell& cell, const std::string& text) {
   AmountOutOfRange(cell);
 }
 
-// A real as an amount, exactly as its decimal text reads. Below 1e8 the
-// fifteen digits of that text lie within 0.0005 of the value, so where the
-// value is not near a tie of ten-thousandths, rounding the value itself
-// gives the same amount without making the text.
-Currency RealCurrency(const QueryCell& cell) {
-  const double r = cell.real;
+}  // namespace
+
+// Below 1e8 the fifteen digits of a real's text lie within 0.0005 of the
+// value, so where the value is not near a tie of ten-thousandths, rounding
+// the value itself gives the same amount without making the text.
+Currency RealCurrency(double r) {
   if (std::fabs(r) < 1e8) {
     const double scaled = r * 10000;
     const double nearest = std::nearbyint(scaled);
     if (std::fabs(std::fabs(scaled - nearest) - 0.5) > 0.01) return Currency::FromRaw(static_cast<int64_t>(nearest));
   }
+  QueryCell cell;
+  cell.type = CellType::Real;
+  cell.real = r;
   return TextCurrency(cell, RealText(r));
 }
-
-}  // namespace
 
 Currency CellCurrency(const QueryCell& cell) {
   switch (cell.type) {
@@ -131,7 +132,7 @@ Currency CellCurrency(const QueryCell& cell) {
         AmountOutOfRange(cell);
       return Currency::FromRaw(cell.integer * 10000);
     case CellType::Real:
-      return RealCurrency(cell);
+      return RealCurrency(cell.real);
     case CellType::Text:
     case CellType::Blob:
       break;

@@ -14,6 +14,8 @@ namespace kq::host {
 // 12345000); a text that is no number reads as its numeric prefix, or 0.
 // Raises kq::RangeError beyond the range of an amount.
 Currency CellCurrency(const QueryCell& cell);
+// The Currency of a REAL cell of the value r.
+Currency RealCurrency(double r);
 // Integer: SQLite's integer of the cell (a REAL truncated, a text's leading
 // digits); raises kq::RangeError beyond 32 bits.
 int32_t CellInteger(const QueryCell& cell);

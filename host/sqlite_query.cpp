@@ -201,7 +201,12 @@ int32_t SqliteQuery::CellKind(int32_t index) {
   return InRange(index) ? static_cast<int32_t>(rows_->TypeAt(row_, static_cast<size_t>(index))) : kNull;
 }
 
-Currency SqliteQuery::CellCurrency(int32_t index) { return host::CellCurrency(Cell(index)); }
+Currency SqliteQuery::CellCurrency(int32_t index) {
+  // Most amounts are REALs: read in place.
+  double real;
+  if (InRange(index) && rows_->RealAt(row_, static_cast<size_t>(index), real)) return RealCurrency(real);
+  return host::CellCurrency(Cell(index));
+}
 
 int32_t SqliteQuery::CellInteger(int32_t index) { return host::CellInteger(Cell(index)); }
 

@@ -1,0 +1,41 @@
+// Reading the submission envelope without building a tree of it: the
+// envelope goes through a SAX parser with its schema plugged in, which
+// keeps its head's items and the text of its body (the declaration
+// document); that text through a second one with the document's schema,
+// which keeps its fields and decodes its Base64 archive as it is handed
+// over. The texts but the body and the archive are bounded as they are
+// read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kq::bureau {
+
+class XmlSchemas;
+
+// The submission envelope: the head's expand items and the fields of the
+// declaration document of its body, with its archive decoded.
+struct Envelope {
+  std::map<std::string, std::string> expand;  // name -> value
+  std::string jywysbh, djxh, ywlxDm;
+  std::string archive;  // the zip archive that ywbw carries in Base64
+  int64_t sblxDm = -1;
+};
+
+struct EnvelopeLimits {
+  // The text of any element but the body and the archive: past it the
+  // envelope is refused as it is read.
+  size_t maxFieldBytes = 64 << 10;
+};
+
+// Empty, or why the envelope cannot be read ("the envelope is not valid:
+// line 3: ...", "the declaration document in the envelope is not
+// well-formed: ...", a field past its limit, "ywbw is not Base64").
+std::string ReadEnvelope(const XmlSchemas& schemas, std::string_view text, Envelope& out,
+                         const EnvelopeLimits& limits = {});
+
+}  // namespace kq::bureau

@@ -1,0 +1,52 @@
+// A document read through libxml2's SAX parser with one of the bureau's
+// schemas plugged in: it is validated as it is parsed and no tree is built. The handler sees each element start and end, and its text
+// (text and CDATA alike) in the pieces the parser hands over (a CDATA
+// section whole: libxml2 2.9's push parser rescans a long section that
+// holds no '>' for its end at every piece, so documents are parsed whole
+// from memory). No DTD,
+// external entity or network resource is loaded. A text may pass libxml2's
+// 10 MB limit: the caller bounds the document's whole size.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct _xmlSchema;
+struct _xmlParserCtxt;
+
+namespace kq::bureau {
+
+class SaxHandler {
+ public:
+  virtual void Start(std::string_view name) = 0;  // the element's local name
+  virtual void Text(std::string_view piece) = 0;
+  virtual void End(std::string_view name) = 0;
+
+ protected:
+  ~SaxHandler() = default;
+};
+
+class SaxDocument {
+ public:
+  SaxDocument(_xmlSchema* schema, SaxHandler& handler);
+  ~SaxDocument() = default;
+  SaxDocument(const SaxDocument&) = delete;
+  SaxDocument& operator=(const SaxDocument&) = delete;
+
+  // Reads the text once: empty when it is well-formed and valid, else
+  // "not well-formed: line 3: ..." or "not valid: line 5: ...". Empty too
+  // when the handler stopped it (the handler keeps why); "cannot be read"
+  // when libxml2 could not make its parser.
+  std::string Parse(std::string_view text);
+  // Ends the parsing from the handler's callbacks.
+  void Stop();
+  bool stopped() const { return stopped_; }
+
+ private:
+  _xmlSchema* schema_;
+  SaxHandler& handler_;
+  _xmlParserCtxt* parser_ = nullptr;  // while Parse runs
+  bool stopped_ = false;
+};
+
+}  // namespace kq::bureau

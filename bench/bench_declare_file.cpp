@@ -64,10 +64,10 @@ Figures MeasureFile1(int n, const fs::path& dir) {
 
   const long before = StatusKB("VmRSS:");
   ResetPeak();
-  bool ok = false;
-  f.file1 = Seconds([&] { ok = manager->GenerateRptKJBGB(info.get(), nullptr); });
+  Status written;
+  f.file1 = Seconds([&] { written = manager->GenerateRptKJBGB(info.get(), nullptr); });
   f.peakKB = StatusKB("VmHWM:") - before;
-  if (!ok) throw std::runtime_error(manager->LastError()->GetErrorMessage());
+  if (!written.ok()) throw std::runtime_error(written.text());
   f.fileBytes = static_cast<long>(fs::file_size(work + "/TaxMLBd_BDA0610135.xml"));
 
   const std::string floorOut = (dir / "floor.txt").string();
@@ -94,37 +94,37 @@ void MeasureDeclare(int n, const fs::path& dir) {
   Ref<TJWRYNDSBDeclareManager> m = MakeRef<TJWRYNDSBDeclareManager>();
   Ref<IJWRYNDSBDeclareInfo> info = m->GetDeclareInfos()->FindBySDYFBBLB(kBenchMonth, "1");
   auto step = [&](const char* name, auto&& f) {
-    bool ok = false;
-    const double s = Seconds([&] { ok = f(); });
-    if (!ok) throw std::runtime_error(std::string(name) + ": " + m->LastError()->GetErrorMessage());
+    Status done;
+    const double s = Seconds([&] { done = f(); });
+    if (!done.ok()) throw std::runtime_error(std::string(name) + ": " + done.text());
     std::printf("    %-34s %8.2f s\n", name, s);
   };
   std::printf("  Declare of %d taxpayers, step by step:\n", n);
   step("file 1 (withholding report)", [&] { return m->GenerateRptKJBGB(info.get(), nullptr); });
   step("file 2 (personnel basic data)", [&] { return m->GenerateRptJSWJRFJXX(info.get()); });
-  step("file 3 (settlement details)", [&] { return m->GenerateRptJSWJRNDSBXX(info.get()); });
+  step("file 3 (settlement details)", [&] { return m->GenerateRptJSWJRNDSBXX(info.get(), nullptr); });
   step("file 4 (certificate)", [&] { return m->GenerateCertificateFile(info.get()); });
   std::string technic;
   step("envelope (zip, Base64)", [&] { return m->GenerateTechnicFile(kq::TechnicKind::Declaration, info.get(), technic); });
   // The send alone: the client posts the envelope, the bureau decodes it,
   // validates the five documents against its schemas, runs its checks and
   // stores the declaration with its rows.
-  step("send (client and bureau)", [&] {
+  step("send (client and bureau)", [&]() -> Status {
     Ref<INetService> net = NetService();
     Ref<INetRequest> request = net->NewRequest("6012");
     request->Head()->SetSerial(info->GetWYSBH());
     request->Head()->SetFileName(info->GetWYSBH() + ".zip");
     std::string params;
-    if (!m->RequestParams(info.get(), &params).ok()) return false;
+    KQ_RETURN_IF_ERROR(m->RequestParams(info.get(), &params));
     request->Head()->SetParams(params);
     Ref<INetAttachItem> item = request->Attachments()->NewItem();
     item->SetName("technic_file_KJSDSBGB.xml");
     item->SetPath(technic);
     request->Attachments()->Add(item.get());
     const int32_t code = net->Send(request.get());
-    if (code != 0)
-      std::fprintf(stderr, "    the send answered %d: %s\n", code, net->ErrorInfo()->GetErrorMessage().c_str());
-    return code == 0;
+    if (code == 0) return Status::Ok();
+    return Status::Error(code, "the send answered " + std::to_string(code) + ": " +
+                                   net->ErrorInfo()->GetErrorMessage());
   });
   const double total = Seconds([&] {
     Ref<IJWRYNDSBDeclareInfos> infos = m->NewDeclareInfos();

@@ -5,15 +5,18 @@
 //    workbook in one C++ loop;
 //  - PrintObjects_HZ to a PDF (the data set, its pages with cairo and
 //    pango), with the pages per second and the peak memory the process
-//    gained, at 1,000 and 10,000 taxpayers (it must not grow with the
-//    pages).
+//    gained, at 1,000 and 10,000 taxpayers;
+//  - the report service alone over that print's data set: the peak memory
+//    the pages add, which must not grow with their count (the data set,
+//    one row a taxpayer, is the only part that grows).
 //
 //   make bench && build-bench/bench_reports --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include "bench/measure.h"
 #include "bench/tax_year_data.h"
 #include "kq/base/format.h"
 
@@ -50,10 +53,12 @@ Settled& SettledFor(int n) {
   return settled;
 }
 
-long PeakKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// The resident size once the heap has handed its free pages back, with the
+// high-water mark reset to it: the base a step's peak is measured from.
+long PeakBase() {
+  malloc_trim(0);
+  ResetPeak();
+  return StatusKB("VmRSS:");
 }
 
 void ExportHz(benchmark::State& state) {
@@ -93,7 +98,8 @@ void PrintHz(benchmark::State& state) {
   Settled& s = SettledFor(static_cast<int>(state.range(0)));
   host::UIService& ui = *BenchHost()->services().ui;
   ui.SetReportOutput((Root() / "hz.pdf").string());
-  const long before = PeakKb();
+  // What the prints add on top of the settlements already in memory.
+  const long before = PeakBase();
   int64_t pages = 0;
   for (auto _ : state) {
     if (s.manager->PrintObjects_HZ(s.summaries.get(), nullptr) != 0)
@@ -102,12 +108,41 @@ void PrintHz(benchmark::State& state) {
   }
   state.counters["pages"] = static_cast<double>(ui.LastReportPages());
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
-  state.counters["peak_gain_kb"] = static_cast<double>(PeakKb() - before);
+  state.counters["peak_gain_kb"] = static_cast<double>(StatusKB("VmHWM:") - before);
+}
+
+// The report service alone, over the data set and parameters of one print
+// of the list: what rendering the pages adds to memory beside the data set.
+void RenderHz(benchmark::State& state) {
+  Settled& s = SettledFor(static_cast<int>(state.range(0)));
+  const host::HostServices& services = BenchHost()->services();
+  host::UIService& ui = *services.ui;
+  ui.SetReportOutput((Root() / "render.pdf").string());
+  if (s.manager->PrintObjects_HZ(s.summaries.get(), nullptr) != 0) {
+    state.SkipWithError(s.manager->LastError()->GetErrorMessage().c_str());
+    return;
+  }
+  const Ref<IPrintDataSet> data = ui.LastReportData();
+  const Ref<INameValueList> params = ui.LastReportParams();
+  const std::string dir = services.environment->ReportTemplateDir();
+  const long before = PeakBase();
+  int64_t pages = 0;
+  for (auto _ : state) {
+    std::string error;
+    if (!ui.PrintReport(dir + "rpt_JWRYNDSBHZDY.rav", dir + "rpt_JWRYNDSBHZDY.xml", dir + "PrinterSet.xml", 1, 1, 0,
+                        data.get(), params.get(), error, nullptr))
+      state.SkipWithError(error.c_str());
+    pages += ui.LastReportPages();
+  }
+  state.counters["pages"] = static_cast<double>(ui.LastReportPages());
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+  state.counters["peak_gain_kb"] = static_cast<double>(StatusKB("VmHWM:") - before);
 }
 
 BENCHMARK(ExportHz)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportHzFloor)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintHz)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderHz)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kq::bench

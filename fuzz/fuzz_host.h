@@ -29,13 +29,15 @@ class FuzzHost {
   // The contents as the host started (what Restore puts back).
   const std::map<std::string, std::string>& start() const { return start_; }
 
+  // Runs a statement on the database; raises std::runtime_error when it is refused.
+  void Exec(const std::string& sql);
+
   ~FuzzHost();
 
  private:
   FuzzHost();
   std::string workDir_;
   std::map<std::string, std::string> start_;
-  void Exec(const std::string& sql);
   struct Module;
   Module* module_ = nullptr;
 };

@@ -80,8 +80,9 @@ class Renderer {
     const double capacity = bottom - top - CaptionHeight();
     double used = 0;
     starts_.assign(1, 0);
+    heights_.resize(data_->RecordCount());
     for (int32_t r = 0; r < data_->RecordCount(); ++r) {
-      const double h = RowHeight(r);
+      const double h = heights_[r] = RowHeight(r);
       if (used > 0 && used + h > capacity) {
         starts_.push_back(r);
         used = 0;
@@ -154,7 +155,7 @@ class Renderer {
   double DrawRow(double y, int32_t r) {
     const bool caption = r < 0;
     const bool total = !caption && IsTotal(r);
-    const double h = caption ? CaptionHeight() : RowHeight(r);
+    const double h = caption ? CaptionHeight() : heights_[r];
     if (caption || total) {
       cairo_set_source_rgb(cr_, caption ? 0.87 : 0.94, caption ? 0.92 : 0.94, caption ? 0.97 : 0.94);
       cairo_rectangle(cr_, columnX_.front(), y, columnX_.back() + columnW_.back() - columnX_.front(), h);
@@ -207,6 +208,7 @@ class Renderer {
   std::vector<double> columnX_, columnW_;
   std::vector<int32_t> fields_;
   std::vector<int32_t> starts_;
+  std::vector<double> heights_;  // of each row, as measured for the pages
 };
 
 std::string FolderOf(const std::string& path) {

@@ -4,7 +4,6 @@
 
 #include "src/declare/certificate.h"
 #include "src/declare/clock.h"
-#include "src/declare/db_fields.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/declare_step.h"
 #include "src/declare/taxml_text.h"
@@ -13,17 +12,10 @@
 #include "kq/base/text.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
-#include "src/frame/sql_exec.h"
 
 namespace kq {
 
 namespace {
-
-const char* kStatSql =
-    "select SDXM, SL, COUNT(1) + 0 as RecordCount, SUM(SRE) + 0.00 as SRE, SUM(YNSE) + 0.00 as YNSE, 0.00 as JMSE, "
-    "SUM(YNSSDE) + 0.00 as YNSSDE, SUM(YBTSE) + 0.00 as SJYNSE, SUM(MSXMHJ) + 0.00 as MSXMHJ from JWRYNDSBMXB t1 "
-    "LEFT JOIN JWRYNDSBHZB t2 ON t1.HZID = t2.WYID where t1.KJYWRID = %d and t2.SDYF = %q AND t1.BBLB = %q group "
-    "by SDXM, SL  ORDER BY SDXM";
 
 void AddSums(THZInfo& to, const THZInfo& from) {
   to.KJSKRC += from.KJSKRC;
@@ -59,48 +51,41 @@ void FoldZeroRate(TArrayHZInfo& entries, const std::string& wageZspm, const std:
   entries = std::move(rebuilt);
 }
 
-bool TJWRYNDSBDeclareManager::StatCertificate(IJWRYNDSBDeclareInfo* info, TArrayHZInfo& entries) {
+Status TJWRYNDSBDeclareManager::StatCertificate(IJWRYNDSBDeclareInfo* info, TArrayHZInfo& entries) {
   const std::string method = "TJWRYNDSBDeclareManager.StatCertificate";
-  return RunOperation(lastError_.get(), method, false, [&] {
+  return RunStep(method, [&]() -> Status {
     entries.clear();
-    const std::string sql = FormatSQL(kStatSql, {Agent()->KJYWRID(), info->GetSDYF(), info->GetBBLB()});
-    std::string error;
-    Ref<IDBQuery> query = OpenQuery(sql, error);
-    if (!query) {
-      (void)Recorded(lastError_.get(), StatementFailed(method, sql, error, kErrDatabase, kMsgDatabase));
-      return false;
-    }
+    std::vector<RateGroup> groups;
+    KQ_RETURN_IF_ERROR(StoreOutcome(method, ReadRateGroups(SettlementOf(info), &groups)));
     Ref<ISDXMCodeDict> items = SDXMDict();
-    for (; !query->Eof(); query->Next()) {
-      Ref<IDBFields> f = query->Fields();
+    for (const RateGroup& g : groups) {
       THZInfo row;
-      row.SDXM = f->FieldByName("SDXM")->AsString();
+      row.SDXM = g.SDXM;
       row.ZSPM = items->TaxableItemCode(row.SDXM);
-      row.SL = AmountOf(f.get(), "SL");
-      row.ZFSRRC = f->FieldByName("RecordCount")->AsInteger();
+      row.SL = g.SL;
+      row.ZFSRRC = g.rows;
       row.KJSKRC = row.SL == Currency{} ? 0 : row.ZFSRRC;
-      row.SRE = AmountOf(f.get(), "SRE");
-      row.YNSE = AmountOf(f.get(), "YNSE");
-      row.JMSE = AmountOf(f.get(), "JMSE");
-      row.YNSSDE = AmountOf(f.get(), "YNSSDE");
-      row.SJYNSE = AmountOf(f.get(), "SJYNSE");
-      row.MSXMHJ = AmountOf(f.get(), "MSXMHJ");
+      row.SRE = g.SRE;
+      row.YNSE = g.YNSE;
+      row.JMSE = g.JMSE;
+      row.YNSSDE = g.YNSSDE;
+      row.SJYNSE = g.SJYNSE;
+      row.MSXMHJ = g.MSXMHJ;
       auto same = [&](const THZInfo& e) { return SameText(e.ZSPM, row.ZSPM) && e.SL == row.SL; };
       auto it = std::find_if(entries.begin(), entries.end(), same);
       if (it != entries.end()) AddSums(*it, row);
       else entries.push_back(row);
     }
     FoldZeroRate(entries, items->TaxableItemCode(items->WageCode()), info->GetSDYF());
-    if (entries.empty()) return Fail(kErrCaught, "统计应征凭证信息失败。原因：没有统计到有效的数据。");
-    return true;
+    if (entries.empty()) return Refused(kErrCaught, "统计应征凭证信息失败。原因：没有统计到有效的数据。");
+    return Status::Ok();
   });
 }
 
-bool TJWRYNDSBDeclareManager::GenerateCertificateFile(IJWRYNDSBDeclareInfo* info) {
-  const std::string method = "TJWRYNDSBDeclareManager.GenerateCertificateFile";
-  return RunOperation(lastError_.get(), method, false, [&] {
+Status TJWRYNDSBDeclareManager::GenerateCertificateFile(IJWRYNDSBDeclareInfo* info) {
+  return RunStep("TJWRYNDSBDeclareManager.GenerateCertificateFile", [&]() -> Status {
     TArrayHZInfo entries;
-    if (!StatCertificate(info, entries)) return false;
+    KQ_RETURN_IF_ERROR(StatCertificate(info, entries));
     Ref<IKjywrInfo> agent = Agent();
     Ref<IBaseFuncs> base = BaseFuncs();
     Ref<ISDXMCodeDict> items = SDXMDict();
@@ -133,9 +118,7 @@ bool TJWRYNDSBDeclareManager::GenerateCertificateFile(IJWRYNDSBDeclareInfo* info
                              "xsi:schemaLocation=\"" + ns + " TaxML_I_GS_SB_010_Request_V1.0.xsd\" xmlns=\"" + ns +
                              "\" xmlns:xsi=\"" + XsiNamespace() + "\">" +
                              "<sbbyzxxHead>  <sfmxsb>1</sfmxsb></sbbyzxxHead>" + lines + "</taxML>";
-    WriteBusinessFile(SendFilePath("TaxML_I_GS_SB_010_Request.xml"),
-                      ThroughAnsi(text, NameTable()));
-    return true;
+    return WriteBusinessFile(SendFilePath("TaxML_I_GS_SB_010_Request.xml"), ThroughAnsi(text, NameTable()));
   });
 }
 

@@ -1,13 +1,12 @@
 #include "src/declare/declare_amend.h"
 
 #include <string>
-#include <vector>
 
-#include "kq/base/format_sql.h"
-#include "kq/base/text.h"
+#include "src/declare/declare_step.h"
 #include "src/declare/declare_steps.h"
 #include "src/frame/db_transaction.h"
 #include "src/frame/services.h"
+#include "src/records/settlement_store.h"
 
 namespace kq {
 
@@ -15,54 +14,16 @@ namespace {
 
 constexpr int32_t kErrUpdate = 2003004;
 constexpr const char* kMsgUpdate = "更新申报反馈信息出错，请联系服务商。";
-// The live settlement tables, always handled in this order.
-const char* const kLiveTables[] = {"JWRYNDSBHZB", "JWRYNDSBMXB"};
 
-std::string BackupOf(const std::string& table) { return table + "BG"; }
-
-std::string Joined(const std::vector<std::string>& columns) {
-  std::string list;
-  for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
-  return list;
-}
-
-// The month's rows of live table T become backup set n (an older set of the
-// same number is discarded first).
-Status BackUpTable(const std::string& method, const std::string& table, IJWRYNDSBDeclareInfo* info, int32_t n) {
-  const std::string backup = BackupOf(table);
-  KQ_RETURN_IF_ERROR(ExecuteStep(
-      method, FormatSQL("DELETE FROM %s WHERE KJYWRID=%d AND SDYF=%q AND XZCS=%d AND BBLB=%q",
-                        {backup, info->GetKJYWRID(), info->GetSDYF(), n, info->GetBBLB()})));
-  std::vector<std::string> columns;
-  KQ_RETURN_IF_ERROR(ColumnsOf(method, table, columns));
-  const std::string list = Joined(columns);
-  return ExecuteStep(method, FormatSQL("INSERT INTO %s(%s) SELECT %s, %d FROM %s WHERE KJYWRID=%d AND SDYF=%q AND "
-                                       "BBLB=%q ",
-                                       {backup, list + ", XZCS", list, n, table, info->GetKJYWRID(),
-                                        info->GetSDYF(), info->GetBBLB()}));
-}
-
-// Backup set x replaces the month's rows of live table T and is removed.
-Status RestoreTable(const std::string& method, const std::string& table, IJWRYNDSBDeclareInfo* info, int32_t x) {
-  const std::string backup = BackupOf(table);
-  KQ_RETURN_IF_ERROR(ExecuteStep(method, FormatSQL("DELETE FROM %s WHERE KJYWRID=%d AND SDYF=%q AND BBLB=%q",
-                                                   {table, info->GetKJYWRID(), info->GetSDYF(), info->GetBBLB()})));
-  std::vector<std::string> all, columns;
-  KQ_RETURN_IF_ERROR(ColumnsOf(method, backup, all));
-  for (const std::string& c : all)
-    if (!SameText(c, "XZCS")) columns.push_back(c);
-  const std::string list = Joined(columns);
-  KQ_RETURN_IF_ERROR(ExecuteStep(
-      method, FormatSQL("INSERT INTO %s(%s) SELECT %s FROM %s WHERE KJYWRID=%d AND SDYF=%q AND XZCS=%d AND BBLB=%q",
-                        {table, list, list, backup, info->GetKJYWRID(), info->GetSDYF(), x, info->GetBBLB()})));
-  return ExecuteStep(method, FormatSQL("DELETE FROM %s WHERE KJYWRID=%d AND SDYF=%q AND XZCS=%d AND BBLB=%q",
-                                       {backup, info->GetKJYWRID(), info->GetSDYF(), x, info->GetBBLB()}));
+// The record's own month and category of its agent.
+SettlementMonth BackedUpMonth(IJWRYNDSBDeclareInfo* info) {
+  return {info->GetKJYWRID(), info->GetSDYF(), info->GetBBLB()};
 }
 
 void NotifySettlementTables(const std::string& month) {
-  for (const char* table : kLiveTables) {
-    NotifyTableChanged(BackupOf(table), month);
-    NotifyTableChanged(table, month);
+  for (SettlementTable table : kSettlementTables) {
+    NotifyTableChanged(BackupTableName(table), month);
+    NotifyTableChanged(TableName(table), month);
   }
 }
 
@@ -78,13 +39,13 @@ Status StartAmend(TJWRYNDSBDeclareManager& manager, IJWRYNDSBDeclareInfo* info, 
   DbTransaction tx(DB().get());
   view->BeginProgress("正在备份原有数据", 2, "进度");
   int32_t position = 0;
-  for (const char* table : kLiveTables) {
+  for (SettlementTable table : kSettlementTables) {
     view->SetPosition(++position);
-    KQ_RETURN_IF_ERROR(BackUpTable(method, table, info, n));
+    KQ_RETURN_IF_ERROR(StoreOutcome(method, BackUpMonth(table, BackedUpMonth(info), n)));
   }
 
-  Ref<IJWRYNDSBDeclareInfo> amendment = manager.NewDeclareInfo();
-  if (!amendment) return Status::Error(manager.LastError()->GetErrorCode(), manager.LastError()->GetErrorMessage());
+  Ref<IJWRYNDSBDeclareInfo> amendment;
+  KQ_RETURN_IF_ERROR(manager.NewRecord(&amendment));
   amendment->AssignFrom(info);
   amendment->SetSBBZ(1);
   amendment->SetSBFKBZ(0);
@@ -107,9 +68,9 @@ Status DoRecoveryAmendDetailData(IJWRYNDSBDeclareInfo* info, int32_t xzcs, IProg
   const std::string method = "TJWRYNDSBDeclareManager.DoRecoveryAmendDetailData";
   view->BeginProgress("正在恢复原有数据", 2, "进度");
   int32_t position = 0;
-  for (const char* table : kLiveTables) {
+  for (SettlementTable table : kSettlementTables) {
     view->SetPosition(++position);
-    KQ_RETURN_IF_ERROR(RestoreTable(method, table, info, xzcs));
+    KQ_RETURN_IF_ERROR(StoreOutcome(method, RestoreMonth(table, BackedUpMonth(info), xzcs)));
   }
   view->EndProgress();
   return Status::Ok();

@@ -38,8 +38,13 @@ HeadLists ListsOf(IJWRYNDSBDeclareInfos* infos) {
   return lists;
 }
 
-// Applies one package in a transaction of its own: committed when it
-// applied, rolled back otherwise; the cached list then holds what is stored.
+bool IsHeadFile(const std::string& path) {
+  const std::string name = Trimmed(path.substr(path.find_last_of("/\\") + 1));
+  return SameText(name, "SB_HEAD.xml");
+}
+
+}  // namespace
+
 Status ApplyPackage(TJWRYNDSBDeclareManager& manager, const std::string& path, std::string& report,
                     IProgressView* view) {
   Status outcome;
@@ -56,13 +61,6 @@ Status ApplyPackage(TJWRYNDSBDeclareManager& manager, const std::string& path, s
   if (!outcome.ok()) manager.ClearDeclareInfos();
   return outcome;
 }
-
-bool IsHeadFile(const std::string& path) {
-  const std::string name = Trimmed(path.substr(path.find_last_of("/\\") + 1));
-  return SameText(name, "SB_HEAD.xml");
-}
-
-}  // namespace
 
 Status BuildHQFKQQ(std::string& path) {
   Ref<IKjywrInfo> agent = Agent();

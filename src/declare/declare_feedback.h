@@ -18,6 +18,10 @@ namespace kq {
 // service's code and message.
 [[nodiscard]] Status NetFeedback(TJWRYNDSBDeclareManager& manager, IJWRYNDSBDeclareInfos* infos,
                                  IProgressView* view, std::string* reportFile, bool* allApplied);
+// Applies one package in a transaction of its own: committed when it
+// applied, rolled back otherwise; the cached list then holds what is stored.
+[[nodiscard]] Status ApplyPackage(TJWRYNDSBDeclareManager& manager, const std::string& path, std::string& report,
+                                  IProgressView* view);
 // The request file "Request_6022_<stamp>.xml" in the working folder (GBK).
 [[nodiscard]] Status BuildHQFKQQ(std::string& path);
 

@@ -2,26 +2,17 @@
 // the two state changes around sending (lock and unlock).
 #include "src/declare/clock.h"
 #include "src/declare/declare_info.h"
-#include "src/declare/db_fields.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/declare_step.h"
 #include "kq/base/format.h"
-#include "kq/base/format_sql.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
-#include "src/frame/sql_exec.h"
+#include "src/records/settlement_store.h"
 
 namespace kq {
 
 namespace {
-
-const char* kTotalsSql =
-    "SELECT  count(DISTINCT HZID) AS NSRC, count(DISTINCT NSRID) AS NSRS, sum(SRE) AS SRE, sum(YBTSE) AS SJYNSE, "
-    "sum(0) AS YBTSE FROM JWRYNDSBMXB t1 LEFT JOIN JWRYNDSBHZB t2 ON t1.HZID = t2.WYID WHERE t1.KJYWRID = %d AND "
-    "t1.BBLB = %q AND t2.SDYF = %q";
-
-
 
 constexpr const char* kMsgLockedElsewhere = "申报失败。原因：申报表[%s]已被锁定，正在申报或已申报。";
 
@@ -81,18 +72,14 @@ Status TJWRYNDSBDeclareManager::GenerateDeclareInfoByBBLB(const std::string& sdy
 }
 
 Status TJWRYNDSBDeclareManager::ReadTotals(IJWRYNDSBDeclareInfo* info) {
-  const std::string method = "TJWRYNDSBDeclareManager.GenerateDeclareInfoByBBLB";
-  const std::string sql = FormatSQL(kTotalsSql, {Agent()->KJYWRID(), info->GetBBLB(), info->GetSDYF()});
-  std::string error;
-  Ref<IDBQuery> query = OpenQuery(sql, error);
-  if (!query) return StatementFailed(method, sql, error, kErrDatabase, kMsgDatabase);
-  Ref<IDBFields> fields = query->Fields();
-  const bool none = query->Eof() || fields->FieldByIndex(0)->IsNull();
-  info->SetNSRC(none ? 0 : IntegerOf(fields.get(), "NSRC"));
-  info->SetNSRS(none ? 0 : IntegerOf(fields.get(), "NSRS"));
-  info->SetZFSRE(none ? Currency{} : AmountOf(fields.get(), "SRE"));
-  info->SetYBTSE(none ? Currency{} : AmountOf(fields.get(), "SJYNSE"));
-  info->SetSJYNSE(none ? Currency{} : AmountOf(fields.get(), "SJYNSE"));
+  MonthTotals totals;
+  KQ_RETURN_IF_ERROR(StoreOutcome("TJWRYNDSBDeclareManager.GenerateDeclareInfoByBBLB",
+                                  ReadMonthTotals(SettlementOf(info), &totals)));
+  info->SetNSRC(totals.summaries);
+  info->SetNSRS(totals.taxpayers);
+  info->SetZFSRE(totals.income);
+  info->SetYBTSE(totals.tax);
+  info->SetSJYNSE(totals.tax);
   return Status::Ok();
 }
 

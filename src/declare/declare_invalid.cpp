@@ -61,10 +61,8 @@ Status InvalidDeclare(TJWRYNDSBDeclareManager& manager, IJWRYNDSBDeclareInfo* in
   KQ_RETURN_IF_ERROR(SaveDeclaration(manager, info));
   view->SetPosition(30);
   std::string technicFile;
-  if (!manager.GenerateInvalidFile(info, technicFile)) {
-    Ref<IErrorInfo> why = manager.LastError();
-    return RequestFailed(manager, info, Status::Error(why->GetErrorCode(), why->GetErrorMessage()));
-  }
+  if (Status made = manager.GenerateInvalidFile(info, technicFile); !made.ok())
+    return RequestFailed(manager, info, made);
   view->PushRange(30, 100);
   Status sent = SendInvalidInfo(manager, info, technicFile, netOutcome, view);
   view->PopRange();
@@ -124,8 +122,8 @@ Status DoInvalidAmendDeclare(TJWRYNDSBDeclareManager& manager, IJWRYNDSBDeclareI
   // withdrawal answered.
   int32_t highest = 0;
   KQ_RETURN_IF_ERROR(HighestSBCS(method, info, highest));
-  Ref<IJWRYNDSBDeclareInfo> fresh = manager.NewDeclareInfo();
-  if (!fresh) return Status::Error(kErrUpdate, kMsgUpdate);
+  Ref<IJWRYNDSBDeclareInfo> fresh;
+  if (!manager.NewRecord(&fresh).ok()) return Status::Error(kErrUpdate, kMsgUpdate);
   fresh->AssignFrom(info);
   fresh->SetSBCS(std::max(highest, info->GetSBCS()) + 1);
   fresh->SetZFBZ(-2);

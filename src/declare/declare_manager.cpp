@@ -47,10 +47,8 @@ int32_t TJWRYNDSBDeclareManager::Feedback(IJWRYNDSBDeclareInfos* infos, IProgres
         view->EndProgress();
       }
     } finish{this, view.get()};
-    if (!infos || infos->GetCount() == 0) {
-      (void)Fail(kErrBusiness, "请选择待反馈的报表！");
-      return -1;
-    }
+    if (!infos || infos->GetCount() == 0)
+      return OperationResult(lastError_.get(), Status::Error(kErrBusiness, "请选择待反馈的报表！"));
     view->BeginProgress("正在网络获取反馈信息，请稍等", 100, "进度");
     std::string reportFile;
     bool allApplied = false;
@@ -109,20 +107,14 @@ std::string TJWRYNDSBDeclareManager::SendFilePath(const std::string& name) const
   return (sendFolder_.empty() ? AppEnvironment()->WorkDir() : sendFolder_) + name;
 }
 
-Status TJWRYNDSBDeclareManager::LastErrorStatus() const {
-  return Status::Error(lastError_->GetErrorCode(), lastError_->GetErrorMessage());
-}
-
-bool TJWRYNDSBDeclareManager::Fail(int32_t code, const std::string& text) {
-  LogError(text);
-  lastError_->SetError(code, text);
-  return false;
-}
-
 void TJWRYNDSBDeclareManager::NotifyChanged(const std::string& month) {
   Ref<IKjywrInfo> agent = Agent();
   UIService()->NotifyDataChanged("JWRYNDSBSBB", agent->RegistrationSeq(), month, "SDYF", agent->SWDJZH(),
                                  agent->KJYWRID());
+}
+
+SettlementMonth SettlementOf(IJWRYNDSBDeclareInfo* info) {
+  return {Agent()->KJYWRID(), info->GetSDYF(), info->GetBBLB()};
 }
 
 const ServiceClass kJWRYNDSBDeclareManagerClass = {

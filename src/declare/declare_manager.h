@@ -21,6 +21,7 @@
 #include "kq/managers.h"
 #include "src/declare/certificate.h"
 #include "src/declare/name_table.h"
+#include "src/records/settlement_store.h"
 #include "kq/base/business_object.h"
 
 namespace kq {
@@ -65,6 +66,10 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
 
   // The register's internal operations. Each logs its entry and exit, catches
   // at its own boundary and hands back its outcome.
+  // A record with the starting values (NewDeclareInfo without its boundary).
+  [[nodiscard]] Status NewRecord(Ref<IJWRYNDSBDeclareInfo>* info);
+  // Saves the record (SaveDeclareInfo without its boundary).
+  [[nodiscard]] Status SaveRecord(IJWRYNDSBDeclareInfo* info);
   // The serial "SB0604_<agent>_<yyyymmddhhnnsszzz>_<SBLX>_<SBCS 00>".
   [[nodiscard]] Status NewWYSBH(IJWRYNDSBDeclareInfo* info, std::string* serial);
   // The newest non-invalidated version with that amendment number; null in
@@ -84,27 +89,29 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   // onlyIfDeclarable a row another process locked is left as it is.
   [[nodiscard]] Status MarkNotSent(IJWRYNDSBDeclareInfo* info, bool onlyIfDeclarable);
 
-  // The business message files.
-  [[nodiscard]] bool GenerateBusinessReportFile(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
-  [[nodiscard]] bool GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
-  [[nodiscard]] bool GenerateRptJSWJRFJXX(IJWRYNDSBDeclareInfo* info);
-  [[nodiscard]] bool GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info);
-  [[nodiscard]] virtual bool GenerateCertificateFile(IJWRYNDSBDeclareInfo* info);
+  // The business message files. Each step logs its entry and exit, catches
+  // at its own boundary and answers its outcome with the cause named once;
+  // a file that was written is listed in BusinessFiles.
+  [[nodiscard]] Status GenerateBusinessReportFile(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
+  [[nodiscard]] Status GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
+  [[nodiscard]] Status GenerateRptJSWJRFJXX(IJWRYNDSBDeclareInfo* info);
+  [[nodiscard]] Status GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info, IProgressView* progress);
+  [[nodiscard]] virtual Status GenerateCertificateFile(IJWRYNDSBDeclareInfo* info);
   // File 5 and its envelope (kind 1).
-  [[nodiscard]] bool GenerateInvalidFile(IJWRYNDSBDeclareInfo* info, std::string& technicFile);
+  [[nodiscard]] Status GenerateInvalidFile(IJWRYNDSBDeclareInfo* info, std::string& technicFile);
   // The certificate entries of the declaration's month and category, the
   // zero-rate entries folded into the month's lowest rate.
-  [[nodiscard]] bool StatCertificate(IJWRYNDSBDeclareInfo* info, TArrayHZInfo& entries);
+  [[nodiscard]] Status StatCertificate(IJWRYNDSBDeclareInfo* info, TArrayHZInfo& entries);
 
   // Submission.
   [[nodiscard]] Status NetDeclare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress);
   [[nodiscard]] Status SendNetDeclareRequest(IJWRYNDSBDeclareInfo* info, int32_t& resultCode,
                                              IProgressView* progress);
-  [[nodiscard]] bool GenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile, std::string& params,
-                                        IProgressView* progress);
-  [[nodiscard]] bool DoGenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile,
+  [[nodiscard]] Status GenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile, std::string& params,
                                           IProgressView* progress);
-  [[nodiscard]] bool GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDeclareInfo* info, std::string& technicFile);
+  [[nodiscard]] Status DoGenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile,
+                                            IProgressView* progress);
+  [[nodiscard]] Status GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDeclareInfo* info, std::string& technicFile);
 
   // The request parameters of a declaration ("name=value;" each).
   [[nodiscard]] Status RequestParams(IJWRYNDSBDeclareInfo* info, std::string* params);
@@ -122,19 +129,12 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   // A failed statement: its log line, and code with text as the outcome.
   static Status StatementFailed(const std::string& method, const std::string& sql, const std::string& errorText,
                                 int32_t code, const std::string& text);
-  // The failure a business file writer recorded in LastError, as a Status
-  // (the file writers still report through LastError).
-  Status LastErrorStatus() const;
-  // Records a business failure: logs text and sets LastError (code, text).
-  bool Fail(int32_t code, const std::string& text);
   // The data-change notification of JWRYNDSBSBB for a month.
   void NotifyChanged(const std::string& month);
   // The cached list, loaded when there is none. A list loaded inside an
   // enclosing transaction is handed out but not kept: the cache holds only
   // what is committed.
   [[nodiscard]] Status CachedInfos(Ref<IJWRYNDSBDeclareInfos>* infos);
-  // A record with the starting values (NewDeclareInfo without its boundary).
-  [[nodiscard]] Status NewRecord(Ref<IJWRYNDSBDeclareInfo>* info);
   // Loads into infos (LoadObjects without its boundary).
   [[nodiscard]] Status LoadInfos(IJWRYNDSBDeclareInfos* infos, bool latestOnly, const std::string& sdyf,
                                  const std::string& bblb, int32_t sbbz, int32_t sblx, int32_t sbcs);
@@ -154,9 +154,8 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   // The record's totals from the stored settlement rows of its month and
   // category (read in the caller's transaction).
   [[nodiscard]] Status ReadTotals(IJWRYNDSBDeclareInfo* info);
-  // Writes a whole generated file (UTF-8) and lists it; raises when it
-  // cannot be written.
-  void WriteBusinessFile(const std::string& path, const std::string& text);
+  // Writes a whole generated file and lists it.
+  [[nodiscard]] Status WriteBusinessFile(const std::string& path, const std::string& text);
   // A new folder for this send's files (SendFolder), made exclusively.
   [[nodiscard]] Status OpenSendFolder(IJWRYNDSBDeclareInfo* info);
   // The path of a file of the current send: in its folder, or the working
@@ -176,6 +175,9 @@ extern const ServiceClass kJWRYNDSBDeclareManagerClass;
 // Adds this service's registration procedures to the module's lists; called
 // once when the module loads.
 void RegisterDeclareManagerService();
+
+// The current agent's settlement of the declaration's month and category.
+SettlementMonth SettlementOf(IJWRYNDSBDeclareInfo* info);
 
 // False for the network results that mean failure: -1, 8001, 9001, 9002, 9999.
 bool IsNetSuccess(int32_t code);

@@ -210,6 +210,13 @@ int32_t TJWRYNDSBDeclareManager::SaveDeclareInfo(IJWRYNDSBDeclareInfo* info) {
   });
 }
 
+Status TJWRYNDSBDeclareManager::SaveRecord(IJWRYNDSBDeclareInfo* info) {
+  return RunStep("TJWRYNDSBDeclareManager.SaveDeclareInfo", [&] {
+    bool written = false;
+    return StoreInfo(info, false, &written, [] { return Status::Ok(); });
+  });
+}
+
 Status TJWRYNDSBDeclareManager::StoreInfo(IJWRYNDSBDeclareInfo* info, bool onlyIfDeclarable, bool* written,
                                           const std::function<Status()>& before) {
   const std::string method = "TJWRYNDSBDeclareManager.SaveDeclareInfo";

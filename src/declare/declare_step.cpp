@@ -14,6 +14,12 @@ Status Refused(int32_t code, const std::string& text) {
   return Status::Error(code, text);
 }
 
+Status StoreOutcome(const std::string& method, Status s) {
+  if (s.code() != kErrDatabase) return s;
+  LogError(method + " " + s.text());
+  return Status::Error(kErrDatabase, kMsgDatabase);
+}
+
 bool Recorded(IErrorInfo* lastError, const Status& s) {
   if (s.ok()) return true;
   lastError->SetError(s.code(), s.text());

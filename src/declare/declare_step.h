@@ -37,6 +37,12 @@ Status RunStep(const std::string& method, F&& body) {
 // A business failure: logged, and handed back with its code.
 Status Refused(int32_t code, const std::string& text);
 
+// The outcome of a settlement store step as this manager answers it: a
+// failed statement is logged under method with the statement and the
+// database's text, and answered as 1000002 with the fixed text; any other
+// outcome as it is.
+Status StoreOutcome(const std::string& method, Status s);
+
 // Records a failed Status in lastError; answers whether s was OK.
 bool Recorded(IErrorInfo* lastError, const Status& s);
 

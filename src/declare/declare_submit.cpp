@@ -11,6 +11,7 @@
 #include "kq/base/format.h"
 #include "kq/base/month.h"
 #include "src/frame/log.h"
+#include "src/declare/declare_steps.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
@@ -43,10 +44,8 @@ bool IsNetSuccess(int32_t code) {
 int32_t TJWRYNDSBDeclareManager::Declare(IJWRYNDSBDeclareInfos* infos, IProgressView* progress) {
   const std::string method = "TJWRYNDSBDeclareManager.Declare";
   return RunOperation(lastError_.get(), method, -1, [&]() -> int32_t {
-    if (!infos || infos->GetCount() == 0) {
-      (void)Fail(kErrBusiness, "申报失败。请选择待申报的申报表。");
-      return -1;
-    }
+    if (!infos || infos->GetCount() == 0)
+      return OperationResult(lastError_.get(), Status::Error(kErrBusiness, "申报失败。请选择待申报的申报表。"));
     lastError_->ClearError();
     Ref<IProgressView> view = ProgressOrDefault(progress);
     view->BeginProgress("正在进行申报，请稍等", 100, "进度");
@@ -109,8 +108,7 @@ Status TJWRYNDSBDeclareManager::SendNetDeclareRequest(IJWRYNDSBDeclareInfo* info
     Status prepared = InTransaction(DB().get(), kErrCaught, kMsgLockFailed, &outermost, [&]() -> Status {
       KQ_RETURN_IF_ERROR(LockSBB(info, kNetDeclareMode));
       locked = true;
-      if (!GenerateReportFile(info, dataFile, params, progress)) return LastErrorStatus();
-      return Status::Ok();
+      return GenerateReportFile(info, dataFile, params, progress);
     });
     if (!prepared.ok()) {
       info->AssignFrom(before.get());
@@ -149,12 +147,11 @@ Status TJWRYNDSBDeclareManager::SendNetDeclareRequest(IJWRYNDSBDeclareInfo* info
   });
 }
 
-bool TJWRYNDSBDeclareManager::GenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile,
-                                                 std::string& params, IProgressView* progress) {
-  const std::string method = "TJWRYNDSBDeclareManager.GenerateReportFile";
-  return RunOperation(lastError_.get(), method, false, [&] {
-    if (!DoGenerateReportFile(info, dataFile, progress)) return false;
-    return Recorded(lastError_.get(), RequestParams(info, &params));
+Status TJWRYNDSBDeclareManager::GenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile,
+                                                   std::string& params, IProgressView* progress) {
+  return RunStep("TJWRYNDSBDeclareManager.GenerateReportFile", [&]() -> Status {
+    KQ_RETURN_IF_ERROR(DoGenerateReportFile(info, dataFile, progress));
+    return RequestParams(info, &params);
   });
 }
 
@@ -178,41 +175,44 @@ Status TJWRYNDSBDeclareManager::RequestParams(IJWRYNDSBDeclareInfo* info, std::s
   });
 }
 
-bool TJWRYNDSBDeclareManager::DoGenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile,
-                                                   IProgressView* progress) {
-  const std::string method = "TJWRYNDSBDeclareManager.DoGenerateReportFile";
-  return RunOperation(lastError_.get(), method, false, [&] {
+Status TJWRYNDSBDeclareManager::DoGenerateReportFile(IJWRYNDSBDeclareInfo* info, std::string& dataFile,
+                                                     IProgressView* progress) {
+  return RunStep("TJWRYNDSBDeclareManager.DoGenerateReportFile", [&]() -> Status {
     Ref<IProgressView> view = ProgressOrDefault(progress);
     view->SetMax(100);
-    if (!GenerateBusinessReportFile(info, view.get())) return false;
+    // The business files are the first 70 of the 100 (their own phases
+    // divide that share), so the positions after them go on forward.
+    view->PushRange(0, 70);
+    Status business = GenerateBusinessReportFile(info, view.get());
+    view->PopRange();
+    KQ_RETURN_IF_ERROR(business);
     view->SetPosition(70);
-    if (!GenerateCertificateFile(info)) return false;
+    KQ_RETURN_IF_ERROR(GenerateCertificateFile(info));
     view->SetPosition(80);
     std::string technicFile;
-    if (!GenerateTechnicFile(TechnicKind::Declaration, info, technicFile)) return false;
+    KQ_RETURN_IF_ERROR(GenerateTechnicFile(TechnicKind::Declaration, info, technicFile));
     view->SetPosition(90);
     dataFile = SendFilePath(info->GetWYSBH() + ".xml");
-    if (!Recorded(lastError_.get(), Files().CopyFile(technicFile, dataFile))) return false;
+    KQ_RETURN_IF_ERROR(Files().CopyFile(technicFile, dataFile));
     view->SetPosition(100);
-    return true;
+    return Status::Ok();
   });
 }
 
-bool TJWRYNDSBDeclareManager::GenerateBusinessReportFile(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
-  const std::string method = "TJWRYNDSBDeclareManager.GenerateBusinessReportFile";
-  return RunOperation(lastError_.get(), method, false, [&] {
+Status TJWRYNDSBDeclareManager::GenerateBusinessReportFile(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
+  return RunStep("TJWRYNDSBDeclareManager.GenerateBusinessReportFile", [&]() -> Status {
     Ref<IProgressView> view = ProgressOrDefault(progress);
     businessFiles_.clear();
-    if (!Recorded(lastError_.get(), OpenSendFolder(info))) return false;
+    KQ_RETURN_IF_ERROR(OpenSendFolder(info));
     auto phase = [&](int32_t low, int32_t high, auto&& write) {
       view->PushRange(low, high);
-      const bool ok = write();
+      Status written = write();
       view->PopRange();
-      return ok;
+      return written;
     };
-    return phase(0, 30, [&] { return GenerateRptKJBGB(info, view.get()); }) &&
-           phase(30, 60, [&] { return GenerateRptJSWJRFJXX(info); }) &&
-           phase(60, 100, [&] { return GenerateRptJSWJRNDSBXX(info); });
+    KQ_RETURN_IF_ERROR(phase(0, 30, [&] { return GenerateRptKJBGB(info, view.get()); }));
+    KQ_RETURN_IF_ERROR(phase(30, 60, [&] { return GenerateRptJSWJRFJXX(info); }));
+    return phase(60, 100, [&] { return GenerateRptJSWJRNDSBXX(info, view.get()); });
   });
 }
 

@@ -12,33 +12,16 @@
 #include "src/declare/declare_step.h"
 #include "src/declare/taxml_text.h"
 #include "kq/base/format.h"
-#include "kq/base/format_sql.h"
 #include "src/frame/log.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
-#include "src/frame/sql_exec.h"
 
 namespace kq {
 
 namespace {
 
 constexpr size_t kBatchLines = 1000;
-
-const char* kTotalsSql =
-    "SELECT count(*) as count1, SUM(SRE) + 0.00 as  SREHJ, SUM(MSSD) + 0.00 as  MSSDHJ, 0.00 as  YLBXHJ, 0.00 as  "
-    "YLOBXHJ, 0.00 as  SYBXHJ, 0.00 as  ZFGJJHJ, 0.00 as  CCYZHJ, 0.00 as  YXKCSFHJ, 0.00 as  QTHJ, SUM(SQKCXMHJ) + "
-    "0.00 as  SQKCXMHJHJ, SUM(FYKCBZ) + 0.00 as  FYKCBZHJ, SUM(ZYKCJZE + WDKJZE) + 0.00 as  ZYKCJZEHJ, SUM(YNSSDE) + "
-    "0.00 as  YNSSDEHJ, SUM(YNSE) + 0.00 as  YNSEHJ, 0.00 as  JMSEHJ, SUM(YNSE) + 0.00 as YKJSEHJ, 0.00 as YSBSEHJ, "
-    "SUM(YBTSE) + 0.00 as SJYNSEHJ from JWRYNDSBMXB t1 LEFT JOIN JWRYNDSBHZB t2 ON t1.HZID = t2.WYID where "
-    "t1.kjywrid=%d and t2.sdyf = %q and t1.bblb=%q";
-
-const char* kDetailSql =
-    "SELECT n.xm, n.ZZLX, n.ZZHM, SDXM, QSRQ, ZZRQ, SRE, MSSD, 0 AS YLBX, 0 AS YLOBX, 0 AS SYBX, 0 AS ZFGJJ, 0 AS "
-    "CCYZ, 0 AS YXKCSF, 0 AS QT, SQKCXMHJ, FYKCBZ, (ZYKCJZE + WDKJZE) AS ZYKCJZE, YNSSDE,  SL, SSKCS, YNSE, 0 AS "
-    "JMSE, 0 AS YSBSE, YBTSE AS SJYNSE, n.nsrsbh, t2.nsrid, n.GJ, '' AS BZ FROM JWRYNDSBMXB AS t1 JOIN JWRYNDSBHZB "
-    "t2  JOIN nsrjcxxzb as n on t1.HZID = t2.WYID AND t2.nsrid = n.nsrid WHERE t1.kjywrid=%d and t2.sdyf=%q and "
-    "t1.bblb=%q ORDER BY t2.sdyf DESC";
 
 // The totals elements and the columns they take, in order.
 const char* const kTotals[][2] = {
@@ -50,12 +33,7 @@ const char* const kTotals[][2] = {
     {"hjYingkjse", "YKJSEHJ"},   {"hjYkjse", "YSBSEHJ"},       {"hjYbtse", "SJYNSEHJ"},
 };
 
-// The columns of the detail query, by position.
-enum Col {
-  XM, ZZLX, ZZHM, SDXM, QSRQ, ZZRQ, SRE, MSSD, YLBX, YLOBX, SYBX, ZFGJJ, CCYZ, YXKCSF, QT, SQKCXMHJ, FYKCBZ,
-  ZYKCJZE, YNSSDE, SL, SSKCS, YNSE, JMSE, YSBSE, SJYNSE, NSRSBH, NSRID, GJ, BZ
-};
-
+using Col = ReportColumn;
 
 // The dictionary texts of the rows, looked up once per code and already as
 // the ANSI code page leaves them.
@@ -131,11 +109,11 @@ class LineWriter {
 
 }  // namespace
 
-bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
+Status TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
   const std::string method = "TJWRYNDSBDeclareManager.GenerateRptKJBGB";
-  return RunOperation(lastError_.get(), method, false, [&] {
+  return RunStep(method, [&]() -> Status {
     const std::string path = SendFilePath("TaxMLBd_BDA0610135.xml");
-    if (!Files().Remove(path).ok()) return Fail(kErrBusiness, Format("删除文件[%s]失败。", path.c_str()));
+    if (!Files().Remove(path).ok()) return Refused(kErrBusiness, Format("删除文件[%s]失败。", path.c_str()));
 
     const std::string ns = TaxMLNamespace();
     LineWriter writer(path);
@@ -145,14 +123,9 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
                          "\" xmlns:xsi=\"" + XsiNamespace() + "\">" + " <kjgrsdsbgbBzds>" + kCrLf + "  <head>";
 
     Ref<IKjywrInfo> agent = Agent();
-    const int32_t kjywrid = agent->KJYWRID();
-    const std::string totalsSql = FormatSQL(kTotalsSql, {kjywrid, info->GetSDYF(), info->GetBBLB()});
-    std::string error;
-    Ref<IDBQuery> totals = OpenQuery(totalsSql, error);
-    if (!totals) {
-      (void)Recorded(lastError_.get(), StatementFailed(method, totalsSql, error, kErrDatabase, kMsgDatabase));
-      return false;
-    }
+    const SettlementMonth month = SettlementOf(info);
+    Ref<IDBQuery> totals;
+    KQ_RETURN_IF_ERROR(StoreOutcome(method, ReadReportTotals(month, &totals)));
     Ref<IDBFields> totalFields = totals->Fields();
     std::string totalsText;
     for (const auto& [element, column] : kTotals) totalsText += Elem(element, TextOf(totalFields.get(), column));
@@ -160,7 +133,7 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
     totals.reset();
     if (count <= 0) {
       writer.Close();  // what was written stays on disk
-      return Fail(kErrBusiness, "未查询到申报数据！");
+      return Refused(kErrBusiness, "未查询到申报数据！");
     }
 
     Ref<IBaseFuncs> base = BaseFuncs();
@@ -185,42 +158,30 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
     header += std::string("  </head>") + kCrLf + "  <body>" + kCrLf + "   <kjgrsdsbgbs>";
     writer.Add(ThroughAnsi(header, NameTable()));
 
-    // The rows are read forward when the host can, so that only the current
-    // one is held whatever the month's size.
-    const std::string detailSql = FormatSQL(kDetailSql, {kjywrid, info->GetSDYF(), info->GetBBLB()});
-    Ref<IDBQuery> rows = DB()->NewQuery();
-    Ref<IDBForwardQuery> forward = QueryRef<IDBForwardQuery>(rows);
-    if (!(forward ? forward->OpenForward(detailSql) : rows->OpenSQL(detailSql))) {
-      (void)Recorded(lastError_.get(), StatementFailed(method, detailSql, rows->LastErrorText(), kErrDatabase, kMsgDatabase));
+    // A row at a time: only the current one is held whatever the month's size.
+    SettlementRows rows = SettlementRows::ReportRows(month);
+    if (Status opened = rows.Open(); !opened.ok()) {
       writer.Close();
-      return false;
+      return StoreOutcome(method, opened);
     }
     CodeTexts codes;
     names_.Clear();
-    // The cells of the current row: directly when the host offers them,
-    // else through its fields.
-    Ref<IDBRowCells> cells = QueryRef<IDBRowCells>(rows);
-    Ref<IDBFields> f;
-    auto text = [&](Col c) { return cells ? cells->CellText(c) : f->FieldByIndex(c)->AsString(); };
-    auto amount = [&](Col c) { return cells ? cells->CellCurrency(c) : f->FieldByIndex(c)->AsCurrency(); };
     // The rows are the file's long part: they step the view's range.
     Ref<IProgressView> view = ProgressOrDefault(progress);
     StartSteps(view.get(), count);
-    for (int32_t xh = 1; !rows->Eof(); ++xh, rows->Next()) {
+    for (int32_t xh = 1; !rows.Eof(); ++xh, rows.Next()) {
       view->SetPosition(xh);
-      if (!cells) f = rows->Fields();
-      const std::string name = Escaped(Trimmed(text(XM)));
-      const CodeTexts::Document& document = codes.DocumentOf(text(ZZLX));
-      const std::string documentNo = Escaped(Trimmed(text(ZZHM)));
+      const std::string name = Escaped(Trimmed(rows.Text(Col::XM)));
+      const CodeTexts::Document& document = codes.DocumentOf(rows.Text(Col::ZZLX));
+      const std::string documentNo = Escaped(Trimmed(rows.Text(Col::ZZHM)));
       if (name.empty() || Trimmed(document.bureauCode).empty() || documentNo.empty()) {
         LogError(Format("姓名[%s]、证照类型[%s]、证照号码[%s]为空！", name.c_str(), document.bureauCode.c_str(),
                         documentNo.c_str()));
-        lastError_->SetError(kErrBusiness, "存在异常数据，请联系服务商。");
         writer.Close();
-        return false;
+        return Status::Error(kErrBusiness, "存在异常数据，请联系服务商。");
       }
-      const CodeTexts::Item& item = codes.ItemOf(text(SDXM));
-      const std::string gj = text(GJ);
+      const CodeTexts::Item& item = codes.ItemOf(rows.Text(Col::SDXM));
+      const std::string gj = rows.Text(Col::GJ);
       // Each free text as the ANSI code page leaves it (a protected name
       // and the dictionary texts are already).
       std::string row;
@@ -232,52 +193,51 @@ bool TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IProg
       row += Elem("zzlxdm", document.bureauCode);
       row += Elem("zzlxmc", document.name);
       row += Elem("zzhm", AnsiText(documentNo));
-      row += Elem("nsrsbh", AnsiText(Escaped(text(NSRSBH))));
+      row += Elem("nsrsbh", AnsiText(Escaped(rows.Text(Col::NSRSBH))));
       row += Elem("djxh", "");
       row += Elem("sdxmdm", item.bureauCode);
       row += Elem("sdxmmc", item.name);
-      row += Elem("sdqjq", AnsiText(text(QSRQ)));
-      row += Elem("sdqjz", AnsiText(text(ZZRQ)));
-      row += Elem("sre", text(SRE));
-      row += Elem("mssdje", text(MSSD));
-      row += Elem("ylbxje", text(YLBX));
-      row += Elem("yilbxje", text(YLOBX));
-      row += Elem("sybxje", text(SYBX));
-      row += Elem("zfgjjje", text(ZFGJJ));
-      row += Elem("ccyzje", text(CCYZ));
-      row += Elem("yxkcdfye", text(YXKCSF));
-      row += Elem("sqkcxmqtje", text(QT));
-      row += Elem("sqkcxmjehj", text(SQKCXMHJ));
-      row += Elem("jcfye", item.noDeduction ? std::string("0") : text(FYKCBZ));
-      row += Elem("zykcdjze", text(ZYKCJZE));
-      row += Elem("ynssde", text(YNSSDE));
-      row += Elem("sl1", Shortest(RateFraction(amount(SL))));
-      row += Elem("sskcs", text(SSKCS));
+      row += Elem("sdqjq", AnsiText(rows.Text(Col::QSRQ)));
+      row += Elem("sdqjz", AnsiText(rows.Text(Col::ZZRQ)));
+      row += Elem("sre", rows.Text(Col::SRE));
+      row += Elem("mssdje", rows.Text(Col::MSSD));
+      row += Elem("ylbxje", rows.Text(Col::YLBX));
+      row += Elem("yilbxje", rows.Text(Col::YLOBX));
+      row += Elem("sybxje", rows.Text(Col::SYBX));
+      row += Elem("zfgjjje", rows.Text(Col::ZFGJJ));
+      row += Elem("ccyzje", rows.Text(Col::CCYZ));
+      row += Elem("yxkcdfye", rows.Text(Col::YXKCSF));
+      row += Elem("sqkcxmqtje", rows.Text(Col::QT));
+      row += Elem("sqkcxmjehj", rows.Text(Col::SQKCXMHJ));
+      row += Elem("jcfye", item.noDeduction ? std::string("0") : rows.Text(Col::FYKCBZ));
+      row += Elem("zykcdjze", rows.Text(Col::ZYKCJZE));
+      row += Elem("ynssde", rows.Text(Col::YNSSDE));
+      row += Elem("sl1", Shortest(RateFraction(rows.Amount(Col::SL))));
+      row += Elem("sskcs", rows.Text(Col::SSKCS));
       row += Elem("zspmDm", item.taxableCode);
-      row += Elem("ynse", text(YNSE));
-      row += Elem("jmse", text(JMSE));
-      row += Elem("yingkjse", Shortest15(amount(YNSE).ToDouble() - amount(JMSE).ToDouble()));
-      row += Elem("ykjse", text(YSBSE));
-      row += Elem("ybtse", text(SJYNSE));
-      row += Elem("bz", text(BZ));
+      row += Elem("ynse", rows.Text(Col::YNSE));
+      row += Elem("jmse", rows.Text(Col::JMSE));
+      row += Elem("yingkjse", Shortest15(rows.Amount(Col::YNSE).ToDouble() - rows.Amount(Col::JMSE).ToDouble()));
+      row += Elem("ykjse", rows.Text(Col::YSBSE));
+      row += Elem("ybtse", rows.Text(Col::SJYNSE));
+      row += Elem("bz", rows.Text(Col::BZ));
       row += Elem("gjhdqszdm", AnsiText(gj));
       row += Elem("gjhdqmc", codes.CountryOf(gj));
       row += "</kjgrsdsbgbMx>";
       writer.Add(names_.RestoreNames(row));
       ProcessMessages();
     }
-    if (forward && forward->ReadFailed()) {
-      (void)Recorded(lastError_.get(), StatementFailed(method, detailSql, rows->LastErrorText(), kErrDatabase, kMsgDatabase));
+    if (Status read = rows.ReadThrough(); !read.ok()) {
       writer.Close();
-      return false;
+      return StoreOutcome(method, read);
     }
-    rows.reset();
+    rows.Close();
 
     writer.Add(std::string("   </kjgrsdsbgbs>") + kCrLf + "   <kjgrsdsbgbHj>" + totalsText + "   </kjgrsdsbgbHj>" +
                kCrLf + "  </body>" + kCrLf + "  <bodyAffix>text</bodyAffix> </kjgrsdsbgbBzds>" + "</taxML>");
     writer.Close();
     businessFiles_.push_back(path);
-    return true;
+    return Status::Ok();
   });
 }
 

@@ -26,26 +26,7 @@ namespace kq {
 
 namespace {
 
-// The summary's columns, its taxpayer's, then the row's. The summaries are
-// read by their primary key ("+" keeps the month and category from choosing
-// another index), each row by its summary's key: no sort.
-const char* kRowsSql =
-    "SELECT A.WYID, A.QSRQ, A.ZZRQ, A.SFGG, A.ZHNS, A.JNWFWDW1, A.JNWFWZW1, A.JNWFWDD1, A.JNWFWDW2, A.JNWFWZW2, "
-    "A.JNWFWDD2, A.JNWFWDW3, A.JNWFWZW3, A.JNWFWDD3, N.ZZLX, N.ZZHM, N.XM, N.GJ, N.NSRID, B.KJYWRID, B.SDYF, "
-    "B.MXSDYF, B.SDXM, B.BBLB, B.JNJZTS, B.JWGXTS, B.JWGRXJTS, B.JWPXTS, B.QTTS, B.JNGZTS, B.JWGZTS, B.ZFBT, B.HSBT, "
-    "B.XYF, B.BQF, B.CCBT, B.TQF, B.YYPXF, B.ZNJYFBT, B.QTFY, B.JNSDJNZF, B.JNSDJWZF, B.JWSDJNZF, B.JWSDJWZF, B.JNSD, "
-    "B.JWSD, B.SRE_CJ, B.SRE, B.MSSD, B.SKFDFS, B.GZFDSE, B.GZFDBL, B.SQKCXMHJ, B.FYKCBZ, B.SJJZE, B.JZBL, B.ZYKCJZE, "
-    "B.WDKJZE, B.YNSSDE, B.SL, B.SSKCS, B.MSXMHJ, B.YNSE, B.YKJSE, B.YZJSE, B.YBTSE, B.JSGS FROM JWRYNDSBHZB A JOIN "
-    "NSRJCXXZB N ON N.KJYWRID = A.KJYWRID AND N.NSRID = A.NSRID JOIN JWRYNDSBMXB B ON B.KJYWRID = A.KJYWRID AND "
-    "B.HZID = A.WYID WHERE A.KJYWRID = %d AND +A.SDYF = %q AND +A.BBLB = %q ORDER BY A.WYID, B.SDXM, B.MXSDYF";
-
-enum Col {
-  WYID, QSRQ, ZZRQ, SFGG, ZHNS, JNWFWDW1, JNWFWZW1, JNWFWDD1, JNWFWDW2, JNWFWZW2, JNWFWDD2, JNWFWDW3, JNWFWZW3,
-  JNWFWDD3, ZZLX, ZZHM, XM, GJ, NSRID, KJYWRID, SDYF, MXSDYF, SDXM, BBLB, JNJZTS, JWGXTS, JWGRXJTS, JWPXTS, QTTS,
-  JNGZTS, JWGZTS, ZFBT, HSBT, XYF, BQF, CCBT, TQF, YYPXF, ZNJYFBT, QTFY, JNSDJNZF, JNSDJWZF, JWSDJNZF, JWSDJWZF, JNSD,
-  JWSD, SRE_CJ, SRE, MSSD, SKFDFS, GZFDSE, GZFDBL, SQKCXMHJ, FYKCBZ, SJJZE, JZBL, ZYKCJZE, WDKJZE, YNSSDE, SL, SSKCS,
-  MSXMHJ, YNSE, YKJSE, YZJSE, YBTSE, JSGS
-};
+using enum DetailColumn::Index;
 
 // The pieces of the files that come from dictionaries, looked up once per
 // code and already as the ANSI code page leaves them.
@@ -90,33 +71,25 @@ class Codes {
   Texts documentOf_, itemOf_, modeOf_, donationOf_;
 };
 
-// The cells of the query's current row: directly when the host offers
-// them, else through its fields.
+// The texts of the current row's cells as the file writes them.
 class Cells {
  public:
-  explicit Cells(IDBQuery& query) : query_(query), cells_(QueryRef<IDBRowCells>(&query)) {}
-  void Next() {
-    if (!cells_) fields_ = query_.Fields();
-  }
-  std::string Text(Col c) { return cells_ ? cells_->CellText(c) : fields_->FieldByIndex(c)->AsString(); }
+  explicit Cells(SettlementRows& rows) : rows_(rows) {}
+  std::string Text(int32_t c) { return rows_.Text(c); }
   // Free text as XML character data, as the ANSI code page leaves it.
-  std::string Free(Col c) { return AnsiText(Escaped(Text(c))); }
-  Currency Amount(Col c) { return cells_ ? cells_->CellCurrency(c) : fields_->FieldByIndex(c)->AsCurrency(); }
-  std::string Money(Col c) { return FormatAmount(Amount(c)); }
-  std::string Days(Col c) { return OneDecimal(Amount(c)); }
-  std::string Integer(Col c) {
-    return std::to_string(cells_ ? cells_->CellInteger(c) : fields_->FieldByIndex(c)->AsInteger());
-  }
+  std::string Free(int32_t c) { return AnsiText(Escaped(Text(c))); }
+  Currency Amount(int32_t c) { return rows_.Amount(c); }
+  std::string Money(int32_t c) { return FormatAmount(Amount(c)); }
+  std::string Days(int32_t c) { return OneDecimal(Amount(c)); }
+  std::string Integer(int32_t c) { return std::to_string(rows_.Integer(c)); }
 
  private:
-  IDBQuery& query_;
-  Ref<IDBRowCells> cells_;
-  Ref<IDBFields> fields_;
+  SettlementRows& rows_;
 };
 
 // The head of a summary: its person and the three work places.
 std::string SummaryHead(Cells& c, Codes& codes) {
-  auto place = [&](Col unit, Col position, Col where) {
+  auto place = [&](int32_t unit, int32_t position, int32_t where) {
     return "<jwqkmx>" + Elem("jnwfwdw", c.Free(unit)) + Elem("jnwfwzw", c.Free(position)) +
            Elem("jnwfwdd", c.Free(where)) + "</jwqkmx>";
   };
@@ -175,13 +148,12 @@ std::string StoredDate(const std::string& text) { return DateText(ParseDateTime(
 
 }  // namespace
 
-bool TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info) {
+Status TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info, IProgressView* progress) {
   const std::string method = "TJWRYNDSBDeclareManager.GenerateRptJSWJRNDSBXX";
-  return RunOperation(lastError_.get(), method, false, [&] {
+  return RunStep(method, [&]() -> Status {
     const std::string path = SendFilePath("TaxMLBd_WJRYNDQSXX_v1.0.xml");
     std::unique_ptr<WritableFile> file;
-    Status opened = Files().OpenWritable(path, false, &file);
-    if (!opened.ok()) return Recorded(lastError_.get(), opened);
+    KQ_RETURN_IF_ERROR(Files().OpenWritable(path, false, &file));
 
     const std::string ns = TaxMLNamespace();
     const std::string head = Format("<kjywrId>%d</kjywrId><wyId>%s</wyId><bblb>%s</bblb><sdyf>%s</sdyf>",
@@ -192,33 +164,32 @@ bool TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info)
                        ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\"><kjbgbWjryndqsFjxx><head>" + head +
                        "</head><body>";
 
-    const std::string sql = FormatSQL(kRowsSql, {Agent()->KJYWRID(), info->GetSDYF(), info->GetBBLB()});
-    Ref<IDBQuery> rows = DB()->NewQuery();
-    Ref<IDBForwardQuery> forward = QueryRef<IDBForwardQuery>(rows);
-    if (!(forward ? forward->OpenForward(sql) : rows->OpenSQL(sql)))
-      return Recorded(lastError_.get(),
-                      StatementFailed(method, sql, rows->LastErrorText(), kErrDatabase, kMsgDatabase));
+    SettlementRows rows = SettlementRows::DetailRows(SettlementOf(info));
+    KQ_RETURN_IF_ERROR(StoreOutcome(method, rows.Open()));
     Codes codes;
-    Cells cells(*rows);
+    Cells cells(rows);
     const std::string bonusCode = SDXMDict()->BonusCode();
     // The summary being written: its wages rows go out as they are read,
     // its bonus row last.
     std::string summary, qsrq, zzrq, bonusLine;
     bool firstLine = true;
+    // The summaries are the file's long part: they step the view's range.
+    Ref<IProgressView> view = ProgressOrDefault(progress);
+    StartSteps(view.get(), info->GetNSRC());
+    int32_t summaries = 0;
     auto endSummary = [&] {
       if (summary.empty()) return;
       if (!bonusLine.empty()) text += (firstLine ? "" : kCrLf) + bonusLine;
       text += "</wjryndqsFjxxlb>";
     };
-    for (; !rows->Eof(); rows->Next()) {
-      cells.Next();
+    for (; !rows.Eof(); rows.Next()) {
       const std::string wyid = cells.Text(WYID);
       if (wyid != summary) {
         endSummary();
-        Status written = file->Append(text);
-        if (!written.ok()) return Recorded(lastError_.get(), written);
+        KQ_RETURN_IF_ERROR(file->Append(text));
         text = SummaryHead(cells, codes);
         summary = wyid;
+        view->SetPosition(++summaries);
         qsrq = StoredDate(cells.Text(QSRQ));
         zzrq = StoredDate(cells.Text(ZZRQ));
         bonusLine.clear();
@@ -234,17 +205,14 @@ bool TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* info)
       firstLine = false;
       ProcessMessages();
     }
-    if (forward && forward->ReadFailed())
-      return Recorded(lastError_.get(),
-                      StatementFailed(method, sql, rows->LastErrorText(), kErrDatabase, kMsgDatabase));
-    rows.reset();
+    KQ_RETURN_IF_ERROR(StoreOutcome(method, rows.ReadThrough()));
+    rows.Close();
     endSummary();
     text += "</body></kjbgbWjryndqsFjxx></taxML>";
-    Status closed = file->Append(text);
-    if (closed.ok()) closed = file->Close();
-    if (!closed.ok()) return Recorded(lastError_.get(), closed);
+    KQ_RETURN_IF_ERROR(file->Append(text));
+    KQ_RETURN_IF_ERROR(file->Close());
     businessFiles_.push_back(path);
-    return true;
+    return Status::Ok();
   });
 }
 

@@ -2,6 +2,7 @@
 // foreign taxpayer of the register with the four units of its file.
 #include "kq/base/file_system.h"
 #include "src/declare/declare_manager.h"
+#include "src/declare/declare_step.h"
 #include "src/declare/taxml_text.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
@@ -37,9 +38,8 @@ std::string PersonEntry(INsrItem* taxpayer, IZZLXCodeDict* documents, NameTable&
 
 }  // namespace
 
-bool TJWRYNDSBDeclareManager::GenerateRptJSWJRFJXX(IJWRYNDSBDeclareInfo* /*info*/) {
-  const std::string method = "TJWRYNDSBDeclareManager.GenerateRptJSWJRFJXX";
-  return RunOperation(lastError_.get(), method, false, [&] {
+Status TJWRYNDSBDeclareManager::GenerateRptJSWJRFJXX(IJWRYNDSBDeclareInfo* /*info*/) {
+  return RunStep("TJWRYNDSBDeclareManager.GenerateRptJSWJRFJXX", [&]() -> Status {
     ITaxNsrManager* nsr = TaxNsrManager();
     if (!nsr) throw Error("创建纳税人管理接口失败！");
     Ref<INsrItems> taxpayers = nsr->AllTaxpayers();
@@ -57,14 +57,14 @@ bool TJWRYNDSBDeclareManager::GenerateRptJSWJRFJXX(IJWRYNDSBDeclareInfo* /*info*
                              "xsi:schemaLocation=\"" + ns + " TaxMLBd_WJRYCJXX_v1.0.xsd\" xmlns=\"" + ns +
                              "\" xmlns:xsi=\"" + XsiNamespace() + "\"><wjrycjxx><head></head><body>" + body +
                              "</body></wjrycjxx></taxML>";
-    WriteBusinessFile(SendFilePath("TaxMLBd_WJRYCJXX_v1.0.xml"), text);
-    return true;
+    return WriteBusinessFile(SendFilePath("TaxMLBd_WJRYCJXX_v1.0.xml"), text);
   });
 }
 
-void TJWRYNDSBDeclareManager::WriteBusinessFile(const std::string& path, const std::string& text) {
-  if (Status written = Files().WriteFile(path, text); !written.ok()) throw Error(written.text());
+Status TJWRYNDSBDeclareManager::WriteBusinessFile(const std::string& path, const std::string& text) {
+  KQ_RETURN_IF_ERROR(Files().WriteFile(path, text));
   businessFiles_.push_back(path);
+  return Status::Ok();
 }
 
 }  // namespace kq

@@ -72,11 +72,10 @@ void Append(WritableFile& out, const std::string& text) {
 
 }  // namespace
 
-bool TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDeclareInfo* info,
-                                                  std::string& technicFile) {
-  const std::string method = "TJWRYNDSBDeclareManager.GenerateTechnicFile";
-  return RunOperation(lastError_.get(), method, false, [&] {
-    if (businessFiles_.empty()) return Fail(kErrCaught, "组织申报文件失败。原因：没有业务报文。");
+Status TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDeclareInfo* info,
+                                                    std::string& technicFile) {
+  return RunStep("TJWRYNDSBDeclareManager.GenerateTechnicFile", [&]() -> Status {
+    if (businessFiles_.empty()) return Refused(kErrCaught, "组织申报文件失败。原因：没有业务报文。");
     const std::string stamp = TimeStamp17(NowDateTime());
     Ref<IBaseFuncs> base = BaseFuncs();
 
@@ -84,7 +83,7 @@ bool TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDec
     if (kind == TechnicKind::Declaration) {
       std::string list;
       for (const std::string& file : businessFiles_) list += (list.empty() ? "" : kCrLf) + file;
-      if (!base->Zip(archive, list)) return Fail(kErrCaught, "组织申报文件失败。原因：压缩业务报文时失败。");
+      if (!base->Zip(archive, list)) return Refused(kErrCaught, "组织申报文件失败。原因：压缩业务报文时失败。");
     }
     // The envelope goes to disk as it is made; its texts as the ANSI code
     // page leaves them (the Base64 text is ASCII).
@@ -106,31 +105,29 @@ bool TJWRYNDSBDeclareManager::GenerateTechnicFile(TechnicKind kind, IJWRYNDSBDec
       for (const std::string& file : businessFiles_) {
         const std::string copy = base->NewTempFileName(".~tmp");
         std::string text;
-        if (!Recorded(lastError_.get(), Files().CopyFile(file, copy)) ||
-            !Recorded(lastError_.get(), Files().ReadFile(copy, &text)))
-          return false;
+        KQ_RETURN_IF_ERROR(Files().CopyFile(file, copy));
+        KQ_RETURN_IF_ERROR(Files().ReadFile(copy, &text));
         contents += text;
       }
       Append(*out, AnsiText(start + "<body><![CDATA[" + contents + "]]></body>" + kCrLf + "</service>"));
     }
     Status closed = out->Close();
     if (!closed.ok()) throw Error(closed.text());
-    return true;
+    return Status::Ok();
   });
 }
 
-bool TJWRYNDSBDeclareManager::GenerateInvalidFile(IJWRYNDSBDeclareInfo* info, std::string& technicFile) {
-  const std::string method = "TJWRYNDSBDeclareManager.GenerateInvalidFile";
-  return RunOperation(lastError_.get(), method, false, [&] {
+Status TJWRYNDSBDeclareManager::GenerateInvalidFile(IJWRYNDSBDeclareInfo* info, std::string& technicFile) {
+  return RunStep("TJWRYNDSBDeclareManager.GenerateInvalidFile", [&]() -> Status {
     businessFiles_.clear();
-    if (!Recorded(lastError_.get(), OpenSendFolder(info))) return false;
+    KQ_RETURN_IF_ERROR(OpenSendFolder(info));
     const std::string ns = TaxMLNamespace();
     const std::string text = std::string(kXmlDeclaration) + kCrLf +
                              "<taxML xsi:type=\"sbbzftjrequest\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" "
                              "xsi:schemaLocation=\"" + ns + kCrLf + "TaxMLBw_GSGL_SB_340_Request_V1.0.xsd\" xmlns=\"" +
                              ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\">" + Elem("jywysbh", Escaped(info->GetWYSBH())) +
                              Elem("lrrDm", "99999999999") + "</taxML>";
-    WriteBusinessFile(SendFilePath("sh_cxsb_request.xml"), text);
+    KQ_RETURN_IF_ERROR(WriteBusinessFile(SendFilePath("sh_cxsb_request.xml"), text));
     return GenerateTechnicFile(TechnicKind::Invalidation, info, technicFile);
   });
 }

@@ -68,7 +68,8 @@ TEST_F(Certificate, TheFileListsOneEntryPerTaxableItemAndRate) {
   ASSERT_EQ(declare().GenerateDeclareInfo("201403", nullptr), 0) << DeclareMessage();
   Ref<IJWRYNDSBDeclareInfo> annual = Stored("201403", "1");
   TArrayHZInfo entries;
-  ASSERT_TRUE(declare().StatCertificate(annual.get(), entries)) << DeclareMessage();
+  Status counted = declare().StatCertificate(annual.get(), entries);
+  ASSERT_TRUE(counted.ok()) << counted.text();
   // Every row of the month in some entry; no zero-rate wage entry remains.
   int rows = 0;
   for (const THZInfo& e : entries) {
@@ -76,7 +77,8 @@ TEST_F(Certificate, TheFileListsOneEntryPerTaxableItemAndRate) {
     EXPECT_NE(e.SL, Currency{});
   }
   EXPECT_EQ(rows, 26);
-  ASSERT_TRUE(declare().GenerateCertificateFile(annual.get())) << DeclareMessage();
+  Status written = declare().GenerateCertificateFile(annual.get());
+  ASSERT_TRUE(written.ok()) << written.text();
   XmlDoc doc(WorkFile("TaxML_I_GS_SB_010_Request.xml"));
   ASSERT_TRUE(doc.ok());
   EXPECT_EQ(doc.RootAttribute("xsi:type"), "sbbyzxxbcrequest");
@@ -87,9 +89,9 @@ TEST_F(Certificate, TheFileListsOneEntryPerTaxableItemAndRate) {
 
   // A month without rows has nothing to certify.
   Ref<IJWRYNDSBDeclareInfo> other = Stored("201403", "2");
-  EXPECT_FALSE(declare().StatCertificate(other.get(), entries));
-  EXPECT_EQ(DeclareCode(), kErrCaught);
-  EXPECT_EQ(DeclareMessage(), "统计应征凭证信息失败。原因：没有统计到有效的数据。");
+  Status none = declare().StatCertificate(other.get(), entries);
+  EXPECT_EQ(none.code(), kErrCaught);
+  EXPECT_EQ(none.text(), "统计应征凭证信息失败。原因：没有统计到有效的数据。");
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ class Envelope : public DeclareTest {
 
 TEST_F(Envelope, CarriesTheFourBusinessFilesByteForByte) {
   std::string dataFile, params;
-  ASSERT_TRUE(declare().GenerateReportFile(annual_.get(), dataFile, params, nullptr)) << DeclareMessage();
+  Status made = declare().GenerateReportFile(annual_.get(), dataFile, params, nullptr);
+  ASSERT_TRUE(made.ok()) << made.text();
   // In the send's own folder, named by its serial and time stamp.
   EXPECT_EQ(dataFile, declare().SendFolder() + annual_->GetWYSBH() + ".xml");
   EXPECT_EQ(declare().SendFolder().rfind(dir_ / ("work/sends/" + annual_->GetWYSBH() + "_"), 0), 0u);
@@ -133,7 +134,8 @@ TEST_F(Envelope, AnAmendmentAndTheOtherCategoryShowInTheRequest) {
 
   annual_->SetSBLX(1);
   std::string dataFile, params;
-  ASSERT_TRUE(declare().GenerateReportFile(annual_.get(), dataFile, params, nullptr)) << DeclareMessage();
+  Status made = declare().GenerateReportFile(annual_.get(), dataFile, params, nullptr);
+  ASSERT_TRUE(made.ok()) << made.text();
   XmlDoc envelope(WorkFile(annual_->GetWYSBH() + ".xml"));
   EXPECT_EQ(XmlDoc(envelope.Text("body")).Text("sblxDm"), "1");
   EXPECT_EQ(Params(params)[" sblxDm "], "1");
@@ -141,14 +143,15 @@ TEST_F(Envelope, AnAmendmentAndTheOtherCategoryShowInTheRequest) {
 
 TEST_F(Envelope, WithoutBusinessFilesThereIsNoEnvelope) {
   std::string technic;
-  EXPECT_FALSE(declare().GenerateTechnicFile(kq::TechnicKind::Declaration, annual_.get(), technic));
-  EXPECT_EQ(DeclareCode(), kErrCaught);
-  EXPECT_EQ(DeclareMessage(), "组织申报文件失败。原因：没有业务报文。");
+  Status made = declare().GenerateTechnicFile(kq::TechnicKind::Declaration, annual_.get(), technic);
+  EXPECT_EQ(made.code(), kErrCaught);
+  EXPECT_EQ(made.text(), "组织申报文件失败。原因：没有业务报文。");
 }
 
 TEST_F(Envelope, TheInvalidationRequestTravelsAsText) {
   std::string technic;
-  ASSERT_TRUE(declare().GenerateInvalidFile(annual_.get(), technic)) << DeclareMessage();
+  Status made = declare().GenerateInvalidFile(annual_.get(), technic);
+  ASSERT_TRUE(made.ok()) << made.text();
   const std::string request = WorkFile("sh_cxsb_request.xml");
   XmlDoc file5(request);
   ASSERT_TRUE(file5.ok());

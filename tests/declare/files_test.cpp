@@ -33,15 +33,16 @@ class Files : public DeclareTest {
     annual_ = Stored("201403", "1");
     ASSERT_TRUE(annual_);
   }
-  bool WriteAll() {
-    return declare().GenerateBusinessReportFile(annual_.get(), nullptr) &&
-           declare().GenerateCertificateFile(annual_.get());
+  Status WriteAll() {
+    KQ_RETURN_IF_ERROR(declare().GenerateBusinessReportFile(annual_.get(), nullptr));
+    return declare().GenerateCertificateFile(annual_.get());
   }
   Ref<IJWRYNDSBDeclareInfo> annual_;
 };
 
 TEST_F(Files, EveryFileIsWellFormedAndKeepsEveryNameInUtf8) {
-  ASSERT_TRUE(WriteAll()) << DeclareMessage();
+  Status written = WriteAll();
+  ASSERT_TRUE(written.ok()) << written.text();
   const std::vector<std::string> expected = {"TaxMLBd_BDA0610135.xml", "TaxMLBd_WJRYCJXX_v1.0.xml",
                                              "TaxMLBd_WJRYNDQSXX_v1.0.xml", "TaxML_I_GS_SB_010_Request.xml"};
   ASSERT_EQ(declare().BusinessFiles().size(), expected.size());
@@ -86,7 +87,8 @@ TEST_F(Files, EveryFileIsWellFormedAndKeepsEveryNameInUtf8) {
 }
 
 TEST_F(Files, TheWithholdingReportCarriesTheMonthsRowsAndTotals) {
-  ASSERT_TRUE(WriteAll()) << DeclareMessage();
+  Status written = WriteAll();
+  ASSERT_TRUE(written.ok()) << written.text();
   const std::string text = WorkFile("TaxMLBd_BDA0610135.xml");
   XmlDoc doc(text);
   ASSERT_TRUE(doc.ok());
@@ -125,21 +127,23 @@ TEST_F(Files, TheWithholdingReportCarriesTheMonthsRowsAndTotals) {
 
   // The amendment of a normal declaration says so.
   annual_->SetSBLX(1);
-  ASSERT_TRUE(declare().GenerateRptKJBGB(annual_.get(), nullptr)) << DeclareMessage();
+  Status amended = declare().GenerateRptKJBGB(annual_.get(), nullptr);
+  ASSERT_TRUE(amended.ok()) << amended.text();
   EXPECT_EQ(XmlDoc(WorkFile("TaxMLBd_BDA0610135.xml")).Text("sblxDm"), "1");
 }
 
 TEST_F(Files, AMonthWithoutRowsOrWithABlankDocumentStopsTheReport) {
   Ref<IJWRYNDSBDeclareInfo> other = Stored("201403", "2");
   ASSERT_TRUE(other);
-  EXPECT_FALSE(declare().GenerateBusinessReportFile(other.get(), nullptr));
-  EXPECT_EQ(DeclareCode(), kErrBusiness);
-  EXPECT_EQ(DeclareMessage(), "未查询到申报数据！");
+  Status none = declare().GenerateBusinessReportFile(other.get(), nullptr);
+  EXPECT_EQ(none.code(), kErrBusiness);
+  EXPECT_EQ(none.text(), "未查询到申报数据！");
   EXPECT_TRUE(declare().BusinessFiles().empty());
 
   Sql("UPDATE NSRJCXXZB SET ZZHM = '  ' WHERE NSRID = 'N006'");
-  EXPECT_FALSE(declare().GenerateBusinessReportFile(annual_.get(), nullptr));
-  EXPECT_EQ(DeclareMessage(), "存在异常数据，请联系服务商。");
+  Status blank = declare().GenerateBusinessReportFile(annual_.get(), nullptr);
+  EXPECT_EQ(blank.code(), kErrBusiness);
+  EXPECT_EQ(blank.text(), "存在异常数据，请联系服务商。");
   EXPECT_TRUE(declare().BusinessFiles().empty());
 }
 
@@ -149,9 +153,9 @@ TEST_F(Files, ARowThatFailsWhileTheReportIsReadFailsTheReport) {
   Sql("ALTER TABLE NSRJCXXZB RENAME TO NSR_T");
   Sql("CREATE VIEW NSRJCXXZB AS SELECT NSRID, KJYWRID, ZZLX, ZZHM, GJ, NSRSBH, CASE WHEN NSRID = 'N007' THEN "
       "CAST(abs(-9223372036854775807 - 1) AS TEXT) ELSE XM END AS XM FROM NSR_T");
-  EXPECT_FALSE(declare().GenerateRptKJBGB(annual_.get(), nullptr));
-  EXPECT_EQ(DeclareCode(), kErrDatabase);
-  EXPECT_EQ(DeclareMessage(), kMsgDatabase);
+  Status failed = declare().GenerateRptKJBGB(annual_.get(), nullptr);
+  EXPECT_EQ(failed.code(), kErrDatabase);
+  EXPECT_EQ(failed.text(), kMsgDatabase);
   EXPECT_TRUE(declare().BusinessFiles().empty());
   // What was read before the failure stays on disk; the file is not listed.
   EXPECT_NE(WorkFile("TaxMLBd_BDA0610135.xml").find("<kjgrsdsbgbMx>"), std::string::npos);
@@ -161,7 +165,8 @@ TEST_F(Files, AgentTextIsEscapedEverywhere) {
   Sql("UPDATE KJYWRXX SET KJYWRMC = 'Smith & Sons <b> \"x\"', ZGSWJGMC = 'A<B', BMSBMS = 1, BMBH = 'D1', "
       "BMMC = 'R&D'");
   parts().agent->Reload();
-  ASSERT_TRUE(WriteAll()) << DeclareMessage();
+  Status written = WriteAll();
+  ASSERT_TRUE(written.ok()) << written.text();
   XmlDoc file1(WorkFile("TaxMLBd_BDA0610135.xml"));
   ASSERT_TRUE(file1.ok());
   EXPECT_EQ(file1.Text("kjywrmc"), "Smith & Sons <b> \"x\"");

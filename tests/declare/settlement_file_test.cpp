@@ -32,7 +32,8 @@ TEST_F(SettlementFile, DeclaresTheStoredRowsInOrderWithTheBureausCodes) {
   // is stored.
   Sql("UPDATE JWRYNDSBMXB SET QTFY = 12.34, JZBL = '1', SKFDFS = 3 WHERE MXSDYF = '201305' AND SDXM = '0101' AND "
       "HZID = (SELECT WYID FROM JWRYNDSBHZB WHERE NSRID = 'N001')");
-  ASSERT_TRUE(declare().GenerateRptJSWJRNDSBXX(annual_.get())) << DeclareMessage();
+  Status written = declare().GenerateRptJSWJRNDSBXX(annual_.get(), nullptr);
+  ASSERT_TRUE(written.ok()) << written.text();
   XmlDoc doc(WorkFile(kFile));
   ASSERT_TRUE(doc.ok());
   const std::vector<std::string> taxpayers = doc.Texts("nsrId");
@@ -71,7 +72,8 @@ TEST_F(SettlementFile, DeclaresTheStoredRowsInOrderWithTheBureausCodes) {
 
 TEST_F(SettlementFile, AMonthWithoutSettlementsIsAnEmptyBody) {
   Sql("DELETE FROM JWRYNDSBMXB");
-  ASSERT_TRUE(declare().GenerateRptJSWJRNDSBXX(annual_.get())) << DeclareMessage();
+  Status written = declare().GenerateRptJSWJRNDSBXX(annual_.get(), nullptr);
+  ASSERT_TRUE(written.ok()) << written.text();
   XmlDoc doc(WorkFile(kFile));
   ASSERT_TRUE(doc.ok());
   EXPECT_EQ(doc.Count("wjryndqsFjxxlb"), 0u);
@@ -86,11 +88,11 @@ TEST_F(SettlementFile, AFileThatCannotBeWrittenFailsTheFile) {
     const size_t listed = declare().BusinessFiles().size();
     FaultyFiles faulty;
     faulty.FailAt(k);
-    const bool ok = declare().GenerateRptJSWJRNDSBXX(annual_.get());
-    EXPECT_EQ(ok, !faulty.Fired());
-    EXPECT_EQ(declare().BusinessFiles().size(), listed + (ok ? 1 : 0));
-    if (!ok) {
-      EXPECT_NE(DeclareCode(), 0);
+    const Status written = declare().GenerateRptJSWJRNDSBXX(annual_.get(), nullptr);
+    EXPECT_EQ(written.ok(), !faulty.Fired());
+    EXPECT_EQ(declare().BusinessFiles().size(), listed + (written.ok() ? 1 : 0));
+    if (!written.ok()) {
+      EXPECT_FALSE(written.text().empty());
     }
     if (!faulty.Fired()) break;
   }

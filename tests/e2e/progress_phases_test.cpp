@@ -204,12 +204,17 @@ TEST_F(ProgressPhases, TheBarFollowsEveryPhaseOfAYear) {
     }
     EXPECT_GE(counting, run.counting) << run.name;
   }
-  // The send's first 30 % is the withholding report, stepped by its rows
-  // (3900 here), not one leap.
-  size_t withinReport = 0;
+  // The send's long parts step: the withholding report (the first 30 % of
+  // the business files' 70 %) by its 3900 rows, the settlement file (their
+  // last 40 %) by its 300 summaries; not one leap each.
+  size_t withinReport = 0, withinSettlements = 0;
   for (const auto& phase : send->phases)
-    for (const RecordedBar::Shown& s : phase) withinReport += s.share > 0 && s.share < 0.3;
+    for (const RecordedBar::Shown& s : phase) {
+      withinReport += s.share > 0 && s.share < 0.21;
+      withinSettlements += s.share > 0.42 && s.share < 0.7;
+    }
   EXPECT_GT(withinReport, 100u);
+  EXPECT_GT(withinSettlements, 100u);
   // The summaries' count leads while each one's rows count beside it.
   bool nested = false;
   for (const auto& phase : generation->phases)

@@ -28,9 +28,9 @@ std::string Format(const char* fmt, ...) {
 namespace kq {
 namespace {
 
-// Writes a count of hundredths as "units.cc". A digit loop: saving a batch
+// Appends a count of hundredths as "units.cc". A digit loop: saving a batch
 // writes dozens of amounts per row, and printf costs most of that.
-std::string FromCents(bool negative, unsigned long long cents) {
+void AppendCents(std::string& out, bool negative, unsigned long long cents) {
   if (cents == 0) negative = false;
   char buf[32];
   char* end = buf + sizeof buf;
@@ -45,7 +45,13 @@ std::string FromCents(bool negative, unsigned long long cents) {
     units /= 10;
   } while (units != 0);
   if (negative) *--p = '-';
-  return std::string(p, end);
+  out.append(p, end);
+}
+
+std::string FromCents(bool negative, unsigned long long cents) {
+  std::string out;
+  AppendCents(out, negative, cents);
+  return out;
 }
 
 }  // namespace
@@ -58,11 +64,17 @@ Currency RoundToCents(Currency value) {
   return Currency::FromRaw((negative ? -cents : cents) * 100);
 }
 
-std::string FormatAmount(Currency value) {
+void AppendAmount(std::string& out, Currency value) {
   const bool negative = value.raw < 0;
   const unsigned long long magnitude =
       negative ? 0ull - static_cast<unsigned long long>(value.raw) : static_cast<unsigned long long>(value.raw);
-  return FromCents(negative, (magnitude + 50) / 100);
+  AppendCents(out, negative, (magnitude + 50) / 100);
+}
+
+std::string FormatAmount(Currency value) {
+  std::string out;
+  AppendAmount(out, value);
+  return out;
 }
 
 std::string FormatFloat2(double value) {

@@ -83,7 +83,7 @@ std::string FormatSQL(std::string_view tmpl, std::span<const SqlArg> args, std::
       case 'S': out += take(SqlArg::Kind::Text, "%s needs a text").s(); break;
       case 'F': {
         const SqlArg& a = take(SqlArg::Kind::Amount, "%f needs an amount");
-        out += FormatAmount(a.kind() == SqlArg::Kind::Amount ? a.c() : Currency::FromDouble(a.f()));
+        AppendAmount(out, a.kind() == SqlArg::Kind::Amount ? a.c() : Currency::FromDouble(a.f()));
         break;
       }
       default: BadSlot(tmpl, "unknown slot");

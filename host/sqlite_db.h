@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/db_binding.h"
 #include "host/shaped_statements.h"
 #include "host/statement_cache.h"
 #include "kq/host/database.h"
@@ -35,14 +36,6 @@ struct DBCell {
 struct DBResult {
   std::vector<std::string> names;
   std::vector<std::vector<DBCell>> rows;
-};
-
-// A value for a statement parameter: by name (":NAME") or, with an empty
-// name, the next positional "?".
-struct DBBinding {
-  std::string name;
-  DBValue value;
-  bool blob = false;
 };
 
 class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {

@@ -20,13 +20,14 @@
 #include <string_view>
 #include <vector>
 
-#include "host/sqlite_db.h"
+#include "host/db_binding.h"
 
 namespace kq::host {
 
 struct StatementShape {
   std::string text;                 // the statement with "?" for each value
   std::vector<DBBinding> values;    // positional, in the text's order
+  std::vector<size_t> marks;        // where each value's "?" is in text
 };
 
 // The shape of one DML statement (SELECT, INSERT, UPDATE, DELETE, REPLACE,

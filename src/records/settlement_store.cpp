@@ -1,5 +1,6 @@
 #include "src/records/settlement_store.h"
 
+#include <utility>
 #include <vector>
 
 #include "kq/base/format.h"
@@ -65,18 +66,28 @@ constexpr AmountField kAmountFields[] = {
 };
 #undef KQ_AMOUNT
 
-// The values both row statements write, BBLB to SDYF in the statements'
-// order (the insert puts the key before them, the update its filter after).
-std::vector<SqlArg> RowValues(IJWRYNDSBTaxDetailItem& r) {
-  return {r.GetBBLB(),     r.GetJNJZTS(),   r.GetJWGXTS(),   r.GetJWGRXJTS(), r.GetJWPXTS(),   r.GetQTTS(),
-          r.GetJNGZTS(),   r.GetJWGZTS(),   r.GetJNSD(),     r.GetJWSD(),     r.GetSRE_CJ(),   r.GetSRE(),
-          r.GetZFBT(),     r.GetHSBT(),     r.GetXYF(),      r.GetBQF(),      r.GetCCBT(),     r.GetTQF(),
-          r.GetYYPXF(),    r.GetZNJYFBT(),  r.GetQTFY(),     r.GetMSSD(),     r.GetSKFDFS(),   r.GetSQKCXMHJ(),
-          r.GetFYKCBZ(),   r.GetSJJZE(),    r.GetJZBL(),     r.GetZYKCJZE(),  r.GetWDKJZE(),   r.GetYNSSDE(),
-          r.GetSL(),       r.GetSSKCS(),    r.GetYNSE(),     r.GetYKJSE(),    r.GetYZJSE(),    r.GetYBTSE(),
-          r.GetJSGS(),     r.GetGZFDSE(),   r.GetGZFDBL(),   r.GetJNSDJNZF(), r.GetJNSDJWZF(), r.GetJWSDJNZF(),
-          r.GetJWSDJWZF(), r.GetMSXMHJ(),   r.GetSDYF()};
+// Appends values to a statement's arguments, each made in place.
+template <class... Values>
+void Append(std::vector<SqlArg>& args, Values&&... values) {
+  (args.emplace_back(std::forward<Values>(values)), ...);
 }
+
+// Appends the values both row statements write, BBLB to SDYF in the
+// statements' order (the insert puts the key before them, the update its
+// filter after).
+void AppendRowValues(std::vector<SqlArg>& args, IJWRYNDSBTaxDetailItem& r) {
+  Append(args, r.GetBBLB(),     r.GetJNJZTS(),   r.GetJWGXTS(),   r.GetJWGRXJTS(), r.GetJWPXTS(),   r.GetQTTS(),
+               r.GetJNGZTS(),   r.GetJWGZTS(),   r.GetJNSD(),     r.GetJWSD(),     r.GetSRE_CJ(),   r.GetSRE(),
+               r.GetZFBT(),     r.GetHSBT(),     r.GetXYF(),      r.GetBQF(),      r.GetCCBT(),     r.GetTQF(),
+               r.GetYYPXF(),    r.GetZNJYFBT(),  r.GetQTFY(),     r.GetMSSD(),     r.GetSKFDFS(),   r.GetSQKCXMHJ(),
+               r.GetFYKCBZ(),   r.GetSJJZE(),    r.GetJZBL(),     r.GetZYKCJZE(),  r.GetWDKJZE(),   r.GetYNSSDE(),
+               r.GetSL(),       r.GetSSKCS(),    r.GetYNSE(),     r.GetYKJSE(),    r.GetYZJSE(),    r.GetYBTSE(),
+               r.GetJSGS(),     r.GetGZFDSE(),   r.GetGZFDBL(),   r.GetJNSDJNZF(), r.GetJNSDJWZF(), r.GetJWSDJNZF(),
+               r.GetJWSDJWZF(), r.GetMSXMHJ(),   r.GetSDYF());
+}
+
+// How many values AppendRowValues appends.
+constexpr size_t kRowValues = 45;
 
 // The values both summary statements write, QSRQ to JNWFWDD3.
 std::vector<SqlArg> SummaryValues(IJWRYNDSBTaxSummaryItem& s) {
@@ -135,8 +146,10 @@ void RoundToStored(IJWRYNDSBTaxDetailItem* row) {
 }
 
 std::string InsertDetailSQL(IJWRYNDSBTaxDetailItem* row) {
-  std::vector<SqlArg> args = {row->GetKJYWRID(), row->GetHZID(), row->GetMXSDYF(), row->GetSDXM()};
-  for (SqlArg& v : RowValues(*row)) args.push_back(std::move(v));
+  std::vector<SqlArg> args;
+  args.reserve(4 + kRowValues);
+  Append(args, row->GetKJYWRID(), row->GetHZID(), row->GetMXSDYF(), row->GetSDXM());
+  AppendRowValues(args, *row);
   return Formatted(kInsertRow, args);
 }
 
@@ -149,10 +162,10 @@ Status InsertDetailRow(IJWRYNDSBTaxDetailItem* row) {
 Status UpdateDetailRow(IJWRYNDSBTaxDetailItem* row) {
   KQ_RETURN_IF_ERROR(RequireRow(row));
   RoundToStored(row);
-  std::vector<SqlArg> args = RowValues(*row);
-  for (SqlArg v : {SqlArg(row->GetMXSDYF()), SqlArg(row->GetKJYWRID()), SqlArg(row->GetHZID()),
-                   SqlArg(DetailRowFilter(row))})
-    args.push_back(std::move(v));
+  std::vector<SqlArg> args;
+  args.reserve(kRowValues + 4);
+  AppendRowValues(args, *row);
+  Append(args, row->GetMXSDYF(), row->GetKJYWRID(), row->GetHZID(), DetailRowFilter(row));
   return Execute(Formatted(kUpdateRow, args));
 }
 
@@ -164,19 +177,20 @@ Status DeleteDetailRow(IJWRYNDSBTaxDetailItem* row) {
 
 Status CheckNewSettlement(IJWRYNDSBTaxSummaryItem* summary) {
   KQ_RETURN_IF_ERROR(RequireSummary(summary));
-  Ref<IBBLBCodeDict> categories = BBLBDict();
   const std::string bblb = summary->GetBBLB();
-  const std::string category = bblb == categories->AnnualCode() ? categories->AnnualName() : categories->OtherName();
-  const std::string name = TaxpayerName(summary);
   const std::string sql = FormatSQL(kDuplicateCheck, {Agent()->KJYWRID(), TaxpayerId(summary), bblb,
                                                       SqlDate(summary->GetQSRQ()), SqlDate(summary->GetZZRQ())});
   std::string error;
   Ref<IDBQuery> existing = OpenQuery(sql, error);
+  if (existing && existing->IsEmpty()) return Status::Ok();
+  // The names a refusal gives, only for one.
+  Ref<IBBLBCodeDict> categories = BBLBDict();
+  const std::string category = bblb == categories->AnnualCode() ? categories->AnnualName() : categories->OtherName();
+  const std::string name = TaxpayerName(summary);
   if (!existing) {
     LogExecuteError("CheckNewSettlement", sql, error);
     return Status::Error(kErrBusiness, Format("查询纳税人【%s】是否填写过%s数据出错。", name.c_str(), category.c_str()));
   }
-  if (existing->IsEmpty()) return Status::Ok();
   const std::string month = MonthName(existing->Fields()->FieldByIndex(0)->AsString());
   const std::string message = Format("纳税人【%s】已在【%s】填写过【%s】年度的【%s】数据。", name.c_str(), month.c_str(),
                                      summary->GetSBND().c_str(), category.c_str());
@@ -185,13 +199,13 @@ Status CheckNewSettlement(IJWRYNDSBTaxSummaryItem* summary) {
 }
 
 std::string InsertSummarySQL(IJWRYNDSBTaxSummaryItem* summary) {
-  std::vector<SqlArg> args = {summary->GetKJYWRID(), summary->GetWYID(), summary->GetBBLB(), summary->GetSDYF()};
-  std::vector<SqlArg> values = SummaryValues(*summary);
-  // QSRQ and ZZRQ, then NSRID, then the rest.
-  args.push_back(values[0]);
-  args.push_back(values[1]);
-  args.push_back(TaxpayerId(summary));
-  for (size_t i = 2; i < values.size(); ++i) args.push_back(values[i]);
+  IJWRYNDSBTaxSummaryItem& v = *summary;
+  std::vector<SqlArg> args;
+  args.reserve(18);
+  // The summary's values with NSRID after ZZRQ.
+  Append(args, v.GetKJYWRID(), v.GetWYID(), v.GetBBLB(), v.GetSDYF(), SqlDate(v.GetQSRQ()), SqlDate(v.GetZZRQ()),
+         TaxpayerId(summary), v.GetSFGG(), v.GetZHNS(), v.GetJNWFWDW1(), v.GetJNWFWZW1(), v.GetJNWFWDD1(),
+         v.GetJNWFWDW2(), v.GetJNWFWZW2(), v.GetJNWFWDD2(), v.GetJNWFWDW3(), v.GetJNWFWZW3(), v.GetJNWFWDD3());
   return Formatted(kInsertSummary, args);
 }
 

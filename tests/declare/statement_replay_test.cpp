@@ -117,10 +117,13 @@ TEST_F(Replay, AYearRunsTheSameFromShapesAsFromTexts) {
   Ref<host::SqliteDB> plain = Open(dir_ / "plain.db", false);
   ASSERT_TRUE(shaped && plain);
   size_t fromShapes = 0;
+  size_t matched = 0;  // read against the pattern of a shape used just before
   for (const std::string& sql : texts) {
+    const size_t before = shaped->Shapes().Matched();
     if (sqlite3_stmt* stmt = shaped->Shaped(sql)) {
       host::ShapedStatements::Done(stmt);
       ++fromShapes;
+      matched += shaped->Shapes().Matched() - before;
     }
     ASSERT_EQ(Outcome(*shaped, sql), Outcome(*plain, sql)) << sql;
   }
@@ -128,6 +131,7 @@ TEST_F(Replay, AYearRunsTheSameFromShapesAsFromTexts) {
   // Most of the work ran from shapes, in few statements.
   EXPECT_GT(fromShapes, texts.size() / 2);
   EXPECT_LT(shaped->Shapes().Count(), fromShapes / 2) << fromShapes << " of " << texts.size();
+  EXPECT_GT(matched, fromShapes / 2) << matched << " of " << fromShapes;
 }
 
 }  // namespace

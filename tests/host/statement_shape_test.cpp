@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 
+#include "host/shape_pattern.h"
 #include "host/sqlite_db.h"
 #include "kq/base/format.h"
 #include "tests/host/query_outcome.h"
@@ -193,6 +194,103 @@ TEST_F(StatementShapeTest, DecimalsBindAsSQLiteReadsThem) {
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->values.size(), 1u) << amount;
   }
+}
+
+// A text read against the pattern of another text's shape: where it
+// matches, the shape reading gives the same shape and the same values;
+// where a literal could read otherwise, it does not match.
+struct PatternCase {
+  const char* known;  // the text whose shape is known
+  const char* other;  // a text read against its pattern
+  bool patterned;     // the known shape has a pattern
+  bool matches;
+};
+
+const PatternCase kPatterns[] = {
+    {"SELECT ID FROM T WHERE CODE = '0101' AND ID > 1", "SELECT ID FROM T WHERE CODE = 'it''s -- x' AND ID > 3", true,
+     true},
+    {"SELECT ID FROM T WHERE CODE = '0101' AND ID > 1", "SELECT ID FROM T WHERE CODE = 101 AND ID > '1'", true, true},
+    {"SELECT ID FROM T WHERE CODE = '0101' AND ID > 1", "SELECT ID FROM T WHERE CODE = null AND ID > 2.5", true, true},
+    {"SELECT ID FROM T WHERE CODE = '0101' AND ID > 1", "SELECT ID FROM T WHERE CODE = '' AND ID > .5e1", true, true},
+    {"SELECT ID FROM T WHERE B = X'00' OR B = 1", "SELECT ID FROM T WHERE B = x'00ff' OR B = X''", true, true},
+    {"SELECT ID FROM T WHERE B = X'00' OR B = 1", "SELECT ID FROM T WHERE B = X'0' OR B = 1", true, false},
+    // The shape leaves out the statement's end, which its texts then read whole.
+    {"SELECT ID FROM T WHERE ID = 2;", "SELECT ID FROM T WHERE ID = 3;", true, false},
+    {"SELECT ID FROM T WHERE ID = 2", "SELECT ID FROM T WHERE ID = 0x10", true, false},
+    {"SELECT ID FROM T WHERE ID = 2", "SELECT ID FROM T WHERE ID = 99999999999999999999", true, false},
+    {"SELECT ID FROM T WHERE ID = 2", "SELECT ID FROM T WHERE ID = 1.5e99999", true, false},
+    {"SELECT ID FROM T WHERE ID = 2", "SELECT ID FROM T WHERE ID = 1234567890.1234567890", true, false},
+    {"SELECT ID FROM T WHERE ID = 2", "SELECT ID FROM T WHERE ID = 2abc", true, false},
+    {"SELECT ID FROM T WHERE ID = 2", "SELECT ID FROM T WHERE ID = NULLX", true, false},
+    {"SELECT ID FROM T WHERE ID = 2", "SELECT ID FROM T WHERE ID = ID", true, false},
+    {"SELECT ID FROM T WHERE ID = 2", "SELECT ID FROM T WHERE ID = 2 -- two", true, false},
+    {"SELECT ID FROM T WHERE CODE = 'a' AND ID = 1", "SELECT ID FROM T WHERE CODE = 'a'' AND ID = 1", true, false},
+    {"SELECT ID FROM T WHERE CODE = 'a' AND ID = 1", "SELECT ID FROM T WHERE CODE = 'a' AND ID = 1 AND ID = 2", true,
+     false},
+    {"SELECT ID FROM T WHERE ID IN (1, 2)", "SELECT ID FROM T WHERE ID IN (1, 2, 3)", true, false},
+    {"SELECT ID FROM T WHERE ID IN (1,2)", "SELECT ID FROM T WHERE ID IN ('1',NULL)", true, true},
+    {"SELECT 1, ID FROM T WHERE ID = 2", "SELECT 3, ID FROM T WHERE ID = 2", true, false},
+    {"SELECT 1, ID FROM T WHERE ID = 2", "SELECT 1, ID FROM T WHERE ID = 3", true, true},
+    {"INSERT INTO T (ID, CODE, AMOUNT) VALUES (20, 'a', 1.5)", "INSERT INTO T (ID, CODE, AMOUNT) VALUES (21, 'b', -0)",
+     true, false},
+    {"INSERT INTO T (ID, CODE, AMOUNT) VALUES (20, 'a', 1.5)",
+     "INSERT INTO T (ID, CODE, AMOUNT) VALUES (21, '中文', 12.25)", true, true},
+    {"UPDATE T SET NOTE = 'a' WHERE ID = 1", "UPDATE T SET NOTE = 'x''y' WHERE ID = 4", true, true},
+    // A value's place where a literal could join what stands beside it.
+    {"SELECT ID FROM T WHERE ID =-1", "SELECT ID FROM T WHERE ID =-2", false, false},
+    {"SELECT ID FROM T WHERE ID = 1+2", "SELECT ID FROM T WHERE ID = 3+4", false, false},
+    {"SELECT ID FROM T WHERE NOTE = 'a'||NOTE", "SELECT ID FROM T WHERE NOTE = 'b'||NOTE", false, false},
+};
+
+TEST_F(StatementShapeTest, TextsMatchTheirShapesPatternOnlyWhereCertain) {
+  for (const PatternCase& c : kPatterns) {
+    SCOPED_TRACE(std::string(c.known) + " / " + c.other);
+    std::optional<StatementShape> known = ShapeOf(c.known);
+    ASSERT_TRUE(known);
+    std::optional<ShapePattern> pattern = ShapePattern::Of(*known);
+    ASSERT_EQ(pattern.has_value(), c.patterned);
+    std::vector<ShapeLiteral> literals;
+    const bool matched = pattern && pattern->Match(c.other, literals);
+    EXPECT_EQ(matched, c.matches);
+    if (matched) {
+      std::optional<StatementShape> other = ShapeOf(c.other);
+      ASSERT_TRUE(other);
+      EXPECT_EQ(other->text, known->text);
+      ASSERT_EQ(literals.size(), other->values.size());
+      for (size_t i = 0; i < literals.size(); ++i) {
+        const DBBinding b = BindingOf(literals[i]);
+        EXPECT_EQ(b.value, other->values[i].value) << i;
+        EXPECT_EQ(b.blob, other->values[i].blob) << i;
+      }
+    }
+    // Both texts answer as written, the second one run after the first.
+    for (const char* sql : {c.known, c.other}) {
+      EXPECT_EQ(Outcome(*shaped_, sql), Outcome(*plain_, sql)) << sql;
+      EXPECT_EQ(test::QueryOutcome(*shaped_, sql), test::QueryOutcome(*plain_, sql)) << sql;
+    }
+  }
+}
+
+// The texts of a few shapes, alternating: each read against the shapes used
+// last stores what its text stores.
+TEST_F(StatementShapeTest, AlternatingShapesStoreWhatTheirTextsStore) {
+  for (int n = 0; n < 30; ++n) {
+    const std::string note = n % 3 ? Format("'n''%d'", n) : std::string("NULL");
+    const std::vector<std::string> texts = {
+        Format("INSERT INTO T (ID, CODE, AMOUNT, NOTE, B) VALUES (%d, '%03d', %d.%02d, %s, X'%02x')", 100 + n, n,
+               n * 7, n, note.c_str(), n),
+        Format("UPDATE T SET AMOUNT = %d.5, N = '%d' WHERE ID = %d", n, n, 100 + n / 2),
+        Format("DELETE FROM T WHERE ID = %d AND CODE = '%03d'", 100 + n - 3, n - 3),
+    };
+    for (const std::string& sql : texts) {
+      Ref<IDBCommand> a = shaped_->NewCommand(false);
+      Ref<IDBCommand> b = plain_->NewCommand(false);
+      EXPECT_EQ(a->ExecuteSQL(sql), b->ExecuteSQL(sql)) << sql;
+      EXPECT_EQ(a->LastErrorText(), b->LastErrorText()) << sql;
+    }
+  }
+  EXPECT_EQ(shaped_->Shapes().Count(), 3u);
+  EXPECT_EQ(ShapedTable(), Table());
 }
 
 // More shapes than the cache keeps: the oldest go, every answer stays right.

@@ -14,6 +14,8 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The pattern "#0.00" of an amount: its four-decimal value rounded to cents
 // half away from zero ("1234.50", "-0.01", "0.00").
 std::string FormatAmount(Currency value);
+// The same appended to out.
+void AppendAmount(std::string& out, Currency value);
 // The amount as FormatAmount writes it: rounded to cents, half away from
 // zero (how an amount column of the settlement tables stores it).
 Currency RoundToCents(Currency value);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kq/currency.h"
 
@@ -24,6 +25,7 @@ class SqlArg {
   SqlArg(double v) : kind_(Kind::Float), f_(v) {}
   SqlArg(Currency v) : kind_(Kind::Amount), c_(v) {}
   SqlArg(const std::string& v) : kind_(Kind::Text), s_(v) {}
+  SqlArg(std::string&& v) : kind_(Kind::Text), s_(std::move(v)) {}
   SqlArg(const char* v) : kind_(Kind::Text), s_(v) {}
 
   Kind kind() const { return kind_; }

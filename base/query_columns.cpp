@@ -41,26 +41,46 @@ std::string QueryColumns::Text(int32_t c) {
   return f ? f->AsString() : std::string();
 }
 
-void QueryColumns::Write(TBusinessObject& obj, int32_t c, int32_t p) {
-  if (cells_) {
-    const int32_t kind = cells_->CellKind(c);
-    if (kind == IDBRowCells::kInteger || kind == IDBRowCells::kReal) {
-      try {
-        switch (obj.Props()[p].kind) {
-          case PropKind::Currency: return obj.SetPropValue(p, cells_->CellCurrency(c));
-          case PropKind::Float: return obj.SetPropValue(p, cells_->CellCurrency(c).ToDouble());
-          case PropKind::Integer:
-          case PropKind::Int64:
-            if (kind == IDBRowCells::kInteger) return obj.SetPropValue(p, int64_t{cells_->CellInteger(c)});
-            break;
-          default: break;
-        }
-      } catch (const std::exception&) {
-        // The text conversion below raises with the property's message.
-      }
+bool QueryColumns::WroteNumber(TBusinessObject& obj, int32_t c, int32_t p, int32_t kind) {
+  if (kind != IDBRowCells::kInteger && kind != IDBRowCells::kReal) return false;
+  try {
+    switch (obj.Props()[p].kind) {
+      case PropKind::Currency:
+        obj.SetPropValue(p, cells_->CellCurrency(c));
+        return true;
+      case PropKind::Float:
+        obj.SetPropValue(p, cells_->CellCurrency(c).ToDouble());
+        return true;
+      case PropKind::Integer:
+      case PropKind::Int64:
+        if (kind != IDBRowCells::kInteger) return false;
+        obj.SetPropValue(p, int64_t{cells_->CellInteger(c)});
+        return true;
+      default:
+        return false;
     }
+  } catch (const std::exception&) {
+    return false;  // the text conversion raises with the property's message
   }
+}
+
+void QueryColumns::Write(TBusinessObject& obj, int32_t c, int32_t p) {
+  if (cells_ && WroteNumber(obj, c, p, cells_->CellKind(c))) return;
   obj.SetPropTextAt(p, Text(c));
+}
+
+void QueryColumns::WriteUnlessEmpty(TBusinessObject& obj, int32_t c, int32_t p, bool text) {
+  if (!cells_) {
+    if (text ? IsNull(c) : IsEmpty(c)) return;
+    return Write(obj, c, p);
+  }
+  // The cell's kind taken once, its text at most once.
+  const int32_t kind = cells_->CellKind(c);
+  if (kind == IDBRowCells::kNull || WroteNumber(obj, c, p, kind)) return;
+  const std::string value = Text(c);
+  const bool number = kind == IDBRowCells::kInteger || kind == IDBRowCells::kReal;
+  if (!text && !number && value.empty()) return;
+  obj.SetPropTextAt(p, value);
 }
 
 }  // namespace kq

@@ -4,10 +4,13 @@
 // section whole: libxml2 2.9's push parser rescans a long section that
 // holds no '>' for its end at every piece, so documents are parsed whole
 // from memory). No DTD,
-// external entity or network resource is loaded. A text may pass libxml2's
-// 10 MB limit: the caller bounds the document's whole size.
+// external entity or network resource is loaded. A text of a document in
+// memory may pass libxml2's 10 MB limit (its size is the caller's bound);
+// one of a document pulled from a source may not.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +18,8 @@ struct _xmlSchema;
 struct _xmlParserCtxt;
 
 namespace kq::bureau {
+
+struct XmlFirstError;
 
 class SaxHandler {
  public:
@@ -38,15 +43,30 @@ class SaxDocument {
   // when the handler stopped it (the handler keeps why); "cannot be read"
   // when libxml2 could not make its parser.
   std::string Parse(std::string_view text);
+  // The same for a document pulled from a source a piece at a time (the
+  // count, 0 at the end, -1 when it cannot be read: then "cannot be read").
+  // An exception the handler raises ends the parsing and propagates, unless
+  // the parser had found a fault before it (then that fault is the answer).
+  using Source = std::function<int(char* buf, int len)>;
+  std::string Parse(const Source& source);
   // Ends the parsing from the handler's callbacks.
   void Stop();
   bool stopped() const { return stopped_; }
 
  private:
+  // Runs the parser that open() makes (given the SAX handler and its user
+  // data) over the whole document.
+  std::string Run(const std::function<_xmlParserCtxt*(void* sax, void* user)>& open, bool hugeText);
+  friend struct SaxCallbacks;
+
   _xmlSchema* schema_;
   SaxHandler& handler_;
   _xmlParserCtxt* parser_ = nullptr;  // while Parse runs
+  XmlFirstError* error_ = nullptr;  // while Parse runs
   bool stopped_ = false;
+  bool faultAtStop_ = false;  // the parser had found a fault when it was stopped
+  bool sourceFailed_ = false;
+  std::exception_ptr raised_;  // what the handler raised
 };
 
 }  // namespace kq::bureau

@@ -1,4 +1,4 @@
-// Reading a document forward with libxml2's streaming reader, validated
+// Reading a document forward with libxml2's SAX parser, validated
 // against one of the bureau's schemas in the same pass: only the current
 // element is held, whatever the document's length. What the document says
 // reaches a visitor as its text-only elements and the ends of the others.

@@ -80,10 +80,7 @@ RowReader::RowReader(IDBQuery& query, const PropList& props) : columns_(query, p
 }
 
 void RowReader::Fill(TBusinessObject& obj) {
-  for (const Mapped& m : mapped_) {
-    if (m.text ? columns_.IsNull(m.column) : columns_.IsEmpty(m.column)) continue;  // IsEmpty: null too
-    columns_.Write(obj, m.column, m.property);
-  }
+  for (const Mapped& m : mapped_) columns_.WriteUnlessEmpty(obj, m.column, m.property, m.text);
 }
 
 std::string StoredText(const TBusinessObject& obj, int32_t i) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -211,6 +212,48 @@ TEST_F(KqhostSend, ADeclarationThatCannotBeSentNamesItsStatusAndWhatItAllows) {
   EXPECT_NE(again.err.find("cannot be sent"), std::string::npos) << again.err;
   EXPECT_NE(again.err.find("申报处理中"), std::string::npos) << again.err;
   EXPECT_NE(again.err.find("feedback"), std::string::npos) << again.err;
+  EXPECT_EQ(HeldTimes(serial), 1);
+}
+
+// A declaration past one of the bureau's limits is refused with a reason
+// that reaches the clerk; kqhost never calls it sent, and with the limit
+// back to its default the same declaration goes through.
+TEST_F(KqhostSend, ADeclarationPastALimitOfTheBureauIsNeverCalledSent) {
+  struct Case {
+    const char* what;
+    std::function<void(bureau::BureauConfig&)> limit;
+    const char* message;  // part of what kqhost says
+  };
+  const Case cases[] = {
+      {"an envelope's field", [](bureau::BureauConfig& c) { c.maxEnvelopeFieldBytes = 8; }, "is longer than 8 bytes"},
+      {"the unpacked archive", [](bureau::BureauConfig& c) { c.maxUnpackedBytes = 1024; },
+       "the archive unpacks to more than 1024 bytes"},
+      {"the request", [](bureau::BureauConfig& c) { c.maxRequestBytes = 1024; }, "HTTP 413"},
+  };
+  const std::string serial = Annual()["WYSBH"];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bureau_.reset();
+    bureau::BureauConfig config;
+    config.dbPath = dir_ / "bureau.db";
+    c.limit(config);
+    std::string error;
+    bureau_ = bureau::Bureau::Start(config, &error);
+    ASSERT_TRUE(bureau_) << error;
+    KqhostRun refused = Run(Bureau() + " declare send --month 201403");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out.find("1 declaration sent"), std::string::npos) << refused.out;
+    EXPECT_EQ(Annual()["status"], "未申报");
+    EXPECT_EQ(HeldTimes(serial), 0);
+  }
+  bureau_.reset();
+  bureau::BureauConfig defaults;
+  defaults.dbPath = dir_ / "bureau.db";
+  std::string error;
+  bureau_ = bureau::Bureau::Start(defaults, &error);
+  ASSERT_TRUE(bureau_) << error;
+  EXPECT_EQ(Run(Bureau() + " declare send --month 201403").status, 0);
   EXPECT_EQ(HeldTimes(serial), 1);
 }
 

@@ -38,6 +38,9 @@ class QueryColumns {
   std::string Text(int32_t c);
   // Writes column c into property p of obj, as SetPropText of its text would.
   void Write(TBusinessObject& obj, int32_t c, int32_t p);
+  // Write, but nothing for a null cell nor (unless text) for a text of no
+  // characters: IsNull or IsEmpty and Write with the cell read once.
+  void WriteUnlessEmpty(TBusinessObject& obj, int32_t c, int32_t p, bool text);
 
  private:
   IDBQuery& query_;
@@ -45,6 +48,10 @@ class QueryColumns {
   Ref<IDBRowCells> cells_;  // null when the host's query does not offer them
   std::vector<std::string> names_;
   std::vector<int32_t> properties_;
+
+  // Writes a number cell of the kind (an IDBRowCells kind) into p where the
+  // property takes it as a number; false when it does not.
+  bool WroteNumber(TBusinessObject& obj, int32_t c, int32_t p, int32_t kind);
 };
 
 }  // namespace kq

@@ -41,6 +41,8 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   static constexpr int32_t kNetDeclareMode = 7001;
   // A lock for sending that could not be stored.
   static constexpr const char* kMsgLockFailed = "申报失败。原因：锁定申报表出错。";
+  // Stored data a business file cannot declare as it is.
+  static constexpr const char* kMsgAnomaly = "存在异常数据，请联系服务商。";
 
   TJWRYNDSBDeclareManager();
   static const PropList& ClassProps();

@@ -169,7 +169,8 @@ Status TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IPr
     // The rows are the file's long part: they step the view's range.
     Ref<IProgressView> view = ProgressOrDefault(progress);
     StartSteps(view.get(), count);
-    for (int32_t xh = 1; !rows.Eof(); ++xh, rows.Next()) {
+    int32_t xh = 1;
+    for (; !rows.Eof(); ++xh, rows.Next()) {
       view->SetPosition(xh);
       const std::string name = Escaped(Trimmed(rows.Text(Col::XM)));
       const CodeTexts::Document& document = codes.DocumentOf(rows.Text(Col::ZZLX));
@@ -178,7 +179,7 @@ Status TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IPr
         LogError(Format("姓名[%s]、证照类型[%s]、证照号码[%s]为空！", name.c_str(), document.bureauCode.c_str(),
                         documentNo.c_str()));
         writer.Close();
-        return Status::Error(kErrBusiness, "存在异常数据，请联系服务商。");
+        return Status::Error(kErrBusiness, kMsgAnomaly);
       }
       const CodeTexts::Item& item = codes.ItemOf(rows.Text(Col::SDXM));
       const std::string gj = rows.Text(Col::GJ);
@@ -232,6 +233,13 @@ Status TJWRYNDSBDeclareManager::GenerateRptKJBGB(IJWRYNDSBDeclareInfo* info, IPr
       return StoreOutcome(method, read);
     }
     rows.Close();
+    // A row whose taxpayer is not in the register has no line: the report
+    // would not declare every row it counts.
+    if (xh - 1 != count) {
+      LogError(Format("[%s]申报明细%d条，其中%d条找不到纳税人信息。", method.c_str(), count, count - (xh - 1)));
+      writer.Close();
+      return Status::Error(kErrBusiness, kMsgAnomaly);
+    }
 
     writer.Add(std::string("   </kjgrsdsbgbs>") + kCrLf + "   <kjgrsdsbgbHj>" + totalsText + "   </kjgrsdsbgbHj>" +
                kCrLf + "  </body>" + kCrLf + "  <bodyAffix>text</bodyAffix> </kjgrsdsbgbBzds>" + "</taxML>");

@@ -18,6 +18,7 @@
 #include "src/declare/declare_manager.h"
 #include "src/declare/declare_step.h"
 #include "src/declare/taxml_text.h"
+#include "src/frame/log.h"
 #include "src/frame/operation.h"
 #include "src/frame/progress.h"
 #include "src/frame/services.h"
@@ -164,7 +165,8 @@ Status TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* inf
                        ns + "\" xmlns:xsi=\"" + XsiNamespace() + "\"><kjbgbWjryndqsFjxx><head>" + head +
                        "</head><body>";
 
-    SettlementRows rows = SettlementRows::DetailRows(SettlementOf(info));
+    const SettlementMonth month = SettlementOf(info);
+    SettlementRows rows = SettlementRows::DetailRows(month);
     KQ_RETURN_IF_ERROR(StoreOutcome(method, rows.Open()));
     Codes codes;
     Cells cells(rows);
@@ -207,6 +209,15 @@ Status TJWRYNDSBDeclareManager::GenerateRptJSWJRNDSBXX(IJWRYNDSBDeclareInfo* inf
     }
     KQ_RETURN_IF_ERROR(StoreOutcome(method, rows.ReadThrough()));
     rows.Close();
+    // A summary whose taxpayer is not in the register has no entry: the
+    // file would not declare every settlement of the month.
+    MonthTotals stored;
+    KQ_RETURN_IF_ERROR(StoreOutcome(method, ReadMonthTotals(month, &stored)));
+    if (summaries != stored.summaries) {
+      LogError(Format("[%s]年度清算数据%d条，其中%d条找不到纳税人信息。", method.c_str(), stored.summaries,
+                      stored.summaries - summaries));
+      return Status::Error(kErrBusiness, kMsgAnomaly);
+    }
     endSummary();
     text += "</body></kjbgbWjryndqsFjxx></taxML>";
     KQ_RETURN_IF_ERROR(file->Append(text));

@@ -272,5 +272,48 @@ TEST_F(Send, AFailingFileOperationAnywhereLeavesStoredAndSaidAgreeing) {
   for (const std::string& folder : folders) EXPECT_EQ(folder.rfind(dir_ / "work/sends/", 0), 0u) << folder;
 }
 
+// The taxpayer register is read while the files are made (file 1's and
+// file 3's rows with their taxpayers, file 2's list): a read that fails
+// while file 3 is made fails the send, and nothing is said sent.
+TEST_F(Send, ARegisterReadThatFailsWhileTheSettlementDetailsAreMadeFailsTheSend) {
+  bool seen = false;
+  for (int k = 1; k <= 200 && !seen; ++k) {
+    Ref<IJWRYNDSBDeclareInfos> selected = Selected({"1"});
+    parts().db->FailStatementAt(k);
+    const int32_t result = declare().Declare(selected.get(), nullptr);
+    const bool pending = parts().db->FailurePending();
+    parts().db->FailStatementAt(0);
+    if (pending) break;  // the send needed fewer statements
+    if (result == 0) {
+      ADD_FAILURE() << k << ": a failed statement was said sent";
+      break;
+    }
+    const std::vector<std::string>& files = declare().BusinessFiles();
+    if (files.size() != 2 || files[1].find("TaxMLBd_WJRYCJXX_v1.0.xml") == std::string::npos) continue;
+    seen = true;
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(DeclareCode(), kErrDatabase);
+    EXPECT_EQ(DeclareMessage(), kMsgDatabase);
+    EXPECT_TRUE(Held().empty());
+    EXPECT_TRUE(Stored("201403", "1")->CanDeclare());
+    EXPECT_TRUE(selected->GetInfo(0)->CanDeclare());
+  }
+  EXPECT_TRUE(seen);
+}
+
+// A settlement whose taxpayer is no longer in the register has no rows in
+// files 1 and 3 (their rows are read with the taxpayer): the declaration is
+// not sent without it.
+TEST_F(Send, ASettlementWhoseTaxpayerLeftTheRegisterIsNotSentWithoutIt) {
+  Sql("DELETE FROM NSRJCXXZB WHERE NSRID = 'N002'");
+  Ref<IJWRYNDSBDeclareInfos> selected = Selected({"1"});
+  EXPECT_EQ(declare().Declare(selected.get(), nullptr), -1);
+  EXPECT_EQ(DeclareCode(), kErrBusiness);
+  EXPECT_EQ(DeclareMessage(), TJWRYNDSBDeclareManager::kMsgAnomaly);
+  EXPECT_TRUE(Held().empty());
+  EXPECT_EQ(Stored("201403", "1")->GetSBBZ(), 1);
+  EXPECT_TRUE(selected->GetInfo(0)->CanDeclare());
+}
+
 }  // namespace
 }  // namespace kq::test

@@ -80,6 +80,16 @@ TEST_F(SettlementFile, AMonthWithoutSettlementsIsAnEmptyBody) {
   EXPECT_EQ(doc.Count("body"), 1u);
 }
 
+// A settlement whose taxpayer is not in the register cannot be declared
+// with its person: the file fails rather than leave it out.
+TEST_F(SettlementFile, ASettlementWithoutItsTaxpayerFailsTheFile) {
+  Sql("DELETE FROM NSRJCXXZB WHERE NSRID = 'N002'");
+  Status written = declare().GenerateRptJSWJRNDSBXX(annual_.get(), nullptr);
+  EXPECT_EQ(written.code(), kErrBusiness);
+  EXPECT_EQ(written.text(), TJWRYNDSBDeclareManager::kMsgAnomaly);
+  EXPECT_TRUE(declare().BusinessFiles().empty());
+}
+
 // Every file operation of the file fails in turn: the file fails with the
 // cause and is not listed among the business files.
 TEST_F(SettlementFile, AFileThatCannotBeWrittenFailsTheFile) {

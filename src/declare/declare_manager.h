@@ -123,6 +123,11 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
   // each send; empty before the first.
   const std::string& SendFolder() const { return sendFolder_; }
 
+  // The cached list, loaded when there is none. A list loaded inside an
+  // enclosing transaction is handed out but not kept: the cache holds only
+  // what is committed.
+  [[nodiscard]] Status CachedInfos(Ref<IJWRYNDSBDeclareInfos>* infos);
+
   // What the last run wrote, for the caller that wants to look (tests).
   const std::vector<std::string>& BusinessFiles() const { return businessFiles_; }
   NameTable& Names() { return names_; }
@@ -133,10 +138,6 @@ class TJWRYNDSBDeclareManager : public BusinessObjectImpl<IJWRYNDSBDeclareManage
                                 int32_t code, const std::string& text);
   // The data-change notification of JWRYNDSBSBB for a month.
   void NotifyChanged(const std::string& month);
-  // The cached list, loaded when there is none. A list loaded inside an
-  // enclosing transaction is handed out but not kept: the cache holds only
-  // what is committed.
-  [[nodiscard]] Status CachedInfos(Ref<IJWRYNDSBDeclareInfos>* infos);
   // Loads into infos (LoadObjects without its boundary).
   [[nodiscard]] Status LoadInfos(IJWRYNDSBDeclareInfos* infos, bool latestOnly, const std::string& sdyf,
                                  const std::string& bblb, int32_t sbbz, int32_t sblx, int32_t sbcs);

@@ -46,10 +46,7 @@ std::string WithFreshTimeStamp(const std::string& wysbh) {
 
 // The register's cached list, or why it cannot be read.
 Status DeclarationList(TJWRYNDSBDeclareManager& manager, Ref<IJWRYNDSBDeclareInfos>& infos) {
-  infos = manager.GetDeclareInfos();
-  if (infos) return Status::Ok();
-  Ref<IErrorInfo> why = manager.LastError();
-  return Status::Error(why->GetErrorCode(), why->GetErrorMessage());
+  return manager.CachedInfos(&infos);
 }
 
 struct Member {

@@ -40,18 +40,31 @@ TEST(Base64File, ThePiecesJoinToTheTextOfTheWhole) {
   }
 }
 
-TEST(Base64File, AMissingFileOrAFailedWriteIsReported) {
+TEST(Base64File, AMissingFileOrAFailedReadOrWriteIsReported) {
   TempDir dir;
   std::unique_ptr<WritableFile> file;
   ASSERT_TRUE(Files().OpenWritable(dir / "out.txt", false, &file).ok());
-  EXPECT_FALSE(AppendBase64OfFile(dir / "missing.bin", *file).ok());
+  EXPECT_EQ(AppendBase64OfFile(dir / "missing.bin", *file).code(), 1);
 
+  // Every file operation in turn: the open and each read of the input, the
+  // writes of the text.
   ASSERT_TRUE(Files().WriteFile(dir / "in.bin", std::string(1000, 'x')).ok());
-  FaultyFiles faulty;
-  ASSERT_TRUE(Files().OpenWritable(dir / "out2.txt", false, &file).ok());
-  faulty.FailAt(1);  // the first piece's write
-  EXPECT_FALSE(AppendBase64OfFile(dir / "in.bin", *file).ok());
-  EXPECT_TRUE(faulty.Fired());
+  int failed = 0;
+  for (int k = 1; k <= 10; ++k) {
+    SCOPED_TRACE(k);
+    FaultyFiles faulty;  // the text's file opened through it, so its writes count
+    std::unique_ptr<WritableFile> out;
+    ASSERT_TRUE(Files().OpenWritable(dir / "out2.txt", false, &out).ok());
+    faulty.FailAt(k);
+    const Status status = AppendBase64OfFile(dir / "in.bin", *out);
+    if (!faulty.Fired()) {
+      EXPECT_TRUE(status.ok()) << status.text();
+      break;
+    }
+    EXPECT_EQ(status.code(), 1);
+    ++failed;
+  }
+  EXPECT_GE(failed, 3);  // the open and a read of the input, a write of the text
 }
 
 }  // namespace

@@ -155,7 +155,10 @@ int32_t SettleNoAnswer(ModuleSession& session, IJWRYNDSBDeclareManager* manager,
   Ref<IJWRYNDSBDeclareInfos> again = manager->NewDeclareInfos();
   again->Add(back);
   const int32_t resent = manager->Declare(again.get(), session.Progress().get());
-  if (resent == 0) line = "the bureau answered after the time-out; it holds " + SafeText(back->GetWYSBH()) + ": recorded as sent";
+  line = resent == 0 ? "the bureau answered after the time-out; it holds " + SafeText(back->GetWYSBH()) +
+                           ": recorded as sent"
+                     : name + ": no answer within the time-out; the bureau holds it, but sending it once more "
+                              "failed too, and a later kqhost declare send of it settles it";
   return resent;
 }
 

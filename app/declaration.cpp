@@ -188,7 +188,9 @@ int SendOne(ModuleSession& session, IJWRYNDSBDeclareManager* manager, SendJourna
   if (!LoadLatest(session, manager, info->GetSDYF(), now)) return session.status();
   Ref<IJWRYNDSBDeclareInfo> stored = now->FindByWYSBH(serial);
   bool locked = stored && stored->GetSBBZ() == 2;
-  if (result != 0 && stored && !locked &&
+  // The send's own outcome and the link's last code both say no answer (the
+  // link's alone may be left from the held question of an earlier entry).
+  if (result != 0 && stored && !locked && manager->LastError()->GetErrorCode() == host::netwire::kNoAnswer &&
       session.Host().services().net->ErrorInfo()->GetErrorCode() == host::netwire::kNoAnswer) {
     // Still under the journal entry: a kill from here on is settled as any.
     result = SettleNoAnswer(session, manager, stored.get(), result, line);

@@ -11,6 +11,7 @@
 #include "app/send_settling.h"
 #include "app/settlement.h"
 #include "app/text_table.h"
+#include "host/net_wire.h"
 
 namespace kq::app {
 
@@ -134,10 +135,39 @@ int RefuseFailingRows(ModuleSession& session, IJWRYNDSBDeclareInfos* selected) {
                              rows);
 }
 
-// Sends one declaration under its journal entry. done: the bureau took it.
+// After a send the link gave up on (no answer within the time-out) and the
+// module put back to 未申报: the bureau is asked whether it holds the serial.
+// Held, it is sent once more, which the bureau answers as received before
+// and the module records as sent. line says which.
+int32_t SettleNoAnswer(ModuleSession& session, IJWRYNDSBDeclareManager* manager, IJWRYNDSBDeclareInfo* back,
+                       int32_t result, std::string& line) {
+  const std::string name = "declaration " + SafeText(back->GetWYSBH());
+  bool held = false;
+  host::NetService& net = *session.Host().services().net;
+  const int32_t asked = net.AskHeld(back->GetWYSBH(), &held);
+  if (asked != 0 || !held) {
+    line = name + ": no answer within the time-out and the bureau " +
+           (asked != 0 ? "cannot say now whether it holds it" : "does not hold it") +
+           "; the bureau may still be reading it, and a later kqhost declare send of it settles it (a declaration "
+           "the bureau holds is answered as received before)";
+    return result;
+  }
+  Ref<IJWRYNDSBDeclareInfos> again = manager->NewDeclareInfos();
+  again->Add(back);
+  const int32_t resent = manager->Declare(again.get(), session.Progress().get());
+  line = resent == 0 ? "the bureau answered after the time-out; it holds " + SafeText(back->GetWYSBH()) +
+                           ": recorded as sent"
+                     : name + ": no answer within the time-out; the bureau holds it, but sending it once more "
+                              "failed too, and a later kqhost declare send of it settles it";
+  return resent;
+}
+
+// Sends one declaration under its journal entry. done: the bureau took it;
+// line: what a send without an answer in time came to.
 int SendOne(ModuleSession& session, IJWRYNDSBDeclareManager* manager, SendJournal& journal,
-            IJWRYNDSBDeclareInfo* info, bool& done) {
+            IJWRYNDSBDeclareInfo* info, bool& done, std::string& line) {
   done = false;
+  line.clear();
   const std::string serial = info->GetWYSBH();
   SendJournal::Claim claim;
   std::unique_ptr<SendJournal::Entry> entry;
@@ -153,11 +183,19 @@ int SendOne(ModuleSession& session, IJWRYNDSBDeclareManager* manager, SendJourna
   }
   Ref<IJWRYNDSBDeclareInfos> one = manager->NewDeclareInfos();
   one->Add(info);
-  const int32_t result = manager->Declare(one.get(), session.Progress().get());
+  int32_t result = manager->Declare(one.get(), session.Progress().get());
   Ref<IJWRYNDSBDeclareInfos> now;
   if (!LoadLatest(session, manager, info->GetSDYF(), now)) return session.status();
   Ref<IJWRYNDSBDeclareInfo> stored = now->FindByWYSBH(serial);
-  const bool locked = stored && stored->GetSBBZ() == 2;
+  bool locked = stored && stored->GetSBBZ() == 2;
+  if (result != 0 && stored && !locked &&
+      session.Host().services().net->ErrorInfo()->GetErrorCode() == host::netwire::kNoAnswer) {
+    // Still under the journal entry: a kill from here on is settled as any.
+    result = SettleNoAnswer(session, manager, stored.get(), result, line);
+    if (!LoadLatest(session, manager, info->GetSDYF(), now)) return session.status();
+    stored = now->FindByWYSBH(serial);
+    locked = stored && stored->GetSBBZ() == 2;
+  }
   // A send that failed but stays locked keeps its entry for the next
   // command to settle with the bureau.
   if (result == 0 || !locked)
@@ -262,13 +300,16 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
   SendJournal journal(session.options().work);
   SettleResult r;
   int32_t sent = 0;
+  std::vector<std::string> late;  // what the sends without an answer in time came to
   Ref<IJWRYNDSBDeclareInfos> shown = manager->NewDeclareInfos();
   for (int32_t i = 0; i < selected->GetCount() && r.status == kExitOk; ++i) {
     Ref<IJWRYNDSBDeclareInfo> info = selected->GetInfo(i);
     const std::string serial = info->GetWYSBH();
     bool done = false;
-    r.status = SendOne(session, manager, journal, info.get(), done);
+    std::string line;
+    r.status = SendOne(session, manager, journal, info.get(), done, line);
     if (done) ++sent;
+    if (!line.empty()) late.push_back(line);
     Ref<IJWRYNDSBDeclareInfos> now;
     if (!LoadLatest(session, manager, info->GetSDYF(), now)) return Status(session.status());
     if (Ref<IJWRYNDSBDeclareInfo> stored = now->FindByWYSBH(serial)) shown->Add(stored.get());
@@ -276,7 +317,9 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
   Describe(r, shown);
   r.json["sent"] = sent;
   r.json["settled"] = settled;
+  r.json["timedOut"] = late;
   for (const std::string& line : settled) r.text += line + "\n";
+  for (const std::string& line : late) r.text += line + "\n";
   r.text += Counted(sent, "declaration") + " sent to the bureau.\n";
   KeepExchangeFolders(session, r);
   // The network service's last answer: the code of the bureau (or the link).

@@ -66,7 +66,12 @@ class Bureau::Impl {
         feedback_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
         ledger_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
         server_(config.server) {
-    services_["6012"] = [this](const httplib::Request& req) { return ReceiveDeclaration6012(req); };
+    services_["6012"] = [this](const httplib::Request& req) {
+      bool kept = false;
+      Answer answer = ReceiveDeclaration6012(req, &kept);
+      if (kept && config_.keptAnswerDelayMs > 0) WaitUnlessStopping(config_.keptAnswerDelayMs);
+      return answer;
+    };
     services_["6022"] = [this](const httplib::Request& req) { return Served(AnswerFeedback(RequestOf(req), feedback_)); };
     services_["6047"] = [this](const httplib::Request& req) { return Served(ReceiveInvalidation(RequestOf(req), feedback_)); };
     services_["6043"] = [this](const httplib::Request& req) {
@@ -216,10 +221,14 @@ class Bureau::Impl {
 
   // No answer: keep the request until the link has given up (or the bureau stops).
   void Hold(httplib::Response& res) {
-    std::unique_lock lock(holdMutex_);
-    held_.wait_for(lock, std::chrono::milliseconds(config_.silentHoldMs), [this] { return stopping_; });
+    WaitUnlessStopping(config_.silentHoldMs);
     res.status = 504;
     res.set_content("no answer", "text/plain");
+  }
+
+  void WaitUnlessStopping(long ms) {
+    std::unique_lock lock(holdMutex_);
+    held_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
   }
 
   void PutAnswer(const httplib::Request& req, httplib::Response& res) {
@@ -247,7 +256,8 @@ class Bureau::Impl {
 
   // A declaration is kept when it can be read; one held under its serial is
   // replaced only when it was refused and the same sender sends again.
-  Answer ReceiveDeclaration6012(const httplib::Request& req) {
+  // kept: a new declaration was kept under the serial.
+  Answer ReceiveDeclaration6012(const httplib::Request& req, bool* kept) {
     RequestHead head{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kParams)};
     if (std::string why = SerialFormProblem(head.serial); !why.empty()) return {wire::kBadAnswer, why, {}};
     HeldSerials::Receiving receiving = heldSerials_.Receive(head.serial);
@@ -272,6 +282,7 @@ class Bureau::Impl {
     receipt.ReadDeclaration(*writer);
     if (!receipt.Result().unreadable.empty()) return Unreadable(receipt.Result());
     writer->Finish(receipt.Result());
+    *kept = true;
     return {0, "received", {}};
   }
 

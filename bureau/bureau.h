@@ -20,6 +20,10 @@ struct BureauConfig {
   // How long a request set to get no answer is held before the connection
   // is closed without one (the bureau stopping ends it at once).
   long silentHoldMs = 120000;
+  // How long the answer to a declaration just kept is held back, for tests
+  // of a bureau slower than the sender's time-out (the bureau stopping ends
+  // it at once); 0: answered at once.
+  long keptAnswerDelayMs = 0;
 
   // Limits, sized so that a declaration of 50,000 taxpayers (about 25 MB
   // of request, 1.7 GB of business files) passes with room to spare.

@@ -287,5 +287,51 @@ TEST_F(KqhostSend, ALockHeldByAnotherProgramIsNamedAsTheCause) {
   EXPECT_EQ(HeldTimes(Annual()["WYSBH"]), 0);
 }
 
+// The bureau keeps the declaration but answers long after the sender's
+// one-second time-out: kqhost asks it, finds the serial held and records
+// the declaration as sent, which the bureau holds once.
+TEST_F(KqhostSend, ASendAnsweredAfterTheTimeOutIsRecordedAsSent) {
+  bureau_.reset();
+  bureau::BureauConfig config;
+  config.dbPath = dir_ / "bureau.db";
+  config.keptAnswerDelayMs = 60000;  // let go when the bureau stops
+  std::string error;
+  bureau_ = bureau::Bureau::Start(config, &error);
+  ASSERT_TRUE(bureau_) << error;
+  const std::string serial = Annual()["WYSBH"];
+  const KqhostRun r = Run(Bureau() + " --net-timeout 1 declare send --month 201403");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("the bureau answered after the time-out; it holds " + serial +
+                       ": recorded as sent\n1 declaration sent to the bureau.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Annual()["status"], "申报处理中");
+  EXPECT_EQ(SqlRow("SELECT SBBZ FROM JWRYNDSBSBB WHERE BBLB = '1'")[0], "2");
+  EXPECT_EQ(HeldTimes(serial), 1);
+}
+
+// No answer in time and the bureau does not hold it: the failure stands,
+// said with what settles it, and the later send sends it once.
+TEST_F(KqhostSend, ASendWithoutAnswerTheBureauDoesNotHoldStaysUnsent) {
+  std::string error;
+  ASSERT_TRUE(bureau::SetNextAnswer(bureau_->Url(), "6012", {0, "", true}, &error)) << error;
+  const std::string serial = Annual()["WYSBH"];
+  const KqhostRun r = Run(Bureau() + " --net-timeout 1 declare send --month 201403");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("kqhost: the declarations were not all sent: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(code 9002)"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("declaration " + serial +
+                       ": no answer within the time-out and the bureau does not hold it; the bureau may still be "
+                       "reading it, and a later kqhost declare send of it settles it (a declaration the bureau "
+                       "holds is answered as received before)\n0 declarations sent to the bureau.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Annual()["status"], "未申报");
+  EXPECT_EQ(HeldTimes(serial), 0);
+  ASSERT_EQ(Json(Bureau() + " declare send --month 201403")["sent"], 1);
+  EXPECT_EQ(HeldTimes(serial), 1);
+}
+
 }  // namespace
 }  // namespace kq::test

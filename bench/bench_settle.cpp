@@ -515,7 +515,7 @@ int Main(int argc, char** argv) {
     PrintRatio("settle generate", r.generate, 1.5, n);
     PrintRatio("SaveSummaryItems", r.save, 1.1, n);
     PrintRatio("settle list --json", r.list, 1.5, n);
-    PrintMemory("memory generate", r.generate.module.peakKB, emptyGenerateKB, 12, n);
+    PrintMemory("memory generate", r.generate.module.peakKB, emptyGenerateKB, 8, n);
     PrintMemory("memory list", r.list.module.peakKB, emptyListKB, 8, n);
     // The save's process holds the N new settlements it saves.
     PrintMemory("memory save", r.save.module.peakKB, emptySaveKB, 0, n);

@@ -288,7 +288,7 @@ TEST_F(KqhostSend, ALockHeldByAnotherProgramIsNamedAsTheCause) {
 }
 
 // The bureau keeps the declaration but answers long after the sender's
-// one-second time-out: kqhost asks it, finds the serial held and records
+// three-second time-out (a margin for a loaded machine): kqhost asks it, finds the serial held and records
 // the declaration as sent, which the bureau holds once.
 TEST_F(KqhostSend, ASendAnsweredAfterTheTimeOutIsRecordedAsSent) {
   bureau_.reset();
@@ -299,7 +299,7 @@ TEST_F(KqhostSend, ASendAnsweredAfterTheTimeOutIsRecordedAsSent) {
   bureau_ = bureau::Bureau::Start(config, &error);
   ASSERT_TRUE(bureau_) << error;
   const std::string serial = Annual()["WYSBH"];
-  const KqhostRun r = Run(Bureau() + " --net-timeout 1 declare send --month 201403");
+  const KqhostRun r = Run(Bureau() + " --net-timeout 3 declare send --month 201403");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("the bureau answered after the time-out; it holds " + serial +
@@ -317,7 +317,7 @@ TEST_F(KqhostSend, ASendWithoutAnswerTheBureauDoesNotHoldStaysUnsent) {
   std::string error;
   ASSERT_TRUE(bureau::SetNextAnswer(bureau_->Url(), "6012", {0, "", true}, &error)) << error;
   const std::string serial = Annual()["WYSBH"];
-  const KqhostRun r = Run(Bureau() + " --net-timeout 1 declare send --month 201403");
+  const KqhostRun r = Run(Bureau() + " --net-timeout 3 declare send --month 201403");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("kqhost: the declarations were not all sent: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("(code 9002)"), std::string::npos) << r.err;

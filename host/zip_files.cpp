@@ -180,7 +180,7 @@ class Extraction {
     for (int attempt = 0; out.get() < 0; ++attempt) {
       temp = "." + std::to_string(::getpid()) + "-" + std::to_string(pending_.size()) + "-" +
              std::to_string(attempt) + ".unzip";
-      out = Fd(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+      out = Fd(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
       if (out.get() < 0 && (errno != EEXIST || attempt > 100)) {
         SetError(error, ErrnoText("cannot write " + m.path));
         return false;
@@ -362,6 +362,13 @@ bool ZipFiles(const std::string& archive, const std::vector<std::string>& files,
   if (zip_close(za) != 0) {
     SetError(error, ZipErrorText(za));
     zip_discard(za);
+    return false;
+  }
+  // libzip gives a new archive the mode the umask allows; it holds the
+  // declaration's data, so it is the owner's alone like every file written.
+  if (::chmod(archive.c_str(), 0600) != 0) {
+    SetError(error, std::string("cannot restrict ") + archive + ": " + std::strerror(errno));
+    ::unlink(archive.c_str());
     return false;
   }
   return true;

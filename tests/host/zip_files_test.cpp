@@ -108,6 +108,11 @@ TEST_F(ZipTest, RoundTrip) {
   EXPECT_EQ(files, (dir_ / "x/TaxMLBd_BDA0610135.xml") + "\r\n" + (dir_ / "x/empty.txt"));
   EXPECT_EQ(ReadFile(dir_ / "x/TaxMLBd_BDA0610135.xml"), ReadFile(dir_ / "in/TaxMLBd_BDA0610135.xml"));
   EXPECT_TRUE(fs::exists(dir_ / "x/empty.txt"));
+  // The archive and what comes out of it are the owner's alone.
+  for (const std::string& f : {archive, dir_ / "x/TaxMLBd_BDA0610135.xml"}) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
 }
 
 TEST_F(ZipTest, ZipFailsWithoutLeavingAnArchive) {

@@ -17,12 +17,6 @@ namespace kq::app {
 
 namespace {
 
-SettleResult Status(int status) {
-  SettleResult r;
-  r.status = status;
-  return r;
-}
-
 nlohmann::json DeclarationJson(IJWRYNDSBDeclareInfo* info) {
   nlohmann::json j = ObjectJson(info);
   j["status"] = SafeText(info->SBStatusName());
@@ -223,15 +217,15 @@ int SendOne(ModuleSession& session, IJWRYNDSBDeclareManager* manager, SendJourna
 
 SettleResult GenerateDeclarations(ModuleSession& session, const std::string& month) {
   IJWRYNDSBDeclareManager* manager = session.DeclareManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
   const std::string sdyf = month.empty() ? session.CurrentMonth() : month;
   Ref<IJWRYNDSBDeclareInfos> before;
-  if (!LoadLatest(session, manager, sdyf, before)) return Status(session.status());
+  if (!LoadLatest(session, manager, sdyf, before)) return Exited(session.status());
   if (manager->GenerateDeclareInfo(sdyf, session.Progress().get()) != 0)
-    return Status(StoreFailure(session, "could not generate the declarations of " + sdyf, manager->LastError().get()));
+    return Exited(StoreFailure(session, "could not generate the declarations of " + sdyf, manager->LastError().get()));
   // What was stored is what is printed.
   Ref<IJWRYNDSBDeclareInfos> infos;
-  if (!LoadLatest(session, manager, sdyf, infos)) return Status(session.status());
+  if (!LoadLatest(session, manager, sdyf, infos)) return Exited(session.status());
   SettleResult r;
   r.json["month"] = sdyf;
   Describe(r, infos);
@@ -248,11 +242,11 @@ SettleResult GenerateDeclarations(ModuleSession& session, const std::string& mon
 
 SettleResult ListDeclarations(ModuleSession& session) {
   IJWRYNDSBDeclareManager* manager = session.DeclareManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
   std::vector<std::string> settled;
-  if (!SettleDeadSends(session, manager, settled)) return Status(session.status());
+  if (!SettleDeadSends(session, manager, settled)) return Exited(session.status());
   Ref<IJWRYNDSBDeclareInfos> infos;
-  if (!LoadLatest(session, manager, "", infos)) return Status(session.status());
+  if (!LoadLatest(session, manager, "", infos)) return Exited(session.status());
   SettleResult r;
   Describe(r, infos);
   r.listKey.clear();  // the list is the whole result
@@ -267,11 +261,11 @@ SettleResult ListDeclarations(ModuleSession& session) {
 SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
                               const std::vector<std::string>& serials, bool force) {
   IJWRYNDSBDeclareManager* manager = session.DeclareManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
   std::vector<std::string> settled;
-  if (!SettleDeadSends(session, manager, settled)) return Status(session.status());
+  if (!SettleDeadSends(session, manager, settled)) return Exited(session.status());
   Ref<IJWRYNDSBDeclareInfos> latest;
-  if (!LoadLatest(session, manager, month, latest)) return Status(session.status());
+  if (!LoadLatest(session, manager, month, latest)) return Exited(session.status());
 
   Ref<IJWRYNDSBDeclareInfos> selected = manager->NewDeclareInfos();
   if (serials.empty()) {
@@ -288,14 +282,14 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
   } else {
     for (const std::string& serial : serials) {
       Ref<IJWRYNDSBDeclareInfo> info = latest->FindByWYSBH(serial);
-      if (!info) return Status(session.HostFailure("no current declaration has the serial " + SafeText(serial)));
+      if (!info) return Exited(session.HostFailure("no current declaration has the serial " + SafeText(serial)));
       if (!info->CanDeclare())
-        return Status(session.HostFailure("declaration " + SafeText(serial) + " cannot be sent", NotDeclarable(info.get())));
+        return Exited(session.HostFailure("declaration " + SafeText(serial) + " cannot be sent", NotDeclarable(info.get())));
       selected->Add(info.get());
     }
   }
   if (!force)
-    if (int status = RefuseFailingRows(session, selected.get()); status != kExitOk) return Status(status);
+    if (int status = RefuseFailingRows(session, selected.get()); status != kExitOk) return Exited(status);
 
   // One declaration at a time, each under its journal entry; the first that
   // is not sent ends the batch, and the count is what the sends answered.
@@ -313,7 +307,7 @@ SettleResult SendDeclarations(ModuleSession& session, const std::string& month,
     if (done) ++sent;
     if (!line.empty()) late.push_back(line);
     Ref<IJWRYNDSBDeclareInfos> now;
-    if (!LoadLatest(session, manager, info->GetSDYF(), now)) return Status(session.status());
+    if (!LoadLatest(session, manager, info->GetSDYF(), now)) return Exited(session.status());
     if (Ref<IJWRYNDSBDeclareInfo> stored = now->FindByWYSBH(serial)) shown->Add(stored.get());
   }
   Describe(r, shown);

@@ -7,12 +7,6 @@ namespace kq::app {
 
 namespace {
 
-SettleResult Status(int status) {
-  SettleResult r;
-  r.status = status;
-  return r;
-}
-
 nlohmann::json BatchJson(ITaxPayG3PCItem* batch) {
   nlohmann::json j = ObjectJson(batch);
   const int32_t flag = std::stoi(batch->GetPropTextByName("KKFKBZ"));
@@ -83,12 +77,12 @@ std::string Months(ModuleSession& session, const std::string& month) {
 
 SettleResult OwedBatches(ModuleSession& session, const std::string& from, const std::string& to) {
   IJWRYNDSBTaxPayManager* manager = session.PayManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
   Ref<ITaxPayG3PCItems> items;
   std::string nothing;
   const int got = Download(session, manager, Months(session, from), Months(session, to), items, &nothing);
   if (got == 1) return NothingOwed(nothing);
-  if (got != 0) return Status(got);
+  if (got != 0) return Exited(got);
   SettleResult r;
   Describe(r, items);
   r.text += Counted(items->GetCount(), "batch", "batches") + " owed.\n";
@@ -97,17 +91,17 @@ SettleResult OwedBatches(ModuleSession& session, const std::string& from, const 
 
 SettleResult PayBatches(ModuleSession& session, const std::string& from, const std::string& to) {
   IJWRYNDSBTaxPayManager* manager = session.PayManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
   Ref<ITaxPayG3PCItems> items;
   std::string nothing;
   const int got = Download(session, manager, Months(session, from), Months(session, to), items, &nothing);
   if (got == 1) return NothingOwed(nothing);
-  if (got != 0) return Status(got);
+  if (got != 0) return Exited(got);
   Ref<ITaxPayG3Payer> payer = manager->CreateServiceObject2();
-  if (!payer) return Status(session.ModuleFailure("the payment service made no payer", manager->LastError().get()));
+  if (!payer) return Exited(session.ModuleFailure("the payment service made no payer", manager->LastError().get()));
   const int32_t result = manager->PayTax(payer.get(), items, session.Progress().get());
   if (result != 0 && result != 1)
-    return Status(session.ModuleFailure("the payment was not made", manager->LastError().get()));
+    return Exited(session.ModuleFailure("the payment was not made", manager->LastError().get()));
   SettleResult r;
   Describe(r, items);
   if (result == 1) {
@@ -136,12 +130,12 @@ SettleResult PayBatches(ModuleSession& session, const std::string& from, const s
 
 SettleResult ListPayments(ModuleSession& session, const std::string& from, const std::string& to, int status) {
   IJWRYNDSBTaxPayManager* manager = session.PayManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
   Ref<ITaxPayG3Condition> condition = Condition(manager, from, to, status);
-  if (!condition) return Status(session.ModuleFailure("the payment service made no condition", manager->LastError().get()));
+  if (!condition) return Exited(session.ModuleFailure("the payment service made no condition", manager->LastError().get()));
   Ref<ITaxPayG3PCItems> items;
   if (manager->LoadObjects(condition.get(), items, nullptr) != 0)
-    return Status(session.ModuleFailure("could not load the payments", manager->LastError().get()));
+    return Exited(session.ModuleFailure("could not load the payments", manager->LastError().get()));
   SettleResult r;
   Describe(r, items);
   r.text += Counted(items->GetCount(), "payment") + ".\n";

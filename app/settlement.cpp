@@ -16,12 +16,6 @@ namespace {
 
 using Align = TextTable::Align;
 
-SettleResult Status(int status) {
-  SettleResult r;
-  r.status = status;
-  return r;
-}
-
 // "1234.56" from an amount (to cents, as the record's text shows it).
 std::string AmountText(Currency v) {
   char buf[48];
@@ -438,10 +432,10 @@ const std::vector<std::string>& SettableFields() {
 
 SettleResult Candidates(ModuleSession& session) {
   IJWRYNDSBTaxManager* manager = session.TaxManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
   Ref<INsrItems> taxpayers;
   if (manager->LoadNoRecordNsrItems(taxpayers, session.CurrentMonth(), nullptr) != 0 || !taxpayers)
-    return Status(session.ModuleFailure("could not find the taxpayers without a settlement",
+    return Exited(session.ModuleFailure("could not find the taxpayers without a settlement",
                                         manager->LastError().get()));
   SettleResult r;
   r.list = [taxpayers](const auto& take) {
@@ -467,17 +461,17 @@ SettleResult Candidates(ModuleSession& session) {
 
 SettleResult Generate(ModuleSession& session, const std::vector<std::string>& ids, bool older) {
   IJWRYNDSBTaxManager* manager = session.TaxManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
   Ref<IProgressView> progress = session.Progress();
   const std::string month = session.CurrentMonth();
   // The current month's settlements first: generation relies on them. The
   // newer generation reads the prior year itself, so its load reads no
   // prior data of every taxpayer: the year is read once.
   Ref<IJWRYNDSBTaxSummaryItems> current;
-  if (!LoadSummaries(session, nullptr, current, !older)) return Status(session.status());
+  if (!LoadSummaries(session, nullptr, current, !older)) return Exited(session.status());
   Ref<INsrItems> candidates;
   if (manager->LoadNoRecordNsrItems(candidates, month, progress.get()) != 0 || !candidates)
-    return Status(session.ModuleFailure("could not find the taxpayers without a settlement",
+    return Exited(session.ModuleFailure("could not find the taxpayers without a settlement",
                                         manager->LastError().get()));
 
   SettleResult r;
@@ -486,7 +480,7 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
   Ref<INsrItems> taxpayers = candidates;
   if (!ids.empty()) {
     Ref<ITaxNsrManager> reg = session.TaxpayerRegister();
-    if (!reg) return Status(session.HostFailure("the host has no taxpayer register"));
+    if (!reg) return Exited(session.HostFailure("the host has no taxpayer register"));
     Ref<INsrItems> agents = reg->AgentTaxpayers();
     taxpayers = reg->NewList();
     for (const std::string& nsrid : ids) {
@@ -524,7 +518,7 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
   const int32_t result = older ? manager->GenerateTaxItemsByNsr(taxpayers.get(), generated, progress.get())
                                : manager->GenerateTaxItemsByNsrNew(taxpayers.get(), generated, progress.get());
   if (result != 0 || !generated)
-    return Status(session.ModuleFailure("could not generate the settlements", manager->LastError().get()));
+    return Exited(session.ModuleFailure("could not generate the settlements", manager->LastError().get()));
   const std::string report = session.TakeReport(manager->LastError().get());
   r.json["report"] = {{"text", report}};
   const std::string reportLines = ReportLines(session, report, reportsBefore);
@@ -537,7 +531,7 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
   std::vector<BatchFailure> failures;
   {
     std::unordered_set<std::string> stored;
-    if (!StoredWyids(session, month, stored)) return Status(session.status());
+    if (!StoredWyids(session, month, stored)) return Exited(session.status());
     const std::string dbCause = session.Database().LastErrorText();
     const std::string cause =
         !dbCause.empty() ? dbCause : report.empty() ? "the module made no settlement" : FirstLine(report);
@@ -587,7 +581,7 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
 
 SettleResult List(ModuleSession& session, const ListFilter& filter) {
   IJWRYNDSBTaxManager* manager = session.TaxManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
   Ref<IJWRYNDSBQueryCondition> condition = manager->NewQueryCondition();
   const std::pair<const char*, const std::string*> fields[] = {
       {"BBLB", &filter.bblb}, {"XM", &filter.xm}, {"ZZLX", &filter.zzlx}, {"ZZHM", &filter.zzhm},
@@ -599,7 +593,7 @@ SettleResult List(ModuleSession& session, const ListFilter& filter) {
     filtered = true;
   }
   Ref<IJWRYNDSBTaxSummaryItems> summaries;
-  if (!LoadSummaries(session, filtered ? condition.get() : nullptr, summaries)) return Status(session.status());
+  if (!LoadSummaries(session, filtered ? condition.get() : nullptr, summaries)) return Exited(session.status());
   if (!filter.nsrid.empty()) {
     summaries = summaries->SelectByNSRID(filter.nsrid);
     if (!summaries) summaries = manager->NewSummaryItems();
@@ -622,7 +616,7 @@ SettleResult List(ModuleSession& session, const ListFilter& filter) {
 
 SettleResult Show(ModuleSession& session, const std::string& wyid) {
   Ref<IJWRYNDSBTaxSummaryItem> summary;
-  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
+  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Exited(status);
   SettleResult r;
   r.json = SummaryJson(summary.get());
   r.listKey = "rows";
@@ -643,28 +637,28 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
   for (const std::string& assignment : assignments) {
     const size_t eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0)
-      return Status(UsageError("settle set", "'" + assignment + "' is not FIELD=VALUE"));
+      return Exited(UsageError("settle set", "'" + assignment + "' is not FIELD=VALUE"));
     const std::string field = assignment.substr(0, eq);
     if (FieldUse use = FieldUseOf(field); use != FieldUse::Settable)
-      return Status(UsageError("settle set", RefusedFieldText(field, use)));
+      return Exited(UsageError("settle set", RefusedFieldText(field, use)));
     values.emplace_back(field, assignment.substr(eq + 1));
   }
   IJWRYNDSBTaxManager* manager = session.TaxManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
 
   // The write lock from the read to the save: a second clerk's edit waits.
   CommandTransaction transaction(session);
-  if (!transaction.Begin()) return Status(session.status());
+  if (!transaction.Begin()) return Exited(session.status());
   Ref<IJWRYNDSBTaxSummaryItem> summary;
-  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
+  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Exited(status);
   Ref<IJWRYNDSBTaxDetailItem> row = RowOfMonth(summary.get(), month);
-  if (!row) return Status(UsageError("settle set", "settlement " + wyid + " has no row " + month));
-  if (int status = RefuseDeclared(session, summary.get(), "changed"); status != kExitOk) return Status(status);
+  if (!row) return Exited(UsageError("settle set", "settlement " + wyid + " has no row " + month));
+  if (int status = RefuseDeclared(session, summary.get(), "changed"); status != kExitOk) return Exited(status);
   for (const auto& [field, value] : values) {
     try {
       row->SetPropTextByName(field, value);
     } catch (const std::exception& e) {
-      return Status(UsageError("settle set", "bad value '" + value + "' for " + field + ": " + e.what()));
+      return Exited(UsageError("settle set", "bad value '" + value + "' for " + field + ": " + e.what()));
     }
   }
   row->SetIsChanged(true);
@@ -680,25 +674,25 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
   // The edited row is checked as the host's form checks it before saving.
   std::string field, message;
   if (check && !summary->CheckRow(row.get(), field, message))
-    return Status(session.Failed("the edited row breaks a filing rule; nothing was saved", kErrBusiness,
+    return Exited(session.Failed("the edited row breaks a filing rule; nothing was saved", kErrBusiness,
                           FailedCheckText(field, message)));
 
   std::string report;
   if (int status = SaveSummary(session, summary.get(), kSaveUpdate, "could not save the settlement", report);
       status != kExitOk)
-    return Status(status);
+    return Exited(status);
   // Saved when the module says it saved the settlement and the row read
   // back is the row computed.
-  if (ReportedSuccesses(report) < 1) return Status(NotDone(session, summary.get(), "stored", report));
+  if (ReportedSuccesses(report) < 1) return Exited(NotDone(session, summary.get(), "stored", report));
   // The save leaves the row as it stores it (amounts to their stored
   // decimals): that is what the table must now hold.
   const nlohmann::json intended = ObjectJson(row.get());
 
   // What was stored is what is printed: the row read back.
   Ref<IJWRYNDSBTaxSummaryItem> saved;
-  if (int status = LoadSummary(session, wyid, saved); status != kExitOk) return Status(status);
+  if (int status = LoadSummary(session, wyid, saved); status != kExitOk) return Exited(status);
   Ref<IJWRYNDSBTaxDetailItem> stored = RowOfMonth(saved.get(), month);
-  if (!stored) return Status(NotDone(session, summary.get(), "stored", report));
+  if (!stored) return Exited(NotDone(session, summary.get(), "stored", report));
   const nlohmann::json storedJson = ObjectJson(stored.get());
   std::string differs;
   for (const auto& [name, value] : intended.items())
@@ -706,9 +700,9 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
       differs += (differs.empty() ? "" : ", ") + name + " " + value.dump() + " stored as " +
                  (storedJson.contains(name) ? storedJson[name].dump() : "nothing");
   if (!differs.empty())
-    return Status(session.Failed("the settlement " + wyid + " was stored otherwise than computed; nothing was saved",
+    return Exited(session.Failed("the settlement " + wyid + " was stored otherwise than computed; nothing was saved",
                                  kErrBusiness, differs));
-  if (!transaction.Commit()) return Status(session.status());
+  if (!transaction.Commit()) return Exited(session.status());
   SettleResult r;
   r.json = {{"WYID", wyid}, {"row", storedJson}, {"computed", computed}, {"report", {{"text", report}}}};
   r.text = RowsTable({stored}, false);
@@ -719,7 +713,7 @@ SettleResult Set(ModuleSession& session, const std::string& wyid, const std::str
 
 SettleResult Check(ModuleSession& session, const std::string& wyid) {
   Ref<IJWRYNDSBTaxSummaryItem> summary;
-  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
+  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Exited(status);
   SettleResult r;
   r.json = {{"WYID", wyid}, {"passed", true}, {"rows", nlohmann::json::array()}};
   int failed = 0;
@@ -764,21 +758,21 @@ bool FailingRows(ModuleSession& session, const std::string& month, std::vector<s
 }
 
 SettleResult Delete(ModuleSession& session, const std::string& wyid) {
-  if (!session.TaxManager()) return Status(session.status());
+  if (!session.TaxManager()) return Exited(session.status());
   CommandTransaction transaction(session);
-  if (!transaction.Begin()) return Status(session.status());
+  if (!transaction.Begin()) return Exited(session.status());
   Ref<IJWRYNDSBTaxSummaryItem> summary;
-  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Status(status);
-  if (int status = RefuseDeclared(session, summary.get(), "deleted"); status != kExitOk) return Status(status);
+  if (int status = LoadSummary(session, wyid, summary); status != kExitOk) return Exited(status);
+  if (int status = RefuseDeclared(session, summary.get(), "deleted"); status != kExitOk) return Exited(status);
   std::string report;
   if (int status = SaveSummary(session, summary.get(), kSaveDelete, "could not delete the settlement", report);
       status != kExitOk)
-    return Status(status);
+    return Exited(status);
   // Deleted is what the settlements now say.
   Ref<IJWRYNDSBTaxSummaryItem> left;
-  if (int status = FindSummary(session, wyid, left); status != kExitOk) return Status(status);
-  if (left) return Status(NotDone(session, summary.get(), "deleted", report));
-  if (!transaction.Commit()) return Status(session.status());
+  if (int status = FindSummary(session, wyid, left); status != kExitOk) return Exited(status);
+  if (left) return Exited(NotDone(session, summary.get(), "deleted", report));
+  if (!transaction.Commit()) return Exited(session.status());
   SettleResult r;
   r.json = {{"WYID", wyid}, {"NSRID", SafeText(TaxpayerId(summary.get()))}, {"report", {{"text", report}}}};
   r.text = "Deleted settlement " + wyid + " of " + TaxpayerId(summary.get()) + " " + TaxpayerName(summary.get()) +
@@ -788,14 +782,14 @@ SettleResult Delete(ModuleSession& session, const std::string& wyid) {
 
 SettleResult Months(ModuleSession& session) {
   std::vector<std::string> months;
-  if (!ValidMonths(session, months)) return Status(session.status());
+  if (!ValidMonths(session, months)) return Exited(session.status());
   // The module lists the current month always; the table says which months
   // hold settlements.
   host::DBResult counts;
   std::string error;
   if (!session.Database().Select("SELECT SDYF, COUNT(*) FROM JWRYNDSBHZB WHERE KJYWRID = ? GROUP BY SDYF",
                                  {static_cast<int64_t>(session.AgentId())}, counts, &error))
-    return Status(session.HostFailure("could not read the stored settlements", error));
+    return Exited(session.HostFailure("could not read the stored settlements", error));
   std::map<std::string, int64_t> held;
   for (const std::vector<host::DBCell>& row : counts.rows) held[row[0].text] = row[1].integer;
   const std::string current = session.CurrentMonth();

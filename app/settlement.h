@@ -31,6 +31,13 @@ struct SettleResult {
   nlohmann::json WholeJson() const { return WithList(json, listKey, list); }
 };
 
+// A result that is only its exit status (its failure already printed).
+inline SettleResult Exited(int status) {
+  SettleResult r;
+  r.status = status;
+  return r;
+}
+
 // The result on standard output, when it has one to show.
 void PrintResult(const GlobalOptions& options, const SettleResult& result);
 

@@ -11,12 +11,6 @@ namespace kq::app {
 
 namespace {
 
-SettleResult Status(int status) {
-  SettleResult r;
-  r.status = status;
-  return r;
-}
-
 // "1234.56", or "out of range" for a sum past what an amount holds.
 std::string AmountText(const std::optional<Currency>& v) {
   if (!v) return "out of range";
@@ -94,24 +88,24 @@ bool PaidTax(ModuleSession& session, const std::string& month, std::optional<Cur
 
 SettleResult YearStatus(ModuleSession& session) {
   IJWRYNDSBTaxManager* manager = session.TaxManager();
-  if (!manager) return Status(session.status());
+  if (!manager) return Exited(session.status());
   IJWRYNDSBDeclareManager* declarations = session.DeclareManager();
-  if (!declarations) return Status(session.status());
+  if (!declarations) return Exited(session.status());
   const std::string month = session.CurrentMonth();
 
   Ref<ITaxNsrManager> reg = session.TaxpayerRegister();
-  if (!reg) return Status(session.HostFailure("the host has no taxpayer register"));
+  if (!reg) return Exited(session.HostFailure("the host has no taxpayer register"));
   const int32_t taxpayers = reg->AgentTaxpayers()->GetCount();
   Ref<INsrItems> candidates;
   if (manager->LoadNoRecordNsrItems(candidates, month, nullptr) != 0 || !candidates)
-    return Status(session.ModuleFailure("could not find the taxpayers without a settlement",
+    return Exited(session.ModuleFailure("could not find the taxpayers without a settlement",
                                         manager->LastError().get()));
   SettlementCounts settlements;
-  if (!CountSettlements(session, manager, settlements)) return Status(session.status());
+  if (!CountSettlements(session, manager, settlements)) return Exited(session.status());
 
   Ref<IJWRYNDSBDeclareInfos> infos;
   if (declarations->LoadObjects(infos, true, month, "", -1, -1, -1, "") != 0 || !infos)
-    return Status(session.ModuleFailure("could not load the declarations", declarations->LastError().get()));
+    return Exited(session.ModuleFailure("could not load the declarations", declarations->LastError().get()));
   std::map<std::string, int> byStatus;
   std::vector<std::string> order;  // statuses as they first come
   for (int32_t i = 0; i < infos->GetCount(); ++i) {
@@ -121,7 +115,7 @@ SettleResult YearStatus(ModuleSession& session) {
   }
 
   std::optional<Currency> paid;
-  if (!PaidTax(session, month, paid)) return Status(session.status());
+  if (!PaidTax(session, month, paid)) return Exited(session.status());
   std::optional<Currency> owed;
   if (settlements.payable && paid) {
     try {

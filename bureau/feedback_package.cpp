@@ -6,27 +6,10 @@
 #include <stdexcept>
 
 #include "bureau/taxml_reader.h"
+#include "bureau/xml_text.h"
 
 namespace kq::bureau {
 namespace {
-
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string E(const char* name, const std::string& value) {
-  return std::string("<") + name + ">" + Escape(value) + "</" + name + ">";
-}
 
 // A member of that kind (its xsi:type in the bureau's member schema).
 std::string Document(const char* type, const std::string& inner) {
@@ -42,27 +25,27 @@ struct SourceCloser {
 
 std::vector<std::pair<std::string, std::string>> PackageMembers(const PackageContent& p) {
   std::vector<std::pair<std::string, std::string>> members;
-  members.emplace_back("sbfk.xml", Document("sbfkResponse", "<sbfkbody><sbfk>" + E("jywysbh", p.WYSBH) +
-                                            E("sfcg", std::to_string(p.result)) + E("fkxx", p.message) +
+  members.emplace_back("sbfk.xml", Document("sbfkResponse", "<sbfkbody><sbfk>" + XmlElement("jywysbh", p.WYSBH) +
+                                            XmlElement("sfcg", std::to_string(p.result)) + XmlElement("fkxx", p.message) +
                                             "</sbfk></sbfkbody>"));
   if (p.deduction)
-    members.emplace_back("kkfk.xml", Document("kkfkResponse", "<kkfkbody><kkfk>" + E("jywysbh", p.WYSBH) +
-                                              E("sfcg", std::to_string(p.deduction->result)) +
-                                              E("fkxx", p.deduction->message) +
-                                              E("ykkhj", AmountText(p.deduction->due)) +
-                                              E("ykje", AmountText(p.deduction->paid)) + "</kkfk></kkfkbody>"));
-  if (p.summary) members.emplace_back("fkxx.xml", Document("fkxxResponse", "<fkxxbody>" + E("jywysbh", p.WYSBH) + "</fkxxbody>"));
+    members.emplace_back("kkfk.xml", Document("kkfkResponse", "<kkfkbody><kkfk>" + XmlElement("jywysbh", p.WYSBH) +
+                                              XmlElement("sfcg", std::to_string(p.deduction->result)) +
+                                              XmlElement("fkxx", p.deduction->message) +
+                                              XmlElement("ykkhj", AmountText(p.deduction->due)) +
+                                              XmlElement("ykje", AmountText(p.deduction->paid)) + "</kkfk></kkfkbody>"));
+  if (p.summary) members.emplace_back("fkxx.xml", Document("fkxxResponse", "<fkxxbody>" + XmlElement("jywysbh", p.WYSBH) + "</fkxxbody>"));
   if (p.invalidation) {
     const bool granted = p.invalidation->treatment == kGrant;
-    members.emplace_back("zffk.xml", Document("zffkResponse", "<zffk>" + E("WYSBH", p.WYSBH) + E("ZFPCH", p.invalidation->ZFPCH) +
-                                              E("FKXX", p.invalidation->message) + E("SFCG", granted ? "1" : "0") +
+    members.emplace_back("zffk.xml", Document("zffkResponse", "<zffk>" + XmlElement("WYSBH", p.WYSBH) + XmlElement("ZFPCH", p.invalidation->ZFPCH) +
+                                              XmlElement("FKXX", p.invalidation->message) + XmlElement("SFCG", granted ? "1" : "0") +
                                               "</zffk>"));
   }
   if (!p.assignments.empty()) {
     std::string body;
     for (const Assignment& a : p.assignments)
-      body += "<zrrxxmx>" + E("zzlxDm", a.zzlx) + E("zzhm", a.zzhm) + E("nsrsbh", a.nsrsbh) + "</zrrxxmx>";
-    members.emplace_back("zrrxx.xml", Document("zrrxxResponse", "<zrrxx><zrrxxtitle>" + E("kjywrsbh", p.sender) +
+      body += "<zrrxxmx>" + XmlElement("zzlxDm", a.zzlx) + XmlElement("zzhm", a.zzhm) + XmlElement("nsrsbh", a.nsrsbh) + "</zrrxxmx>";
+    members.emplace_back("zrrxx.xml", Document("zrrxxResponse", "<zrrxx><zrrxxtitle>" + XmlElement("kjywrsbh", p.sender) +
                                                "</zrrxxtitle><zrrxxbody>" + body + "</zrrxxbody></zrrxx>"));
   }
   return members;
@@ -107,7 +90,7 @@ Attachment PackageFile(const PackageContent& p) {
 
 Attachment HeadFile(const std::vector<Attachment>& packages) {
   std::string list;
-  for (const Attachment& a : packages) list += "<file>" + Escape(a.name) + "</file>";
+  for (const Attachment& a : packages) list += "<file>" + XmlEscaped(a.name) + "</file>";
   return {"SB_HEAD.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<head><count>" +
                              std::to_string(packages.size()) + "</count>" + list + "</head>\n"};
 }

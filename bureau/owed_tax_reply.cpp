@@ -3,6 +3,7 @@
 
 #include "bureau/payment_reply.h"
 #include "bureau/taxml_reader.h"
+#include "bureau/xml_text.h"
 
 namespace kq::bureau {
 namespace {
@@ -16,19 +17,6 @@ std::vector<std::string> SplitSerials(const std::string& field) {
   return serials;
 }
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // The 15th of the month after the declaration's ("201403" -> "2014-04-15").
 std::string Deadline(const std::string& sdyf) {
   if (sdyf.size() != 6 || sdyf.find_first_not_of("0123456789") != std::string::npos) return "";
@@ -39,20 +27,16 @@ std::string Deadline(const std::string& sdyf) {
   return text;
 }
 
-std::string Element(const char* name, const std::string& value) {
-  return std::string("<") + name + ">" + Escaped(value) + "</" + name + ">";
-}
-
 std::string OwedFile(const std::vector<OwedVoucher>& owed) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><qsxx><yzxxGrid>";
   for (const OwedVoucher& v : owed) {
     for (const OwedItem& item : v.items) {
-      xml += "<yzxxGridlb>" + Element("wysbh", v.WYSBH) + Element("yzpzxh", v.yzpzxh) +
-             Element("yzpzmxxh", std::to_string(item.yzpzmxxh)) + Element("ybtse", AmountText(item.ybtse)) +
-             Element("zsswjgDm", kCollectingOffice) + Element("zsxmDm", "10106") + Element("zsxmMc", "个人所得税") +
-             Element("zspmDm", item.zspmDm) + Element("zspmMc", "工资薪金所得") +
-             Element("sl1", FractionText(item.sl1)) + Element("skssqq", item.skssqq) +
-             Element("skssqz", item.skssqz) + Element("jkqx", Deadline(v.SDYF)) + Element("yjse", "0.00") +
+      xml += "<yzxxGridlb>" + XmlElement("wysbh", v.WYSBH) + XmlElement("yzpzxh", v.yzpzxh) +
+             XmlElement("yzpzmxxh", std::to_string(item.yzpzmxxh)) + XmlElement("ybtse", AmountText(item.ybtse)) +
+             XmlElement("zsswjgDm", kCollectingOffice) + XmlElement("zsxmDm", "10106") + XmlElement("zsxmMc", "个人所得税") +
+             XmlElement("zspmDm", item.zspmDm) + XmlElement("zspmMc", "工资薪金所得") +
+             XmlElement("sl1", FractionText(item.sl1)) + XmlElement("skssqq", item.skssqq) +
+             XmlElement("skssqz", item.skssqz) + XmlElement("jkqx", Deadline(v.SDYF)) + XmlElement("yjse", "0.00") +
              "</yzxxGridlb>";
     }
   }
@@ -73,8 +57,8 @@ std::string FractionText(int64_t value) {
 std::string PercentText(int64_t value) { return AmountText(value * 100); }
 
 Attachment ReplyHead(const std::string& code, const std::string& message) {
-  return {"SB_HEAD.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><head>" + Element("fhdm", code) +
-                             Element("fhxx", message) + "</head>"};
+  return {"SB_HEAD.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><head>" + XmlElement("fhdm", code) +
+                             XmlElement("fhxx", message) + "</head>"};
 }
 
 PaymentReply AnswerOwedTax(PaymentLedger& ledger, const std::string& serialField,

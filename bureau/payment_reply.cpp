@@ -4,6 +4,7 @@
 
 #include "bureau/payment_reply.h"
 #include "bureau/taxml_reader.h"
+#include "bureau/xml_text.h"
 
 namespace kq::bureau {
 namespace {
@@ -12,23 +13,6 @@ struct PaymentRequest {
   std::string djxh, sfxyh, zgswjgDm;
   std::vector<std::string> vouchers;
 };
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string Element(const char* name, const std::string& value) {
-  return std::string("<") + name + ">" + Escaped(value) + "</" + name + ">";
-}
 
 // The request file: the one attachment, as the link carries it.
 bool RequestBytes(const std::vector<Attachment>& attachments, std::string& bytes, std::string& why) {
@@ -90,18 +74,18 @@ bool CheckVouchers(PaymentLedger& ledger, const PaymentRequest& request, std::ve
 std::string TaxItems(const OwedVoucher& voucher, const std::string& yzpzxh) {
   std::string xml = "<szmxGrid>";
   for (const OwedItem& item : voucher.items)
-    xml += "<szmxGridlb>" + Element("yzpzxh", yzpzxh) + Element("yzpzmxxh", std::to_string(item.yzpzmxxh)) +
-           Element("ybtse", AmountText(item.ybtse)) + Element("skgkDm", kTreasury) +
-           Element("zsswjgDm", kCollectingOffice) + Element("zspmDm", item.zspmDm) +
-           Element("zspmMc", "工资薪金所得") + Element("sl", PercentText(item.sl1)) +
-           Element("skssqq", item.skssqq) + Element("skssqz", item.skssqz) + "</szmxGridlb>";
+    xml += "<szmxGridlb>" + XmlElement("yzpzxh", yzpzxh) + XmlElement("yzpzmxxh", std::to_string(item.yzpzmxxh)) +
+           XmlElement("ybtse", AmountText(item.ybtse)) + XmlElement("skgkDm", kTreasury) +
+           XmlElement("zsswjgDm", kCollectingOffice) + XmlElement("zspmDm", item.zspmDm) +
+           XmlElement("zspmMc", "工资薪金所得") + XmlElement("sl", PercentText(item.sl1)) +
+           XmlElement("skssqq", item.skssqq) + XmlElement("skssqz", item.skssqz) + "</szmxGridlb>";
   return xml + "</szmxGrid>";
 }
 
 std::string Entry(const std::string& dzsphm, const std::string& code, const std::string& message, int64_t amount,
                   const OwedVoucher& voucher, const std::string& yzpzxh) {
-  return "<yzxxGridlb>" + Element("dzsphm", dzsphm) + Element("kkfhDm", code) + Element("kkfhmc", message) +
-         Element("sjse", AmountText(amount)) + TaxItems(voucher, yzpzxh) + "</yzxxGridlb>";
+  return "<yzxxGridlb>" + XmlElement("dzsphm", dzsphm) + XmlElement("kkfhDm", code) + XmlElement("kkfhmc", message) +
+         XmlElement("sjse", AmountText(amount)) + TaxItems(voucher, yzpzxh) + "</yzxxGridlb>";
 }
 
 std::string Feedback(const std::string& entries) {

@@ -8,16 +8,11 @@
 
 #include "kq/base/date_parse.h"
 #include "kq/host/tax_pay_service.h"
+#include "src/payment/pay_messages.h"
 
 namespace kq::pay {
 namespace {
 
-constexpr int32_t kErrNoOwedFile = 2006004;
-constexpr int32_t kErrBadFile = 2006005;
-constexpr int32_t kErrNoFeedbackFile = 2006006;
-constexpr const char* kMsgNoOwedFile = "获取欠税明细信息失败，未找到欠税明细文件！";
-constexpr const char* kMsgBadFile = "处理欠税明细信息出错！具体信息：欠税明细文件非法！";
-constexpr const char* kMsgNoFeedbackFile = "获取扣款反馈文件失败！";
 
 std::string Trimmed(std::string_view s) {
   const char* blanks = " \t\r\n";

@@ -4,6 +4,7 @@
 #include "src/frame/log.h"
 #include "src/frame/services.h"
 #include "src/payment/bureau_files.h"
+#include "src/payment/pay_messages.h"
 #include "src/payment/pay_register.h"
 #include "src/payment/pay_steps.h"
 #include "src/payment/pay_values.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int32_t kErrRangeMonths = 2006002;
 constexpr int32_t kErrRangeMonth = 2006003;
-constexpr int32_t kErrNoOwedFile = 2006004;
-constexpr const char* kMsgNoOwedFile = "获取欠税明细信息失败，未找到欠税明细文件！";
 constexpr const char* kRangeTail = "由于连接税局网络异常，暂无法查询到您的欠税信息，请稍后点击【查询】按钮尝试重新获取。";
 
 bool Eligible(IJWRYNDSBDeclareInfo* info, const std::string& from, const std::string& to) {

@@ -6,6 +6,7 @@
 #include "src/frame/log.h"
 #include "src/frame/services.h"
 #include "src/payment/bureau_files.h"
+#include "src/payment/pay_messages.h"
 #include "src/payment/pay_steps.h"
 #include "src/payment/pay_store.h"
 #include "src/payment/pay_values.h"
@@ -14,13 +15,9 @@
 namespace kq::pay {
 namespace {
 
-constexpr int32_t kErrBadFile = 2006005;
-constexpr int32_t kErrNoFeedbackFile = 2006006;
 constexpr int32_t kErrNoBatch = 2006007;
 constexpr int32_t kErrNoPayItem = 2006009;
 constexpr int32_t kErrUnknownVoucher = 2006012;
-constexpr const char* kMsgBadFile = "处理欠税明细信息出错！具体信息：欠税明细文件非法！";
-constexpr const char* kMsgNoFeedbackFile = "获取扣款反馈文件失败！";
 constexpr const char* kMsgNoBatch = "生成扣款请求文件失败！具体信息：不存在应征明细数据！";
 constexpr const char* kMsgNoPayItem = "处理扣款反馈信息出错！具体信息：获取缴款明细信息失败！";
 constexpr const char* kMsgUnknownVoucher = "处理扣款反馈信息出错！具体信息：应征凭证序号不存在！";

@@ -1,6 +1,5 @@
 #include "app/payment.h"
 
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -121,7 +120,6 @@ int PayRequest(ModuleSession& session, IJWRYNDSBTaxPayManager* manager, ITaxPayG
                ITaxPayG3PCItems* shown, SettleResult& r) {
   const int32_t result = manager->PayTax(payer, items, session.Progress().get());
   if (result != 0 && result != 1) {
-    if (!r.text.empty()) std::cerr << "kqhost: " << SafeText(OneLine(r.text)) << "\n";
     return session.ModuleFailure("the payment was not made; a later pay send pays its batches again, and the "
                                  "bureau deducts a voucher once",
                                  manager->LastError().get());

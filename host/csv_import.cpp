@@ -32,11 +32,13 @@ struct Column {
   bool required;
   bool checked;        // its values are checked codes or months
   PropValue fallback;  // what an empty field takes: a new row's value
+  std::string passed;  // the text of a checked column that passed last (most rows repeat it)
 };
 
 // Removes blanks, tabs and line breaks at both ends.
 void TrimInPlace(std::string& s) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  if (s.empty() || (!blank(s.front()) && !blank(s.back()))) return;
   size_t e = s.size();
   while (e > 0 && blank(s[e - 1])) --e;
   s.resize(e);
@@ -96,7 +98,10 @@ class Importer {
   Importer(ImportKind kind, const HostDictionaries& dicts, int32_t agent, SqliteDB& db)
       : columns_(kind, dicts, agent), agent_(agent), db_(db), keys_(db, columns_.Table(), KeyColumns()),
         rowRef_(columns_.NewRow()), row_(*rowRef_->GetObject()), nsrid_(Props().IndexOf("NSRID")) {
-    for (int32_t p = 0; p < Props().Count(); ++p) values_.push_back(Stored(p));
+    for (int32_t p = 0; p < Props().Count(); ++p) {
+      values_.push_back(Stored(p));
+      kinds_.push_back(Props()[p].kind);
+    }
     for (const std::string& name : KeyColumns()) key_.push_back(&std::get<std::string>(values_[Props().IndexOf(name)]));
   }
 
@@ -151,6 +156,7 @@ class Importer {
   Ref<IBusinessObject> rowRef_;
   TBusinessObject& row_;           // converts what PlainNumber does not take
   std::vector<PropValue> values_;  // the row being read, by property (a date as its stored text)
+  std::vector<PropKind> kinds_;    // of the properties
   int32_t nsrid_;                  // its property
   std::vector<const std::string*> key_;  // the row's values of the key columns, in values_
   std::vector<Column> fileColumns_;
@@ -181,7 +187,7 @@ void Importer::ReadHeader(const CsvRecord& header) {
     }
     const std::string& own = Props()[p].name;
     if (!given.insert(own).second) Issue(header.line, own, "列重复。");
-    fileColumns_.push_back({p, own, Props()[p].kind, columns_.Required(own), columns_.Checked(own), values_[p]});
+    fileColumns_.push_back({p, own, Props()[p].kind, columns_.Required(own), columns_.Checked(own), values_[p], {}});
   }
   for (int32_t p = 0; p < Props().Count(); ++p)
     if (columns_.Required(Props()[p].name) && !given.count(Props()[p].name))
@@ -284,7 +290,7 @@ bool Importer::CheckValues(CsvRecord& rec) {
   bool ok = true;
   sreGiven_ = false;
   for (size_t j = 0; j < fileColumns_.size(); ++j) {
-    const Column& col = fileColumns_[j];
+    Column& col = fileColumns_[j];
     std::string& value = rec.fields[j];
     TrimInPlace(value);
     if (value.empty()) {
@@ -302,9 +308,12 @@ bool Importer::CheckValues(CsvRecord& rec) {
       ok = false;
       continue;
     }
-    if (col.checked) {
+    // The same text takes the same value, which passes again.
+    if (col.checked && value != col.passed) {
       const std::string problem = columns_.Problem(col.name, PropValueText(values_[col.prop]));
-      if (!problem.empty()) {
+      if (problem.empty()) {
+        col.passed = value;
+      } else {
         Issue(rec.line, col.name, problem);
         ok = false;
       }
@@ -378,7 +387,7 @@ bool Importer::Bind(sqlite3_stmt* stmt, int32_t prop) {
   const PropValue& v = values_[prop];
   const int index = prop + 1;
   int rc;
-  switch (Props()[prop].kind) {
+  switch (kinds_[static_cast<size_t>(prop)]) {
     case PropKind::Currency:
       rc = sqlite3_bind_double(stmt, index, std::get<Currency>(v).ToDouble());
       break;

@@ -15,6 +15,7 @@
 #include "bureau/declaration_checks.h"
 #include "bureau/envelope_reader.h"
 #include "bureau/rate_table.h"
+#include "bureau/scratch_file.h"
 #include "bureau/received_declaration.h"
 #include "bureau/taxml_names.h"
 #include "bureau/xml_schemas.h"
@@ -44,7 +45,7 @@ class DeclarationReceipt {
   // Reads the envelope and its declaration document: false when the
   // request cannot be read (Result().unreadable says why). Then Result()
   // knows the sender.
-  bool ReadEnvelope(const std::vector<std::string_view>& attachments);
+  bool ReadEnvelope(const std::vector<ScratchFile*>& attachments);
   // Unpacks and reads the business files, file 1's rows to the sink as
   // they come, and runs the checks; after a successful ReadEnvelope.
   void ReadDeclaration(RowSink& rows);

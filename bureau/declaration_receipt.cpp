@@ -46,7 +46,6 @@ bool DeclarationReceipt::ReadEnvelope(const std::vector<ScratchFile*>& attachmen
       !why.empty())
     return Unreadable(why);
   zip_ = std::move(env.archive);
-  std::string().swap(env.archive);
   auto sender = env.expand.find("nsrsbh");
   out_.sender = sender == env.expand.end() ? std::string() : sender->second;
   out_.DJXH = env.djxh;

@@ -72,7 +72,7 @@ class DeclarationReceipt {
   const ReceiptRules& rules_;
   ReceivedDeclaration out_;
   std::optional<Envelope> envelope_;
-  std::optional<std::string> zip_;
+  std::unique_ptr<ScratchFile> zip_;
   std::optional<WithholdingReport> report_;
   std::optional<std::map<std::string, std::string>> settlementHead_;
   std::optional<Certificate> certificate_;

@@ -62,16 +62,18 @@ class DocumentHandler : public SaxHandler {
   void Start(std::string_view name) override { open_.Start(name); }
   void Text(std::string_view piece) override {
     if (open_.Depth() == 2 && open_.Innermost() == "ywbw") {
-      if (!decoder_.Add(piece, out_.archive)) Refuse("ywbw is not Base64");
+      if (!decoder_.Add(piece, decoded_)) Refuse("ywbw is not Base64");
+      if (decoded_.size() >= kFlushBytes) Flush();
     } else if (!open_.Add(piece)) {
       Refuse(TooLong("the declaration document", open_.Innermost(), open_.limit()));
     }
   }
   void End(std::string_view name) override {
     if (open_.Depth() == 2) {
-      if (name == "ywbw")
+      if (name == "ywbw") {
         hasArchive = true;
-      else
+        Flush();
+      } else
         fields[std::string(name)] = open_.text();
     }
     open_.End();
@@ -82,6 +84,11 @@ class DocumentHandler : public SaxHandler {
     if (parser) parser->Stop();
   }
   bool ArchiveComplete() const { return decoder_.Finish(); }
+  // The archive's bytes decoded so far to its file.
+  void Flush() {
+    out_.archive->Write(decoded_.data(), decoded_.size());
+    decoded_.clear();
+  }
 
   SaxDocument* parser = nullptr;
   std::map<std::string, std::string> fields;
@@ -89,9 +96,11 @@ class DocumentHandler : public SaxHandler {
   std::string refused;
 
  private:
+  static constexpr size_t kFlushBytes = 256 << 10;
   Envelope& out_;
   OpenElements open_;
   Base64Decoder decoder_;
+  std::string decoded_;
 };
 
 // The envelope: its expand items and its body's text.
@@ -177,6 +186,7 @@ std::string ReadEnvelope(const XmlSchemas& schemas, const XmlSource& source, Env
   if (!envelopeHandler.refused.empty()) return envelopeHandler.refused;
   if (!envelopeHandler.hasBody) return "the envelope has no body";
 
+  out.archive = std::make_unique<ScratchFile>();
   DocumentHandler documentHandler(out, limits.maxFieldBytes);
   SaxDocument document(documentSchema, documentHandler);
   documentHandler.parser = &document;
@@ -187,7 +197,7 @@ std::string ReadEnvelope(const XmlSchemas& schemas, const XmlSource& source, Env
   if (!documentHandler.refused.empty()) return documentHandler.refused;
   if (!documentHandler.hasArchive) return "element taxML/ywbw is missing";
   if (!documentHandler.ArchiveComplete()) return "ywbw is not Base64";
-  if (out.archive.empty()) return "ywbw holds no archive";
+  if (out.archive->size() == 0) return "ywbw holds no archive";
 
   bool missing = false;
   const auto& fields = documentHandler.fields;

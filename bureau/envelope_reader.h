@@ -12,9 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "bureau/scratch_file.h"
 #include "bureau/xml_stream.h"
 
 namespace kq::bureau {
@@ -26,7 +28,7 @@ class XmlSchemas;
 struct Envelope {
   std::map<std::string, std::string> expand;  // name -> value
   std::string jywysbh, djxh, ywlxDm;
-  std::string archive;  // the zip archive that ywbw carries in Base64
+  std::unique_ptr<ScratchFile> archive;  // the zip archive that ywbw carries in Base64
   int64_t sblxDm = -1;
 };
 

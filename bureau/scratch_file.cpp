@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -49,13 +50,19 @@ void ScratchFile::Write(const char* data, size_t n) {
 void ScratchFile::Rewind() { readAt_ = 0; }
 
 int ScratchFile::Read(char* buf, int len) {
-  if (len <= 0 || readAt_ >= size_) return 0;
+  if (len <= 0) return 0;
+  const ssize_t k = ReadAt(readAt_, buf, static_cast<size_t>(len));
+  if (k > 0) readAt_ += static_cast<size_t>(k);
+  return static_cast<int>(k);
+}
+
+ssize_t ScratchFile::ReadAt(uint64_t offset, void* buf, size_t len) const {
+  if (offset >= size_) return 0;
+  len = static_cast<size_t>(std::min<uint64_t>(len, size_ - offset));
   for (;;) {
-    const ssize_t k = ::pread(fd_, buf, static_cast<size_t>(len), static_cast<off_t>(readAt_));
+    const ssize_t k = ::pread(fd_, buf, len, static_cast<off_t>(offset));
     if (k < 0 && errno == EINTR) continue;
-    if (k < 0) return -1;
-    readAt_ += static_cast<size_t>(k);
-    return static_cast<int>(k);
+    return k;
   }
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace kq::bureau {
 
@@ -23,6 +25,9 @@ class ScratchFile {
   // The next bytes into buf: the count, 0 at the end, -1 when they cannot
   // be read.
   int Read(char* buf, int len);
+  // Up to len bytes from the offset, whatever was read before: the count,
+  // 0 past the end, -1 when they cannot be read. Safe from several threads.
+  ssize_t ReadAt(uint64_t offset, void* buf, size_t len) const;
   size_t size() const { return size_; }
 
  private:

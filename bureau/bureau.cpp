@@ -52,7 +52,9 @@ std::string Folder(std::string dir) {
 }
 
 // A request's form as the bureau read it: its parts in memory, but a
-// declaration's envelopes, each in a scratch file as it arrived.
+// declaration's envelope in a scratch file as it arrived. Only the first
+// envelope is kept (a request with more is refused): the others are
+// counted, as null.
 struct Form {
   bool multipart = false;
   std::multimap<std::string, httplib::MultipartFormData> parts;
@@ -207,10 +209,14 @@ class Bureau::Impl {
     httplib::MultipartFormData* part = nullptr;
     return content(
         [&](const httplib::MultipartFormData& header) {
-          part = &form.parts.emplace(header.name, header)->second;
+          part = nullptr;
           envelope = nullptr;
-          if (code == "6012" && header.name == wire::kAttachment)
-            envelope = form.envelopes.emplace_back(std::make_unique<ScratchFile>()).get();
+          if (code == "6012" && header.name == wire::kAttachment) {
+            form.envelopes.push_back(form.envelopes.empty() ? std::make_unique<ScratchFile>() : nullptr);
+            envelope = form.envelopes.back().get();
+          } else {
+            part = &form.parts.emplace(header.name, header)->second;
+          }
           return true;
         },
         [&](const char* data, size_t n) {
@@ -303,7 +309,7 @@ class Bureau::Impl {
     RequestHead head{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kParams)};
     if (std::string why = SerialFormProblem(head.serial); !why.empty()) return {wire::kBadAnswer, why, {}};
     HeldSerials::Receiving receiving = heldSerials_.Receive(head.serial);
-    // The envelopes as they arrived, in their scratch files.
+    // The envelopes as they arrived (the first in its scratch file).
     std::vector<ScratchFile*> attachments;
     for (const std::unique_ptr<ScratchFile>& f : req.envelopes) attachments.push_back(f.get());
     if (attachments.empty()) return {wire::kBadAnswer, "the declaration request " + head.serial + " carries no envelope", {}};

@@ -44,7 +44,8 @@ class DeclarationReceipt {
 
   // Reads the envelope and its declaration document: false when the
   // request cannot be read (Result().unreadable says why). Then Result()
-  // knows the sender.
+  // knows the sender. The request's envelopes, of which only one is read:
+  // those after the first may be null.
   bool ReadEnvelope(const std::vector<ScratchFile*>& attachments);
   // Unpacks and reads the business files, file 1's rows to the sink as
   // they come, and runs the checks; after a successful ReadEnvelope.

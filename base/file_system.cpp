@@ -220,10 +220,27 @@ class PosixFiles : public FileSystem {
     return Fail("cannot remove", path, errno);
   }
 
+  // A piece at a time: the copy holds no more than one buffer of the file.
   Status CopyFile(const std::string& from, const std::string& to) override {
-    std::string bytes;
-    KQ_RETURN_IF_ERROR(ReadFile(from, &bytes));
-    return WriteWith(to, bytes, O_TRUNC, false);
+    int in = -1;
+    KQ_RETURN_IF_ERROR(OpenForRead(from, &in));
+    int out = -1;
+    Status s = OpenForWrite(to, O_TRUNC, &out);
+    if (!s.ok()) {
+      ::close(in);
+      return s;
+    }
+    char buf[1 << 16];
+    while (s.ok()) {
+      ssize_t n = ::read(in, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) s = Fail("cannot read", from, errno);
+      if (n <= 0) break;
+      s = WriteAll(out, std::string_view(buf, static_cast<size_t>(n)), to);
+    }
+    ::close(in);
+    Status c = CloseChecked(out, to);
+    return s.ok() ? c : s;
   }
 
   Status CreateDirs(const std::string& path) override {

@@ -87,6 +87,25 @@ TEST_F(FileSystemTest, StreamsAndReplacesAtomically) {
   EXPECT_FALSE(Files().CreateDirs(Path("s/sub")).ok()) << "a file stands where the folder goes";
 }
 
+TEST_F(FileSystemTest, CopiesInPiecesAndNeverThroughALink) {
+  // Longer than one piece of the copy, with bytes that show a piece out of place.
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += static_cast<char>(i * 7 % 251);
+  ASSERT_TRUE(Files().WriteFile(Path("from"), big).ok());
+  ASSERT_TRUE(Files().WriteFile(Path("to"), std::string(300000, 'x')).ok());
+  ASSERT_TRUE(Files().CopyFile(Path("from"), Path("to")).ok());
+  std::string bytes;
+  ASSERT_TRUE(Files().ReadFile(Path("to"), &bytes).ok());
+  EXPECT_TRUE(bytes == big) << "a longer old file is cut to the copy";
+  EXPECT_EQ(Mode(Path("to")), 0600u);
+
+  fs::create_symlink(Path("kept"), Path("link"));
+  EXPECT_FALSE(Files().CopyFile(Path("from"), Path("link")).ok());
+  EXPECT_FALSE(Files().Exists(Path("kept")));
+  EXPECT_FALSE(Files().CopyFile(Path("missing"), Path("new")).ok());
+  EXPECT_FALSE(Files().Exists(Path("new"))) << "nothing is made from a file that is not there";
+}
+
 TEST_F(FileSystemTest, FaultyDoubleFailsTheKthOperationOnly) {
   // Open, two appends, close: four operations; each k fails exactly its own.
   for (int k = 1; k <= 5; ++k) {

@@ -123,9 +123,9 @@ int RefuseFailingRows(ModuleSession& session, IJWRYNDSBDeclareInfos* selected) {
     rows.insert(rows.end(), std::make_move_iterator(failing.begin()), std::make_move_iterator(failing.end()));
   }
   if (rows.empty()) return kExitOk;
-  return session.ListFailed(Counted(static_cast<long long>(rows.size()), "settlement row") +
-                                " fail the filing rules; nothing was sent (fix them, or send with --force)",
-                            rows, "rows");
+  const std::string sentence = Counted(static_cast<long long>(rows.size()), "settlement row") +
+                               " fail the filing rules; nothing was sent (fix them, or send with --force)";
+  return session.ListFailed(sentence, std::move(rows), "rows");
 }
 
 // After a send the link gave up on (no answer within the time-out) and the

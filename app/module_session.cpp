@@ -150,10 +150,10 @@ int ModuleSession::Failed(const std::string& sentence, int code, const std::stri
   return status_ = Failure(options_, sentence, code, message, cause);
 }
 
-int ModuleSession::ListFailed(const std::string& sentence, const std::vector<std::string>& items,
+int ModuleSession::ListFailed(const std::string& sentence, std::vector<std::string> items,
                               const std::string& listKey) {
   LogError(sentence, OneLine(ShownItems(items)));
-  return status_ = ListFailure(sentence, items, listKey);
+  return status_ = ListFailure(sentence, std::move(items), listKey);
 }
 
 void ModuleSession::LogError(const std::string& sentence, const std::string& detail) {

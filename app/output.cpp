@@ -222,7 +222,7 @@ std::string ShownItems(const std::vector<std::string>& items) {
   return text;
 }
 
-int ListFailure(const std::string& sentence, const std::vector<std::string>& items, const std::string& listKey) {
+int ListFailure(const std::string& sentence, std::vector<std::string> items, const std::string& listKey) {
   const std::string shown = ShownItems(items);
   std::cerr << "kqhost: " << SafeText(sentence) << (items.empty() ? "" : ":") << "\n";
   for (std::string_view rest(shown); !rest.empty();) {
@@ -234,9 +234,14 @@ int ListFailure(const std::string& sentence, const std::vector<std::string>& ite
   std::cerr.flush();
   const bool first = !FailureRecorded();
   RecordFailure(kCodeRefused, items.empty() ? sentence : sentence + ": " + OneLine(shown));
-  if (first) {
+  // Only a JSON document shows the whole list; each item is let go as it
+  // joins it.
+  if (first && JsonOutput()) {
     nlohmann::json list = nlohmann::json::array();
-    for (const std::string& item : items) list.push_back(SafeText(item));
+    for (std::string& item : items) {
+      list.push_back(SafeText(item));
+      std::string().swap(item);
+    }
     TheDocument().error[listKey] = std::move(list);
   }
   return kExitFailure;

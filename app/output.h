@@ -90,9 +90,10 @@ int Failure(const GlobalOptions& options, const std::string& sentence, int code 
 // A failure over many items (rows that break a rule): "kqhost: <sentence>:"
 // and one line per item on standard error up to kShownItems, then "... and N
 // more"; with --json the message holds the same bounded text and the
-// member listKey of "error" the whole list. Exit 1.
+// member listKey of "error" the whole list (the items move into it, so a
+// long list is not held twice). Exit 1.
 constexpr size_t kShownItems = 20;
-int ListFailure(const std::string& sentence, const std::vector<std::string>& items, const std::string& listKey);
+int ListFailure(const std::string& sentence, std::vector<std::string> items, const std::string& listKey);
 // The bounded text of such a list: its first kShownItems items, each on a
 // line, then "... and N more" for the rest.
 std::string ShownItems(const std::vector<std::string>& items);

@@ -90,7 +90,7 @@ DetailTax::DetailTax(Row& row, const DetailAmounts& amounts)
 void Row::ComputeDaysOfMonth() {
   int year = 0, month = 0, day = 0;
   DecodeDate(BaseFuncs()->MonthStart(MXSDYF), year, month, day);
-  daysOfMonth_ = DaysInMonth(year, month);
+  daysOfMonth_ = static_cast<uint8_t>(DaysInMonth(year, month));
 }
 
 void DetailTax::SplitIncomeBySource() {

@@ -156,7 +156,7 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
     field = std::move(value);
   }
 
-  int32_t daysOfMonth_ = 0;
+  uint8_t daysOfMonth_ = 0;  // 0, or 28 to 31
   mutable KeyFormat keyFormat_ = KeyFormat::Unread;
   CompactText keptKey_;
   // Sixteen amounts of four bytes (up to about 214,748 yuan) inside the

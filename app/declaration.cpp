@@ -1,5 +1,6 @@
 #include "app/declaration.h"
 
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -115,18 +116,16 @@ std::string NotDeclarable(IJWRYNDSBDeclareInfo* info) {
 int RefuseFailingRows(ModuleSession& session, IJWRYNDSBDeclareInfos* selected) {
   std::set<std::string> months;
   for (int32_t i = 0; i < selected->GetCount(); ++i) months.insert(selected->GetInfo(i)->GetSDYF());
-  std::string rows;
-  size_t count = 0;
+  std::vector<std::string> rows;
   for (const std::string& m : months) {
     std::vector<std::string> failing;
     if (!FailingRows(session, m, failing)) return session.status();
-    for (const std::string& line : failing) rows += (rows.empty() ? "" : "\n") + line;
-    count += failing.size();
+    rows.insert(rows.end(), std::make_move_iterator(failing.begin()), std::make_move_iterator(failing.end()));
   }
-  if (count == 0) return kExitOk;
-  return session.HostFailure(Counted(static_cast<int32_t>(count), "settlement row") +
-                                 " fail the filing rules; nothing was sent (fix them, or send with --force)",
-                             rows);
+  if (rows.empty()) return kExitOk;
+  return session.ListFailed(Counted(static_cast<long long>(rows.size()), "settlement row") +
+                                " fail the filing rules; nothing was sent (fix them, or send with --force)",
+                            rows, "rows");
 }
 
 // After a send the link gave up on (no answer within the time-out) and the

@@ -150,6 +150,12 @@ int ModuleSession::Failed(const std::string& sentence, int code, const std::stri
   return status_ = Failure(options_, sentence, code, message, cause);
 }
 
+int ModuleSession::ListFailed(const std::string& sentence, const std::vector<std::string>& items,
+                              const std::string& listKey) {
+  LogError(sentence, OneLine(ShownItems(items)));
+  return status_ = ListFailure(sentence, items, listKey);
+}
+
 void ModuleSession::LogError(const std::string& sentence, const std::string& detail) {
   if (host_) host_->services().debugger->ErrorA("kqhost " + command_ + ": " + sentence, detail, 0);
 }

@@ -83,6 +83,9 @@ class ModuleSession {
   // Any failure: printed (see Failure in app/output.h) and, as every error,
   // written to the host's log. Exit 1.
   int Failed(const std::string& sentence, int code, const std::string& message, const std::string& cause = "");
+  // A failure over many items (see ListFailure in app/output.h), written to
+  // the host's log with the same bounded text. Exit 1.
+  int ListFailed(const std::string& sentence, const std::vector<std::string>& items, const std::string& listKey);
   // Writes "kqhost COMMAND: sentence" with detail to the host's log (as an
   // error), nothing else.
   void LogError(const std::string& sentence, const std::string& detail);

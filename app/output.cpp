@@ -1,5 +1,6 @@
 #include "app/output.h"
 
+#include <algorithm>
 #include <iostream>
 #include <variant>
 
@@ -210,6 +211,34 @@ int Failure(const GlobalOptions& options, const std::string& sentence, int code,
   const bool first = !FailureRecorded();
   RecordFailure(code, message.empty() ? sentence : sentence + ": " + OneLine(message));
   if (first && !cause.empty()) TheDocument().error["cause"] = SafeText(cause);
+  return kExitFailure;
+}
+
+std::string ShownItems(const std::vector<std::string>& items) {
+  std::string text;
+  const size_t shown = std::min(items.size(), kShownItems);
+  for (size_t i = 0; i < shown; ++i) text += (i == 0 ? "" : "\n") + OneLine(items[i]);
+  if (items.size() > shown) text += "\n... and " + std::to_string(items.size() - shown) + " more";
+  return text;
+}
+
+int ListFailure(const std::string& sentence, const std::vector<std::string>& items, const std::string& listKey) {
+  const std::string shown = ShownItems(items);
+  std::cerr << "kqhost: " << SafeText(sentence) << (items.empty() ? "" : ":") << "\n";
+  for (std::string_view rest(shown); !rest.empty();) {
+    const size_t end = rest.find('\n');
+    std::cerr << "kqhost:   " << SafeText(std::string(rest.substr(0, end))) << "\n";
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  std::cerr.flush();
+  const bool first = !FailureRecorded();
+  RecordFailure(kCodeRefused, items.empty() ? sentence : sentence + ": " + OneLine(shown));
+  if (first) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const std::string& item : items) list.push_back(SafeText(item));
+    TheDocument().error[listKey] = std::move(list);
+  }
   return kExitFailure;
 }
 

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +86,16 @@ nlohmann::json WithList(nlohmann::json json, const std::string& listKey, const J
 // failure of kqhost or the host itself, reported with kCodeRefused.
 int Failure(const GlobalOptions& options, const std::string& sentence, int code = 0,
             const std::string& message = "", const std::string& cause = "");
+
+// A failure over many items (rows that break a rule): "kqhost: <sentence>:"
+// and one line per item on standard error up to kShownItems, then "... and N
+// more"; with --json the message holds the same bounded text and the
+// member listKey of "error" the whole list. Exit 1.
+constexpr size_t kShownItems = 20;
+int ListFailure(const std::string& sentence, const std::vector<std::string>& items, const std::string& listKey);
+// The bounded text of such a list: its first kShownItems items, each on a
+// line, then "... and N more" for the rest.
+std::string ShownItems(const std::vector<std::string>& items);
 
 // Records a failure for the JSON document without a line on standard error:
 // for a result whose text (on standard output) says what failed already.

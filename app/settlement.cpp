@@ -281,21 +281,35 @@ std::string FailuresText(const std::vector<BatchFailure>& failures, const std::s
   return text;
 }
 
-// A batch's report for a person: its first line, then each line under it
-// on a line of its own, indented. A line that names the report of a part
-// of the batch (a summary's detail rows), made since before, is that
-// report's first line (and the file is taken).
-std::string ReportLines(ModuleSession& session, const std::string& report, const ReportFiles& before) {
+// A batch's report as its lines, empty ones left out. A line that names the
+// report of a part of the batch (a summary's detail rows), made since
+// before, is that report's first line (and the file is taken).
+std::vector<std::string> ReportLineList(ModuleSession& session, const std::string& report, const ReportFiles& before) {
   const ReportFiles now = session.ReportFilesNow();
   std::istringstream lines(report);
-  std::string text;
+  std::vector<std::string> list;
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (now.count(line) && !before.count(line)) line = FirstLine(session.TakeReportFile(line));
-    text += text.empty() ? line : "\n  " + line;
+    list.push_back(std::move(line));
   }
+  return list;
+}
+
+// The report for a person: its first line, then each line under it on a
+// line of its own, indented.
+std::string ReportText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += text.empty() ? line : "\n  " + line;
   return text;
+}
+
+// The failure lines of a summary batch's report: one per summary that
+// failed, in the batch's order, under "其中：".
+std::vector<std::string> FailureLines(const std::vector<std::string>& lines) {
+  const auto under = std::find(lines.begin(), lines.end(), "其中：");
+  return under == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(under + 1, lines.end());
 }
 
 // Saves the one summary with saveType; kExitOk with the report's text, or
@@ -521,35 +535,39 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
     return Exited(session.ModuleFailure("could not generate the settlements", manager->LastError().get()));
   const std::string report = session.TakeReport(manager->LastError().get());
   r.json["report"] = {{"text", report}};
-  const std::string reportLines = ReportLines(session, report, reportsBefore);
+  const std::vector<std::string> reportLines = ReportLineList(session, report, reportsBefore);
 
   // Each taxpayer's outcome from the module's answer and the table: stored
   // when the table holds the WYID of the settlement made for it; failed when
-  // none was made or it is not stored. The report is shown, not read for
-  // causes; the database's last error names the cause once.
+  // none was made or it is not stored. The batch's report gives one line to
+  // each summary that failed, in the batch's order: that line is the
+  // summary's cause, when the report's failures are the ones the table shows.
   std::vector<int32_t> storedAt;  // positions in generated
   std::vector<BatchFailure> failures;
   {
     std::unordered_set<std::string> stored;
     if (!StoredWyids(session, month, stored)) return Exited(session.status());
-    const std::string dbCause = session.Database().LastErrorText();
-    const std::string cause =
-        !dbCause.empty() ? dbCause : report.empty() ? "the module made no settlement" : FirstLine(report);
-    const auto failed = [&](const std::string& nsrid, const std::string& xm) {
+    const auto failed = [&](const std::string& nsrid, const std::string& xm, const std::string& cause) {
       failures.push_back({nsrid, xm, cause});
       r.json["failed"].push_back({{"NSRID", SafeText(nsrid)}, {"XM", SafeText(xm)}, {"cause", SafeText(cause)}});
     };
+    std::vector<int32_t> notStored;  // positions in generated
     std::unordered_set<std::string> made;
     for (int32_t i = 0; i < generated->GetCount(); ++i) {
       Ref<IJWRYNDSBTaxSummaryItem> s = generated->GetSummary(i);
       made.insert(TaxpayerId(s.get()));
-      if (stored.count(s->GetWYID()))
-        storedAt.push_back(i);
-      else
-        failed(TaxpayerId(s.get()), TaxpayerName(s.get()));
+      (stored.count(s->GetWYID()) ? storedAt : notStored).push_back(i);
+    }
+    const std::vector<std::string> causes = FailureLines(reportLines);
+    const bool ownCauses = causes.size() == notStored.size();
+    for (size_t k = 0; k < notStored.size(); ++k) {
+      Ref<IJWRYNDSBTaxSummaryItem> s = generated->GetSummary(notStored[k]);
+      failed(TaxpayerId(s.get()), TaxpayerName(s.get()),
+             ownCauses ? causes[k] : "not in the table after the save (the module's report: " + FirstLine(report) + ")");
     }
     for (int32_t i = 0; i < taxpayers->GetCount(); ++i)
-      if (Ref<INsrItem> t = taxpayers->GetNsrItem(i); !made.count(t->NSRID())) failed(t->NSRID(), t->XM());
+      if (Ref<INsrItem> t = taxpayers->GetNsrItem(i); !made.count(t->NSRID()))
+        failed(t->NSRID(), t->XM(), "the module made no settlement for this taxpayer");
   }
   session.RemoveReportsSince(reportsBefore);
   if (!failures.empty())
@@ -565,12 +583,16 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
     for (int32_t i : storedAt) take(SummaryJson(generated->GetSummary(i).get()));
   };
   // The report's first line counts, the lines under it say why a taxpayer
-  // failed; kqhost's own list of failures follows with their cause.
-  if (!report.empty()) r.text += "The module's report: " + reportLines + "\n";
+  // failed; kqhost's own list of failures follows, grouped by cause.
+  if (!report.empty()) r.text += "The module's report: " + ReportText(reportLines) + "\n";
   r.text += "Generated and stored " + Counted(storedCount, "settlement") + " for month " + month + ".\n";
   if (!failures.empty()) {
     const std::string failed = FailuresText(failures, "settlement");
     r.text += failed;
+    // The database's own words, which the module's lines do not carry; the
+    // last failed statement's only, so it is not given to any taxpayer.
+    if (const std::string db = session.Database().LastErrorText(); !db.empty())
+      r.text += "The database's last error: " + OneLine(db) + "\n";
     // The cause is the document's failure, not the last taxpayer listed.
     RecordFailure(kCodeRefused, FirstLine(failed));
   }

@@ -49,10 +49,22 @@ void Split(DateTime d, int64_t& days, int64_t& msec) {
   if (msec < 0) msec = -msec;
 }
 
+// "%0*d" of the value: a digit loop for the usual values (dates are
+// written for every saved summary), printf for a negative one.
 std::string Pad(int value, int width) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, value);
-  return buf;
+  if (value < 0) {
+    std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    return buf;
+  }
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && p > buf);
+  while (end - p < width && p > buf) *--p = '0';
+  return std::string(p, end);
 }
 
 }  // namespace

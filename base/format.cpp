@@ -31,7 +31,10 @@ namespace {
 // Appends a count of hundredths as "units.cc". A digit loop: saving a batch
 // writes dozens of amounts per row, and printf costs most of that.
 void AppendCents(std::string& out, bool negative, unsigned long long cents) {
-  if (cents == 0) negative = false;
+  if (cents == 0) {  // most amounts of a row
+    out.append("0.00", 4);
+    return;
+  }
   char buf[32];
   char* end = buf + sizeof buf;
   char* p = end;

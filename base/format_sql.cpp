@@ -1,5 +1,6 @@
 #include "kq/base/format_sql.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "kq/base/format.h"
@@ -55,9 +56,12 @@ std::string FormatSQL(std::string_view tmpl, std::span<const SqlArg> args, std::
     return a;
   };
 
+  // The usual placeholder "%q" is one of the slots: every slot then starts
+  // with '%', and the plain runs between them are found with a search.
+  const bool percentQ = SameText(placeholder, "%q");
   const char placeholderStart = placeholder.empty() ? '\0' : AsciiUpper(placeholder[0]);
   for (size_t i = 0; i < tmpl.size();) {
-    if (!placeholder.empty() && SameTextAt(tmpl, i, placeholder)) {
+    if (!percentQ && !placeholder.empty() && SameTextAt(tmpl, i, placeholder)) {
       AppendQuoted(out, take(SqlArg::Kind::Text, "%q needs a text").s());
       i += placeholder.size();
       continue;
@@ -65,8 +69,11 @@ std::string FormatSQL(std::string_view tmpl, std::span<const SqlArg> args, std::
     if (tmpl[i] != '%') {
       // The plain run up to the next character that may start a slot.
       size_t end = i + 1;
-      while (end < tmpl.size() && tmpl[end] != '%' && !(placeholderStart && AsciiUpper(tmpl[end]) == placeholderStart))
-        ++end;
+      if (percentQ || !placeholderStart) {
+        end = std::min(tmpl.find('%', end), tmpl.size());
+      } else {
+        while (end < tmpl.size() && tmpl[end] != '%' && AsciiUpper(tmpl[end]) != placeholderStart) ++end;
+      }
       out.append(tmpl, i, end - i);
       i = end;
       continue;
@@ -74,6 +81,10 @@ std::string FormatSQL(std::string_view tmpl, std::span<const SqlArg> args, std::
     if (i + 1 >= tmpl.size()) BadSlot(tmpl, "lone %");
     switch (AsciiUpper(tmpl[i + 1])) {
       case '%': out += '%'; break;
+      case 'Q':
+        if (!percentQ) BadSlot(tmpl, "unknown slot");
+        AppendQuoted(out, take(SqlArg::Kind::Text, "%q needs a text").s());
+        break;
       case 'D': {
         char digits[24];
         const auto r = std::to_chars(digits, digits + sizeof digits, take(SqlArg::Kind::Int, "%d needs an integer").i());

@@ -46,8 +46,14 @@ DateTime Month::LastDay() const { return EncodeDate(year_, month_, Days()); }
 Month Month::Next() const { return month_ == 12 ? Month(year_ + 1, 1) : Month(year_, month_ + 1); }
 Month Month::Previous() const { return month_ == 1 ? Month(year_ - 1, 12) : Month(year_, month_ - 1); }
 
-std::string Month::Text() const { return Format("%04d%02d", year_, month_); }
-std::string Month::YearText() const { return Format("%04d", year_); }
+// A month is always years 1 to 9999 and months 1 to 12: four digits and two.
+std::string Month::Text() const {
+  const char text[6] = {static_cast<char>('0' + year_ / 1000),     static_cast<char>('0' + year_ / 100 % 10),
+                        static_cast<char>('0' + year_ / 10 % 10),  static_cast<char>('0' + year_ % 10),
+                        static_cast<char>('0' + month_ / 10),      static_cast<char>('0' + month_ % 10)};
+  return std::string(text, sizeof text);
+}
+std::string Month::YearText() const { return Text().substr(0, 4); }
 
 bool SameMonth(std::string_view a, std::string_view b) {
   const std::optional<Month> x = Month::Parse(a);

@@ -1,11 +1,13 @@
 #include "kq/base/query_columns.h"
 
+#include <cstdint>
+
 #include "kq/base/text.h"
 
 namespace kq {
 
 QueryColumns::QueryColumns(IDBQuery& query, const PropList& props)
-    : query_(query), props_(props), cells_(QueryRef<IDBRowCells>(&query)) {
+    : query_(query), props_(props), cells_(QueryRef<IDBRowCells>(&query)), view_(QueryRef<IDBRowView>(&query)) {
   Ref<IDBFieldDefs> defs = query.FieldDefs();
   const int32_t n = defs ? defs->Count() : 0;
   for (int32_t c = 0; c < n; ++c) {
@@ -64,7 +66,47 @@ bool QueryColumns::WroteNumber(TBusinessObject& obj, int32_t c, int32_t p, int32
   }
 }
 
+bool QueryColumns::StoredTyped(TBusinessObject& obj, int32_t c, int32_t p, bool skipNull, bool text) {
+  if (!view_ || &obj.Props() != &props_) return false;
+  const DBViewCell* row = view_->CurrentRow();
+  if (!row || c < 0 || c >= Count()) return false;
+  return StoredTyped(obj, row[c], props_[p], skipNull, text);
+}
+
+bool QueryColumns::StoredTyped(TBusinessObject& obj, const DBViewCell& cell, const PropDescriptor& prop,
+                               bool skipNull, bool text) {
+  if (!prop.writable) return false;
+  switch (cell.kind) {
+    case IDBRowCells::kNull:
+      if (skipNull) return true;
+      // As the empty text: an empty text, or an amount of 0.
+      if (prop.kind == PropKind::Text && prop.setText) prop.setText(obj, {});
+      else if (prop.kind == PropKind::Currency && prop.setAmount) prop.setAmount(obj, Currency{});
+      else return false;
+      return true;
+    case IDBRowCells::kInteger:
+      if (prop.kind == PropKind::Integer && prop.setInteger && cell.integer >= INT32_MIN && cell.integer <= INT32_MAX) {
+        prop.setInteger(obj, static_cast<int32_t>(cell.integer));
+        return true;
+      }
+      [[fallthrough]];
+    case IDBRowCells::kReal:
+      if (prop.kind != PropKind::Currency || !prop.setAmount || !cell.hasAmount) return false;
+      prop.setAmount(obj, cell.amount);
+      return true;
+    case IDBRowCells::kText:
+      if (prop.kind != PropKind::Text || !prop.setText) return false;
+      // An empty text is skipped, as by WriteUnlessEmpty, unless text.
+      if (skipNull && !text && cell.size == 0) return true;
+      prop.setText(obj, std::string_view(cell.text, cell.size));
+      return true;
+    default:
+      return false;
+  }
+}
+
 void QueryColumns::Write(TBusinessObject& obj, int32_t c, int32_t p) {
+  if (StoredTyped(obj, c, p, false, true)) return;
   if (cells_ && WroteNumber(obj, c, p, cells_->CellKind(c))) return;
   obj.SetPropTextAt(p, Text(c));
 }
@@ -74,6 +116,7 @@ void QueryColumns::WriteUnlessEmpty(TBusinessObject& obj, int32_t c, int32_t p, 
     if (text ? IsNull(c) : IsEmpty(c)) return;
     return Write(obj, c, p);
   }
+  if (StoredTyped(obj, c, p, true, text)) return;
   // The cell's kind taken once, its text at most once.
   const int32_t kind = cells_->CellKind(c);
   if (kind == IDBRowCells::kNull || WroteNumber(obj, c, p, kind)) return;
@@ -81,6 +124,20 @@ void QueryColumns::WriteUnlessEmpty(TBusinessObject& obj, int32_t c, int32_t p, 
   const bool number = kind == IDBRowCells::kInteger || kind == IDBRowCells::kReal;
   if (!text && !number && value.empty()) return;
   obj.SetPropTextAt(p, value);
+}
+
+void QueryColumns::WriteRow(TBusinessObject& obj, bool unlessEmpty) {
+  const DBViewCell* row = view_ && &obj.Props() == &props_ ? view_->CurrentRow() : nullptr;
+  for (int32_t c = 0; c < Count(); ++c) {
+    const int32_t p = properties_[static_cast<size_t>(c)];
+    if (p < 0) continue;
+    const PropDescriptor& prop = props_[p];
+    if (!prop.writable || !prop.set) continue;
+    const bool text = prop.kind == PropKind::Text;
+    if (row && StoredTyped(obj, row[c], prop, unlessEmpty, text)) continue;
+    if (unlessEmpty) WriteUnlessEmpty(obj, c, p, text);
+    else Write(obj, c, p);
+  }
 }
 
 }  // namespace kq

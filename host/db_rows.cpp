@@ -72,16 +72,9 @@ std::string WithValues(const std::string& sql, const std::vector<DBValue>& args)
   return out;
 }
 
-RowReader::RowReader(IDBQuery& query, const PropList& props) : columns_(query, props) {
-  for (int32_t c = 0; c < columns_.Count(); ++c) {
-    const int32_t p = columns_.PropertyOf(c);
-    if (p >= 0 && props[p].writable && props[p].set) mapped_.push_back({c, p, props[p].kind == PropKind::Text});
-  }
-}
+RowReader::RowReader(IDBQuery& query, const PropList& props) : columns_(query, props) {}
 
-void RowReader::Fill(TBusinessObject& obj) {
-  for (const Mapped& m : mapped_) columns_.WriteUnlessEmpty(obj, m.column, m.property, m.text);
-}
+void RowReader::Fill(TBusinessObject& obj) { columns_.WriteRow(obj, true); }
 
 std::string StoredText(const TBusinessObject& obj, int32_t i) {
   const PropValue v = obj.GetPropValue(i);

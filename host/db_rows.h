@@ -43,12 +43,6 @@ class RowReader {
 
  private:
   QueryColumns columns_;
-  struct Mapped {
-    int32_t column;
-    int32_t property;
-    bool text;  // a text property takes an empty value too
-  };
-  std::vector<Mapped> mapped_;
 };
 
 // The text of property i as it is stored: amounts with all four decimals,

@@ -43,6 +43,21 @@ class QueryRows {
   // Row and column must be in range.
   CellType TypeAt(size_t row, size_t col) const { return slots_[row * names.size() + col].type; }
   QueryCell CellAt(size_t row, size_t col) const;
+  // The cell where it is held: its type, its number, or its bytes in the
+  // rows' text block (valid while the rows are unchanged).
+  struct RawCell {
+    CellType type;
+    int64_t integer;
+    double real;
+    const char* bytes;
+    size_t size;
+  };
+  RawCell RawAt(size_t row, size_t col) const {
+    const Slot& s = slots_[row * names.size() + col];
+    const bool text = s.type == CellType::Text || s.type == CellType::Blob;
+    return {s.type, s.type == CellType::Integer ? s.integer : 0, s.type == CellType::Real ? s.real : 0,
+            text ? texts_.data() + s.offset : nullptr, text ? s.size : 0};
+  }
   // Whether the cell is a REAL, and its value then (no cell copied out).
   bool RealAt(size_t row, size_t col, double& value) const {
     const Slot& s = slots_[row * names.size() + col];

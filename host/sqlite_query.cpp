@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 #include "host/sqlite_field.h"
 
 namespace kq::host {
@@ -41,12 +43,20 @@ HResult SqliteQuery::QueryInterface(const Guid& iid, void** out) {
     AddRef();
     return kOk;
   }
+  if (out && iid == IDBRowView::IID) {
+    *out = static_cast<IDBRowView*>(this);
+    AddRef();
+    return kOk;
+  }
   return RefCounted::QueryInterface(iid, out);
 }
 
 Ref<IDBFieldDefs> SqliteQuery::FieldDefs() { return MakeRef<SqliteFieldDefs>(rows_); }
 
-Ref<IDBFields> SqliteQuery::Fields() { return MakeRef<SqliteFields>(rows_, row_); }
+Ref<IDBFields> SqliteQuery::Fields() {
+  Rows();
+  return MakeRef<SqliteFields>(rows_, row_);
+}
 
 // Every statement of the text runs; the rows of the last one with columns
 // are the query's.
@@ -55,6 +65,7 @@ bool SqliteQuery::Start() {
   readFailed_ = false;
   rows_ = NoRows();
   row_ = 0;
+  forwardRow_ = buffered_ = viewMade_ = false;
   error_.clear();
   if (!db_->FailsNow()) return true;
   error_ = SqliteDB::kInjectedFailureText;
@@ -140,6 +151,7 @@ bool SqliteQuery::RunBound(const std::vector<DBValue>& args) {
 }
 
 void SqliteQuery::Next() {
+  viewMade_ = false;
   if (forward_) StepForward();
   else if (row_ < rows_->Count()) ++row_;
 }
@@ -166,17 +178,21 @@ bool SqliteQuery::OpenForward(const std::string& sql) {
 
 void SqliteQuery::StepForward() {
   row_ = 0;
+  viewMade_ = false;
   const int rc = sqlite3_step(forward_);
   if (rc == SQLITE_ROW) {
-    // The buffer is reused unless fields taken from the last row hold it.
+    // The buffer is reused unless fields taken from the last row hold it;
+    // the row goes into it only when asked for (Rows).
     std::shared_ptr<QueryRows> rows = rows_.use_count() == 1 && rows_ != NoRows()
                                           ? std::const_pointer_cast<QueryRows>(rows_)
                                           : std::make_shared<QueryRows>(forward_);
     rows->ClearRows();
-    rows->Append(forward_);
     rows_ = std::move(rows);
+    forwardRow_ = true;
+    buffered_ = false;
     return;
   }
+  forwardRow_ = false;
   rows_ = std::make_shared<QueryRows>(forward_);  // the columns, no row: the end
   if (rc != SQLITE_DONE) {
     error_ = sqlite3_errmsg(db_->Handle());
@@ -187,24 +203,96 @@ void SqliteQuery::StepForward() {
   EndForward();
 }
 
+const QueryRows& SqliteQuery::Rows() {
+  if (forwardRow_ && !buffered_) {
+    std::const_pointer_cast<QueryRows>(rows_)->Append(forward_);
+    buffered_ = true;
+  }
+  return *rows_;
+}
+
+namespace {
+
+void FillCell(DBViewCell& out, CellType type, int64_t integer, double real, const char* bytes, size_t size) {
+  out.kind = static_cast<int32_t>(type);
+  out.integer = integer;
+  out.text = bytes;
+  out.size = size;
+  out.hasAmount = false;
+  out.amount = Currency{};
+  // The amount as CellCurrency gives it; none where that raises.
+  if (type == CellType::Integer) {
+    if (integer <= std::numeric_limits<int64_t>::max() / 10000 && integer >= std::numeric_limits<int64_t>::min() / 10000) {
+      out.amount = Currency::FromRaw(integer * 10000);
+      out.hasAmount = true;
+    }
+  } else if (type == CellType::Real) {
+    try {
+      out.amount = RealCurrency(real);
+      out.hasAmount = true;
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+}  // namespace
+
+const DBViewCell* SqliteQuery::CurrentRow() {
+  if (row_ >= RowCount()) return nullptr;
+  if (viewMade_) return view_.data();
+  const size_t columns = rows_->Columns();
+  view_.resize(columns);
+  for (size_t c = 0; c < columns; ++c) {
+    if (forwardRow_) {
+      // In place: the statement's values stay until it steps again.
+      sqlite3_value* value = sqlite3_column_value(forward_, static_cast<int>(c));
+      switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+          FillCell(view_[c], CellType::Integer, sqlite3_value_int64(value), 0, nullptr, 0);
+          break;
+        case SQLITE_FLOAT:
+          FillCell(view_[c], CellType::Real, 0, sqlite3_value_double(value), nullptr, 0);
+          break;
+        case SQLITE_TEXT: {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+          FillCell(view_[c], CellType::Text, 0, 0, text, static_cast<size_t>(sqlite3_value_bytes(value)));
+          break;
+        }
+        case SQLITE_BLOB: {
+          const auto* blob = static_cast<const char*>(sqlite3_value_blob(value));
+          FillCell(view_[c], CellType::Blob, 0, 0, blob, static_cast<size_t>(sqlite3_value_bytes(value)));
+          break;
+        }
+        default:
+          FillCell(view_[c], CellType::Null, 0, 0, nullptr, 0);
+      }
+    } else {
+      const QueryRows::RawCell raw = rows_->RawAt(row_, c);
+      FillCell(view_[c], raw.type, raw.integer, raw.real, raw.bytes, raw.size);
+    }
+  }
+  viewMade_ = true;
+  return view_.data();
+}
+
 void SqliteQuery::EndForward() {
   if (!forward_) return;
   sqlite3_finalize(forward_);
   forward_ = nullptr;
 }
 
-QueryCell SqliteQuery::Cell(int32_t index) const {
-  return InRange(index) ? rows_->CellAt(row_, static_cast<size_t>(index)) : QueryCell{};
+QueryCell SqliteQuery::Cell(int32_t index) {
+  return InRange(index) ? Rows().CellAt(row_, static_cast<size_t>(index)) : QueryCell{};
 }
 
 int32_t SqliteQuery::CellKind(int32_t index) {
-  return InRange(index) ? static_cast<int32_t>(rows_->TypeAt(row_, static_cast<size_t>(index))) : kNull;
+  return InRange(index) ? static_cast<int32_t>(Rows().TypeAt(row_, static_cast<size_t>(index))) : kNull;
 }
 
 Currency SqliteQuery::CellCurrency(int32_t index) {
   // Most amounts are REALs: read in place.
   double real;
-  if (InRange(index) && rows_->RealAt(row_, static_cast<size_t>(index), real)) return RealCurrency(real);
+  if (InRange(index) && Rows().RealAt(row_, static_cast<size_t>(index), real)) return RealCurrency(real);
   return host::CellCurrency(Cell(index));
 }
 

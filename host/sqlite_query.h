@@ -11,7 +11,7 @@
 
 namespace kq::host {
 
-class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBForwardQuery {
+class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBForwardQuery, public IDBRowView {
  public:
   explicit SqliteQuery(Ref<SqliteDB> db);
   ~SqliteQuery() override;
@@ -28,8 +28,8 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBF
   void SetSQL(const std::string& sql) override { sql_ = sql; }
   [[nodiscard]] bool Open() override;
   [[nodiscard]] bool OpenSQL(const std::string& sql) override;
-  bool IsEmpty() override { return rows_->Count() == 0; }
-  bool Eof() override { return row_ >= rows_->Count(); }
+  bool IsEmpty() override { return RowCount() == 0; }
+  bool Eof() override { return row_ >= RowCount(); }
   void Next() override;
 
   int32_t CellKind(int32_t index) override;
@@ -38,9 +38,12 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBF
   std::string CellText(int32_t index) override;
 
   // Reading forward: the statement stays prepared and only its current row
-  // is buffered (a fresh one per row, so fields taken earlier keep theirs).
+  // is buffered, when a field or a cell is asked for (a fresh buffer per row,
+  // so fields taken earlier keep theirs); CurrentRow reads it in place.
   bool OpenForward(const std::string& sql) override;
   bool ReadFailed() override { return readFailed_; }
+
+  const DBViewCell* CurrentRow() override;
 
   // Opens sql with positional "?" values (the host's own queries).
   bool OpenWith(const std::string& sql, const std::vector<DBValue>& args);
@@ -54,10 +57,15 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBF
   // No rows, no error; false (the test switch's failure) when the statement
   // is not to run.
   bool Start();
+  // The rows there are now: the forward statement's current row counts
+  // before it is buffered.
+  size_t RowCount() const { return forwardRow_ ? 1 : rows_->Count(); }
   bool InRange(int32_t index) const {
-    return index >= 0 && static_cast<size_t>(index) < rows_->Columns() && row_ < rows_->Count();
+    return index >= 0 && static_cast<size_t>(index) < rows_->Columns() && row_ < RowCount();
   }
-  QueryCell Cell(int32_t index) const;
+  // The buffered rows, the forward statement's current row buffered first.
+  const QueryRows& Rows();
+  QueryCell Cell(int32_t index);
 
   // The next row of the forward statement, or its end.
   void StepForward();
@@ -70,6 +78,10 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBF
   std::string error_;
   std::shared_ptr<const QueryRows> rows_;
   size_t row_ = 0;
+  bool forwardRow_ = false;  // the forward statement is on a row
+  bool buffered_ = false;    // that row is in rows_
+  std::vector<DBViewCell> view_;  // CurrentRow's cells
+  bool viewMade_ = false;     // of the current row
 };
 
 }  // namespace kq::host

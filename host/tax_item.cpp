@@ -112,6 +112,7 @@ PropDescriptor TTaxItem::MonthProp() {
     return PropValue(std::string(static_cast<const TTaxItem&>(o).MonthView(buf)));
   };
   d.set = [](TBusinessObject& o, const PropValue& v) { static_cast<TTaxItem&>(o).SetMonth(std::get<std::string>(v)); };
+  d.setText = [](TBusinessObject& o, std::string_view v) { static_cast<TTaxItem&>(o).SetMonth(v); };
   return d;
 }
 

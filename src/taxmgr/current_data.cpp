@@ -1,16 +1,39 @@
 #include "src/taxmgr/current_data.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "kq/base/month.h"
 #include "src/frame/services.h"
 #include "src/records/tax_keys.h"
 
 namespace kq {
 
+namespace {
+
+// A date of the key as the 16 hexadecimal digits of its value: equal dates
+// give equal digits (0 and -0 alike), and no printf runs for every summary.
+void AppendDateKey(std::string& key, DateTime date) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const uint64_t bits = std::bit_cast<uint64_t>(date + 0.0);
+  for (int shift = 60; shift >= 0; shift -= 4) key += kHex[(bits >> shift) & 0xf];
+}
+
+}  // namespace
+
 std::string SettlementKey(IJWRYNDSBTaxSummaryItem* summary) {
   Ref<INsrItem> taxpayer = summary ? summary->GetTaxpayer() : Ref<INsrItem>();
   if (!taxpayer) return {};
-  return taxpayer->NSRID() + '\x1f' + summary->GetBBLB() + '\x1f' + summary->GetSDYF() + '\x1f' +
-         std::to_string(summary->GetQSRQ()) + '\x1f' + std::to_string(summary->GetZZRQ());
+  std::string key = taxpayer->NSRID();
+  key += '\x1f';
+  key += summary->GetBBLB();
+  key += '\x1f';
+  key += summary->GetSDYF();
+  key += '\x1f';
+  AppendDateKey(key, summary->GetQSRQ());
+  key += '\x1f';
+  AppendDateKey(key, summary->GetZZRQ());
+  return key;
 }
 
 void CurrentData::Replace(Ref<ITaxItems> wage, Ref<ITaxItems> bonus, Ref<IJWRYNDSBTaxDetailItems> details,

@@ -58,7 +58,12 @@ Status ReadSummaryRow(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns, I
 
 Status ReadDetailRow(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns) {
   return Guarded("TJWRYNDSBTaxManager.GetItemByDBQueryDetail", [&] {
-    for (int32_t c = 0; c < columns.Count(); ++c) CopyColumn(detail, columns, c);
+    TBusinessObject* own = detail->GetObject();
+    if (own && &own->Props() == &columns.Props()) {
+      columns.WriteRow(*own, false);  // the row taken once for its cells
+    } else {
+      for (int32_t c = 0; c < columns.Count(); ++c) CopyColumn(detail, columns, c);
+    }
     return Status::Ok();
   });
 }

@@ -36,7 +36,8 @@ TEST_F(KqhostNames, AFailedGenerationNamesTheTaxpayerInTheReportAndTheLog) {
   const nlohmann::json j = Parsed(json, "settle generate");
   EXPECT_EQ(j["report"]["text"], "共处理1条记录：失败1条。\r\n其中：\r\n" + failed);
   EXPECT_EQ(j["failed"][0]["XM"], "김민준");
-  EXPECT_EQ(j["error"]["message"], "1 settlement not stored: UNIQUE constraint failed: JWRYNDSBHZB.NSRID");
+  EXPECT_EQ(j["failed"][0]["cause"], failed);
+  EXPECT_EQ(j["error"]["message"], "1 settlement not stored: " + failed);
 
   const std::string log = Log();
   EXPECT_NE(log.find("kqhost settle generate: 1 settlement not stored | 共处理1条记录：失败1条。 其中： " + failed),

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "bureau/bureau.h"
@@ -271,6 +272,37 @@ TEST_F(KqhostSend, ARowThatFailsTheFilingRulesIsRefusedUnlessForced) {
   KqhostRun forced = Run(Bureau() + " declare send --month 201403 --force");
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(Annual()["status"], "申报处理中");
+}
+
+// Many failing rows: a line for each of the first ones and a count of the
+// rest on standard error, the whole list in the JSON document's error.
+TEST_F(KqhostSend, ARefusalOfManyRowsIsBoundedAndTheJsonListsThemAll) {
+  Sql("UPDATE JWRYNDSBMXB SET YNSE = -99699");
+  host::DBResult count;
+  ASSERT_TRUE(OpenDb()->Select("SELECT COUNT(*) FROM JWRYNDSBMXB", {}, count));
+  const size_t rows = static_cast<size_t>(count.rows[0][0].integer);
+  ASSERT_GT(rows, 21u);
+  const KqhostRun text = Run(Bureau() + " declare send --month 201403");
+  EXPECT_EQ(text.status, 1);
+  std::vector<std::string> lines;
+  std::istringstream err(text.err);
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 22u) << text.err;
+  EXPECT_EQ(lines[0], "kqhost: " + std::to_string(rows) +
+                          " settlement rows fail the filing rules; nothing was sent (fix them, or send with --force):");
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("kqhost:", 0), 0u) << line;
+  EXPECT_EQ(lines[21], "kqhost:   ... and " + std::to_string(rows - 20) + " more");
+
+  const KqhostRun json = Run(Bureau() + " --json declare send --month 201403");
+  EXPECT_EQ(json.status, 1);
+  const nlohmann::json j = json.json();
+  EXPECT_EQ(j["error"]["code"], 1);
+  ASSERT_EQ(j["error"]["rows"].size(), rows);
+  EXPECT_EQ(lines[1], "kqhost:   " + j["error"]["rows"][0].get<std::string>());
+  const std::string message = j["error"]["message"];
+  EXPECT_NE(message.find("... and " + std::to_string(rows - 20) + " more"), std::string::npos) << message;
+  EXPECT_EQ(message.find(j["error"]["rows"][20].get<std::string>()), std::string::npos) << message;
+  EXPECT_EQ(Annual()["status"], "未申报");
 }
 
 TEST_F(KqhostSend, ALockHeldByAnotherProgramIsNamedAsTheCause) {

@@ -318,6 +318,45 @@ TEST_F(KqhostSettle, BatchFailuresNameTheirTaxpayersAndTheCauseOnce) {
   EXPECT_EQ(ReportFiles(), std::vector<std::string>{});
 }
 
+// Each taxpayer that fails to generate is given the module's own cause for
+// it, not the database's last error: here one settlement is refused by the
+// table and another loses its rows, and the text groups them by cause.
+TEST_F(KqhostSettle, EachFailedTaxpayerHasItsOwnCause) {
+  Sql("CREATE TRIGGER refuse BEFORE INSERT ON JWRYNDSBHZB WHEN NEW.NSRID = 'N1002' "
+      "BEGIN SELECT RAISE(ABORT, 'UNIQUE constraint failed: JWRYNDSBHZB.NSRID'); END");
+  Sql("CREATE TRIGGER refuse_rows BEFORE INSERT ON JWRYNDSBMXB WHEN NEW.HZID IN "
+      "(SELECT WYID FROM JWRYNDSBHZB WHERE NSRID = 'N1006') "
+      "BEGIN SELECT RAISE(ABORT, 'rows refused by a trigger'); END");
+  const std::string refused = "保存纳税人【김민준】数据出错。";
+  const std::string noRows = "共处理13条记录：新增失败13条。";
+  const std::string ids = "settle generate --nsrid N1002 --nsrid N1003 --nsrid N1006";
+  const KqhostRun json = Run("--json " + ids);
+  EXPECT_EQ(json.status, 1);
+  const nlohmann::json j = Parsed(json, ids);
+  ASSERT_EQ(j["failed"].size(), 2u) << json.out;
+  const struct {
+    const char* nsrid;
+    std::string cause;
+  } expected[] = {{"N1002", refused}, {"N1006", noRows}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(j["failed"][i]["NSRID"], expected[i].nsrid);
+    EXPECT_EQ(j["failed"][i]["cause"], expected[i].cause) << expected[i].nsrid;
+  }
+  EXPECT_EQ(j["summaries"].size(), 1u);
+  EXPECT_EQ(j["error"]["message"], "1 settlement not stored: " + refused);
+
+  Sql("DELETE FROM JWRYNDSBHZB WHERE NSRID = 'N1003'");
+  const KqhostRun text = Run(ids);
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.out.find("1 settlement not stored: " + refused + "\n  N1002  김민준\n"), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("1 settlement not stored: " + noRows + "\n  N1006  田中 博\n"), std::string::npos)
+      << text.out;
+  // The database's last error is said once, as the database's.
+  EXPECT_NE(text.out.find("The database's last error: rows refused by a trigger\n"), std::string::npos) << text.out;
+  EXPECT_EQ(ReportFiles(), std::vector<std::string>{});
+}
+
 // generate prints its settlements one by one between the other members, in
 // the bytes of the whole object's dump, whichever members are there.
 TEST_F(KqhostSettle, GenerateJsonIsTheWholeDumpWithRefusedAndFailedMembers) {

@@ -196,6 +196,59 @@ TEST_F(StatementShapeTest, DecimalsBindAsSQLiteReadsThem) {
   }
 }
 
+// Numbers read against a known shape's pattern (where plain ones are read
+// in one pass): a number matches only where the shape reading takes it out,
+// with the same value to the bit; amounts and counts of up to 15 digits
+// always match.
+TEST_F(StatementShapeTest, NumbersMatchAsTheShapeReadsThem) {
+  const std::optional<StatementShape> known = ShapeOf("SELECT ID FROM T WHERE AMOUNT = 1.5");
+  ASSERT_TRUE(known);
+  const std::optional<ShapePattern> pattern = ShapePattern::Of(*known);
+  ASSERT_TRUE(pattern);
+  std::mt19937_64 random(20140302);
+  std::vector<std::string> numbers = {"0",     "007",   "5.",    "0.00",  "1.10",  "0.1",   "0.3",  "100000",
+                                      "123456789012345", "1234567890123456", "12345678901234.5", "999999999999.99",
+                                      "1.5e3", "2E2",   "1.2.3", "0x1F",  "12abc", "1_0",   "9.99999999999999"};
+  for (int k = 0; k < 4000; ++k) {
+    const int digits = 1 + static_cast<int>(random() % 17);
+    std::string n;
+    for (int d = 0; d < digits; ++d) n += static_cast<char>('0' + random() % 10);
+    if (k % 3 != 0) n.insert(n.size() - std::min<size_t>(static_cast<size_t>(k % 3 == 1 ? 2 : 4), n.size()), ".");
+    numbers.push_back(n);
+  }
+  int plain = 0;
+  for (const std::string& n : numbers) {
+    SCOPED_TRACE(n);
+    const std::string sql = "SELECT ID FROM T WHERE AMOUNT = " + n;
+    std::vector<ShapeLiteral> literals;
+    const bool matched = pattern->Match(sql, literals);
+    const std::optional<StatementShape> read = ShapeOf(sql);
+    const bool shaped = read && read->text == known->text;
+    EXPECT_EQ(matched, shaped);
+    if (matched && shaped) {
+      ASSERT_EQ(literals.size(), 1u);
+      const DBBinding b = BindingOf(literals[0]);
+      EXPECT_EQ(b.value.index(), read->values[0].value.index());
+      if (const double* x = std::get_if<double>(&b.value)) {
+        const double* y = std::get_if<double>(&read->values[0].value);
+        ASSERT_TRUE(y);
+        EXPECT_EQ(std::memcmp(x, y, sizeof(double)), 0) << *x << " " << *y;
+      } else {
+        EXPECT_EQ(b.value, read->values[0].value);
+      }
+    }
+    const size_t point = n.find('.');
+    const size_t length = n.size() - (point == std::string::npos ? 0 : 1);
+    if (length <= 15 && n.find_first_not_of("0123456789.") == std::string::npos && point == n.rfind('.') &&
+        (point == std::string::npos || n.size() - point <= 3)) {
+      EXPECT_TRUE(matched);
+      ++plain;
+    }
+    EXPECT_EQ(Outcome(*shaped_, sql), Outcome(*plain_, sql));
+  }
+  EXPECT_GT(plain, 1000);
+}
+
 // A text read against the pattern of another text's shape: where it
 // matches, the shape reading gives the same shape and the same values;
 // where a literal could read otherwise, it does not match.

@@ -13,12 +13,13 @@ namespace kq::test {
 namespace {
 
 // The query of a host that offers neither forward reading nor the cells of
-// a row: the reference host's query answering only for IDBQuery.
+// a row, one by one or in place: the reference host's query answering only
+// for IDBQuery.
 class BareQuery : public host::SqliteQuery {
  public:
   using SqliteQuery::SqliteQuery;
   HResult QueryInterface(const Guid& iid, void** out) override {
-    if (iid == IDBForwardQuery::IID || iid == IDBRowCells::IID) {
+    if (iid == IDBForwardQuery::IID || iid == IDBRowCells::IID || iid == IDBRowView::IID) {
       if (out) *out = nullptr;
       return kNoInterface;
     }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -55,6 +56,13 @@ struct PropDescriptor {
   std::vector<std::string> enumNames;  // Enum and Set kinds: ordinal -> name
   std::function<PropValue(const TBusinessObject&)> get;
   std::function<void(TBusinessObject&, const PropValue&)> set;  // empty when read-only
+  // Typed stores beside set, for loaders that copy many cells: each does
+  // what set does with a value of the property's own kind (an amount, a text,
+  // an integer within 32 bits). Empty where the property has none; set is
+  // then the way in.
+  std::function<void(TBusinessObject&, Currency)> setAmount;
+  std::function<void(TBusinessObject&, std::string_view)> setText;
+  std::function<void(TBusinessObject&, int32_t)> setInteger;
 };
 
 // A class's property table with a case-insensitive name index.
@@ -127,19 +135,49 @@ class PropBuilder {
     d.get = [m](const TBusinessObject& o) { return ToValue(static_cast<const C&>(o).*m); };
     if (beforeChange) {
       d.set = [m, beforeChange](TBusinessObject& o, const PropValue& v) {
-        C& c = static_cast<C&>(o);
         T value{};
         FromValue(v, value);
-        if (value == c.*m) return;
-        (c.*beforeChange)();
-        c.*m = std::move(value);
+        Store(static_cast<C&>(o), m, beforeChange, std::move(value));
       };
     } else {
       d.set = [m](TBusinessObject& o, const PropValue& v) { FromValue(v, static_cast<C&>(o).*m); };
     }
+    AddTypedStore(d, m, beforeChange);
     list_.Add(std::move(d));
     return *this;
   }
+  template <class T>
+  static void Store(C& c, T C::*m, void (C::*beforeChange)(), T value) {
+    if (beforeChange) {
+      if (value == c.*m) return;
+      (c.*beforeChange)();
+    }
+    c.*m = std::move(value);
+  }
+  static void AddTypedStore(PropDescriptor& d, kq::Currency C::*m, void (C::*beforeChange)()) {
+    d.setAmount = [m, beforeChange](TBusinessObject& o, kq::Currency v) { Store(static_cast<C&>(o), m, beforeChange, v); };
+  }
+  static void AddTypedStore(PropDescriptor& d, int32_t C::*m, void (C::*beforeChange)()) {
+    if (d.kind != PropKind::Integer) return;  // a tristate takes its own names
+    d.setInteger = [m, beforeChange](TBusinessObject& o, int32_t v) { Store(static_cast<C&>(o), m, beforeChange, v); };
+  }
+  static void AddTypedStore(PropDescriptor& d, std::string C::*m, void (C::*beforeChange)()) {
+    d.setText = [m, beforeChange](TBusinessObject& o, std::string_view v) {
+      Store(static_cast<C&>(o), m, beforeChange, std::string(v));
+    };
+  }
+  static void AddTypedStore(PropDescriptor& d, CompactText C::*m, void (C::*beforeChange)()) {
+    d.setText = [m, beforeChange](TBusinessObject& o, std::string_view v) {
+      C& c = static_cast<C&>(o);
+      if (beforeChange) {
+        if (v == (c.*m).view()) return;
+        (c.*beforeChange)();
+      }
+      c.*m = v;
+    };
+  }
+  template <class T>
+  static void AddTypedStore(PropDescriptor&, T C::*, void (C::*)()) {}
   static PropValue ToValue(int32_t v) { return static_cast<int64_t>(v); }
   static PropValue ToValue(int64_t v) { return v; }
   static PropValue ToValue(bool v) { return static_cast<int64_t>(v ? 1 : 0); }

@@ -2,7 +2,10 @@
 // once per query, and the current row's cells written into an object's
 // properties. A number goes in as a number where that gives what its text
 // gives (amounts, floating point, integers); everything else, and every
-// failure, takes the property's text conversion with its messages.
+// failure, takes the property's text conversion with its messages. Where the
+// host's query offers its row in place (IDBRowView) and the property a typed
+// store, a cell of the property's own kind goes straight in: an amount into
+// an amount, an integer into an integer, a text into a text.
 #pragma once
 
 #include <string>
@@ -41,17 +44,30 @@ class QueryColumns {
   // Write, but nothing for a null cell nor (unless text) for a text of no
   // characters: IsNull or IsEmpty and Write with the cell read once.
   void WriteUnlessEmpty(TBusinessObject& obj, int32_t c, int32_t p, bool text);
+  // Every column of the current row that has a writable property into obj,
+  // an object of the columns' property table: as Write, or as
+  // WriteUnlessEmpty with text for the text properties when unlessEmpty.
+  // The row is taken once for all its cells.
+  void WriteRow(TBusinessObject& obj, bool unlessEmpty);
 
  private:
   IDBQuery& query_;
   const PropList& props_;
   Ref<IDBRowCells> cells_;  // null when the host's query does not offer them
+  Ref<IDBRowView> view_;    // null when the host's query does not offer it
   std::vector<std::string> names_;
   std::vector<int32_t> properties_;
 
   // Writes a number cell of the kind (an IDBRowCells kind) into p where the
   // property takes it as a number; false when it does not.
   bool WroteNumber(TBusinessObject& obj, int32_t c, int32_t p, int32_t kind);
+  // Stores cell c into p through the property's typed store where the cell
+  // is of the property's kind (a null: unless skipNull, into a text or an
+  // amount as the empty text would); false when it did not.
+  bool StoredTyped(TBusinessObject& obj, int32_t c, int32_t p, bool skipNull, bool text);
+  // The same with the row and the property at hand.
+  static bool StoredTyped(TBusinessObject& obj, const DBViewCell& cell, const PropDescriptor& prop, bool skipNull,
+                          bool text);
 };
 
 }  // namespace kq

@@ -2,6 +2,9 @@
 // sparse amounts) under a slot number instead of in members of their own.
 #pragma once
 
+#include <string_view>
+#include <type_traits>
+
 #include "kq/base/business_object.h"
 
 namespace kq {
@@ -18,6 +21,10 @@ PropDescriptor SlotProp(const char* name, PropKind kind, const char* typeName, S
   d.set = [store, slot](TBusinessObject& o, const PropValue& v) {
     (static_cast<C&>(o).*store).Set(slot, std::get<T>(v));
   };
+  if constexpr (std::is_same_v<T, Currency>)
+    d.setAmount = [store, slot](TBusinessObject& o, Currency v) { (static_cast<C&>(o).*store).Set(slot, v); };
+  else
+    d.setText = [store, slot](TBusinessObject& o, std::string_view v) { (static_cast<C&>(o).*store).Set(slot, v); };
   return d;
 }
 

@@ -55,6 +55,29 @@ struct IDBRowCells : IUnknown {
   virtual std::string CellText(int32_t index) = 0;   // 6: as IDBField::AsString
 };
 
+// Offered beside IDBQuery (ask the query for it): every cell of the current
+// row in one call, read where the database holds it, so that a loader copying
+// many rows makes one call a row instead of several a cell. A cell's kind is
+// that of IDBRowCells; an integer cell holds its value in integer; a number
+// cell its amount (IDBField::AsCurrency of it) when hasAmount, which is false
+// where that conversion would fail and for every other kind; a text or blob
+// cell its bytes (size of them), valid until the query moves or closes.
+// CurrentRow answers FieldCount cells, or null past the last row. The
+// identifier is the host's.
+struct DBViewCell {
+  int32_t kind = 0;
+  bool hasAmount = false;
+  int64_t integer = 0;
+  Currency amount;
+  const char* text = nullptr;
+  size_t size = 0;
+};
+struct IDBRowView : IUnknown {
+  using Base = IUnknown;
+  static constexpr Guid IID = {0x9A01B2CF, 0xD4E5, 0x4F60, {0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27, 0x18}};
+  virtual const DBViewCell* CurrentRow() = 0;  // 3
+};
+
 // Offered beside IDBQuery (ask the query for it): reading one statement's
 // rows forward once, so that the query holds only the current row however
 // many there are. OpenForward is false when the statement fails to start;

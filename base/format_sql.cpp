@@ -44,26 +44,21 @@ std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args,
   return FormatSQL(tmpl, std::span<const SqlArg>(args.begin(), args.size()), placeholder);
 }
 
-std::string FormatSQL(std::string_view tmpl, std::span<const SqlArg> args, std::string_view placeholder) {
-  std::string out;
-  // The text plus room for the values: one allocation for most statements.
-  out.reserve(tmpl.size() + 16 * args.size());
-  auto next = args.begin();
-  auto take = [&](SqlArg::Kind kind, const char* slot) -> const SqlArg& {
-    if (next == args.end()) BadSlot(tmpl, "missing argument");
-    const SqlArg& a = *next++;
-    if (a.kind() != kind && !(kind == SqlArg::Kind::Amount && a.kind() == SqlArg::Kind::Float)) BadSlot(tmpl, slot);
-    return a;
+SqlTemplate::SqlTemplate(std::string_view tmpl, std::string_view placeholder) : text_(tmpl) {
+  // The plain run before each slot, and a last one after the last slot.
+  size_t runStart = 0;
+  auto piece = [&](size_t runEnd, Slot slot) {
+    pieces_.push_back({static_cast<uint32_t>(runStart), static_cast<uint32_t>(runEnd - runStart), slot});
   };
-
   // The usual placeholder "%q" is one of the slots: every slot then starts
   // with '%', and the plain runs between them are found with a search.
   const bool percentQ = SameText(placeholder, "%q");
   const char placeholderStart = placeholder.empty() ? '\0' : AsciiUpper(placeholder[0]);
   for (size_t i = 0; i < tmpl.size();) {
     if (!percentQ && !placeholder.empty() && SameTextAt(tmpl, i, placeholder)) {
-      AppendQuoted(out, take(SqlArg::Kind::Text, "%q needs a text").s());
+      piece(i, Slot::Quoted);
       i += placeholder.size();
+      runStart = i;
       continue;
     }
     if (tmpl[i] != '%') {
@@ -74,34 +69,79 @@ std::string FormatSQL(std::string_view tmpl, std::span<const SqlArg> args, std::
       } else {
         while (end < tmpl.size() && tmpl[end] != '%' && AsciiUpper(tmpl[end]) != placeholderStart) ++end;
       }
-      out.append(tmpl, i, end - i);
       i = end;
       continue;
     }
-    if (i + 1 >= tmpl.size()) BadSlot(tmpl, "lone %");
+    if (i + 1 >= tmpl.size()) {
+      piece(i, Slot::Lone);
+      runStart = i = tmpl.size();
+      break;
+    }
+    Slot slot = Slot::Unknown;
     switch (AsciiUpper(tmpl[i + 1])) {
-      case '%': out += '%'; break;
-      case 'Q':
-        if (!percentQ) BadSlot(tmpl, "unknown slot");
-        AppendQuoted(out, take(SqlArg::Kind::Text, "%q needs a text").s());
-        break;
-      case 'D': {
+      case '%':
+        // The second '%' starts the next run.
+        piece(i, Slot::None);
+        runStart = i + 1;
+        i += 2;
+        continue;
+      case 'Q': slot = percentQ ? Slot::Quoted : Slot::Unknown; break;
+      case 'D': slot = Slot::Integer; break;
+      case 'S': slot = Slot::Text; break;
+      case 'F': slot = Slot::Amount; break;
+      default: break;
+    }
+    piece(i, slot);
+    i += 2;
+    runStart = i;
+  }
+  piece(tmpl.size(), Slot::None);
+  for (const Piece& p : pieces_) plainSize_ += p.length;
+}
+
+std::string SqlTemplate::Format(std::span<const SqlArg> args) const {
+  std::string out;
+  // The text plus room for the values: one allocation for most statements.
+  out.reserve(plainSize_ + 16 * args.size());
+  auto next = args.begin();
+  auto take = [&](SqlArg::Kind kind, const char* slot) -> const SqlArg& {
+    if (next == args.end()) BadSlot(text_, "missing argument");
+    const SqlArg& a = *next++;
+    if (a.kind() != kind && !(kind == SqlArg::Kind::Amount && a.kind() == SqlArg::Kind::Float)) BadSlot(text_, slot);
+    return a;
+  };
+  for (const Piece& p : pieces_) {
+    out.append(text_.data() + p.start, p.length);
+    switch (p.slot) {
+      case Slot::None: break;
+      case Slot::Quoted: AppendQuoted(out, take(SqlArg::Kind::Text, "%q needs a text").s()); break;
+      case Slot::Integer: {
         char digits[24];
         const auto r = std::to_chars(digits, digits + sizeof digits, take(SqlArg::Kind::Int, "%d needs an integer").i());
         out.append(digits, r.ptr);
         break;
       }
-      case 'S': out += take(SqlArg::Kind::Text, "%s needs a text").s(); break;
-      case 'F': {
+      case Slot::Text: out += take(SqlArg::Kind::Text, "%s needs a text").s(); break;
+      case Slot::Amount: {
         const SqlArg& a = take(SqlArg::Kind::Amount, "%f needs an amount");
         AppendAmount(out, a.kind() == SqlArg::Kind::Amount ? a.c() : Currency::FromDouble(a.f()));
         break;
       }
-      default: BadSlot(tmpl, "unknown slot");
+      case Slot::Lone: BadSlot(text_, "lone %");
+      case Slot::Unknown: BadSlot(text_, "unknown slot");
     }
-    i += 2;
   }
   return out;
+}
+
+std::string FormatSQL(std::string_view tmpl, std::span<const SqlArg> args, std::string_view placeholder) {
+  return SqlTemplate(tmpl, placeholder).Format(args);
+}
+
+std::string FormatSQL(const SqlTemplate& tmpl, std::span<const SqlArg> args) { return tmpl.Format(args); }
+
+std::string FormatSQL(const SqlTemplate& tmpl, std::initializer_list<SqlArg> args) {
+  return tmpl.Format(std::span<const SqlArg>(args.begin(), args.size()));
 }
 
 }  // namespace kq

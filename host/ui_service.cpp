@@ -28,11 +28,28 @@ bool UIService::PrintReport(const std::string& reportFile, const std::string& la
   return true;
 }
 
+std::vector<Notification> UIService::notifications() const {
+  std::vector<Notification> out(notifications_.begin() + static_cast<std::ptrdiff_t>(oldest_), notifications_.end());
+  out.insert(out.end(), notifications_.begin(), notifications_.begin() + static_cast<std::ptrdiff_t>(oldest_));
+  return out;
+}
+
 void UIService::NotifyDataChanged(const std::string& table, const std::string& registrationSeq,
                                   const std::string& month, const std::string& keyName,
                                   const std::string& taxRegistrationNo, int32_t kjywrid) {
-  if (notifications_.size() >= kKeptNotifications) notifications_.erase(notifications_.begin());
-  notifications_.push_back({table, registrationSeq, month, keyName, taxRegistrationNo, kjywrid});
+  if (notifications_.size() < kKeptNotifications) {
+    notifications_.push_back({table, registrationSeq, month, keyName, taxRegistrationNo, kjywrid});
+  } else {
+    // Into the oldest one's place, its texts' storage kept.
+    Notification& n = notifications_[oldest_];
+    n.table = table;
+    n.registrationSeq = registrationSeq;
+    n.month = month;
+    n.keyName = keyName;
+    n.taxRegistrationNo = taxRegistrationNo;
+    n.kjywrid = kjywrid;
+    oldest_ = (oldest_ + 1) % notifications_.size();
+  }
   // The table is a record for the user; a database without it loses nothing,
   // so a failure is only logged.
   std::string error;

@@ -48,12 +48,18 @@ class UIService : public RefCounted<IUIService> {
   const Ref<INameValueList>& LastReportParams() const { return lastReportParams_; }
 
   // The latest notifications, oldest first.
-  const std::vector<Notification>& notifications() const { return notifications_; }
-  void ClearNotifications() { notifications_.clear(); }
+  std::vector<Notification> notifications() const;
+  void ClearNotifications() {
+    notifications_.clear();
+    oldest_ = 0;
+  }
 
  private:
   Ref<SqliteDB> db_;
+  // A ring of the latest ones once full: the oldest is at oldest_ and the
+  // next one takes its place.
   std::vector<Notification> notifications_;
+  size_t oldest_ = 0;
   std::string reportOutput_;
   int32_t lastReportPages_ = 0;
   Ref<IPrintDataSet> lastReportData_;

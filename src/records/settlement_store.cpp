@@ -96,7 +96,9 @@ std::vector<SqlArg> SummaryValues(IJWRYNDSBTaxSummaryItem& s) {
           s.GetJNWFWDW3(),      s.GetJNWFWZW3(),      s.GetJNWFWDD3()};
 }
 
-std::string Formatted(const char* tmpl, const std::vector<SqlArg>& args) {
+// A statement a batch builds for every summary or row, from its template
+// read once (a static of the caller).
+std::string Formatted(const SqlTemplate& tmpl, const std::vector<SqlArg>& args) {
   return FormatSQL(tmpl, std::span<const SqlArg>(args));
 }
 
@@ -150,7 +152,8 @@ std::string InsertDetailSQL(IJWRYNDSBTaxDetailItem* row) {
   args.reserve(4 + kRowValues);
   Append(args, row->GetKJYWRID(), row->GetHZID(), row->GetMXSDYF(), row->GetSDXM());
   AppendRowValues(args, *row);
-  return Formatted(kInsertRow, args);
+  static const SqlTemplate kTemplate(kInsertRow);
+  return Formatted(kTemplate, args);
 }
 
 Status InsertDetailRow(IJWRYNDSBTaxDetailItem* row) {
@@ -166,7 +169,8 @@ Status UpdateDetailRow(IJWRYNDSBTaxDetailItem* row) {
   args.reserve(kRowValues + 4);
   AppendRowValues(args, *row);
   Append(args, row->GetMXSDYF(), row->GetKJYWRID(), row->GetHZID(), DetailRowFilter(row));
-  return Execute(Formatted(kUpdateRow, args));
+  static const SqlTemplate kTemplate(kUpdateRow);
+  return Execute(Formatted(kTemplate, args));
 }
 
 Status DeleteDetailRow(IJWRYNDSBTaxDetailItem* row) {
@@ -178,8 +182,9 @@ Status DeleteDetailRow(IJWRYNDSBTaxDetailItem* row) {
 Status CheckNewSettlement(IJWRYNDSBTaxSummaryItem* summary) {
   KQ_RETURN_IF_ERROR(RequireSummary(summary));
   const std::string bblb = summary->GetBBLB();
-  const std::string sql = FormatSQL(kDuplicateCheck, {Agent()->KJYWRID(), TaxpayerId(summary), bblb,
-                                                      SqlDate(summary->GetQSRQ()), SqlDate(summary->GetZZRQ())});
+  static const SqlTemplate kTemplate(kDuplicateCheck);
+  const std::string sql = FormatSQL(kTemplate, {Agent()->KJYWRID(), TaxpayerId(summary), bblb,
+                                                SqlDate(summary->GetQSRQ()), SqlDate(summary->GetZZRQ())});
   std::string error;
   Ref<IDBQuery> existing = OpenQuery(sql, error);
   if (existing && existing->IsEmpty()) return Status::Ok();
@@ -206,7 +211,8 @@ std::string InsertSummarySQL(IJWRYNDSBTaxSummaryItem* summary) {
   Append(args, v.GetKJYWRID(), v.GetWYID(), v.GetBBLB(), v.GetSDYF(), SqlDate(v.GetQSRQ()), SqlDate(v.GetZZRQ()),
          TaxpayerId(summary), v.GetSFGG(), v.GetZHNS(), v.GetJNWFWDW1(), v.GetJNWFWZW1(), v.GetJNWFWDD1(),
          v.GetJNWFWDW2(), v.GetJNWFWZW2(), v.GetJNWFWDD2(), v.GetJNWFWDW3(), v.GetJNWFWZW3(), v.GetJNWFWDD3());
-  return Formatted(kInsertSummary, args);
+  static const SqlTemplate kTemplate(kInsertSummary);
+  return Formatted(kTemplate, args);
 }
 
 Status InsertSummaryRow(IJWRYNDSBTaxSummaryItem* summary) {
@@ -226,7 +232,8 @@ Status UpdateSummaryRow(IJWRYNDSBTaxSummaryItem* summary) {
   for (SqlArg v : {SqlArg(summary->GetKJYWRID()), SqlArg(summary->GetWYID()), SqlArg(summary->GetBBLB()),
                    SqlArg(summary->GetSDYF()), SqlArg(TaxpayerId(summary))})
     args.push_back(std::move(v));
-  return Execute(Formatted(kUpdateSummary, args));
+  static const SqlTemplate kTemplate(kUpdateSummary);
+  return Execute(Formatted(kTemplate, args));
 }
 
 Status DeleteSummary(IJWRYNDSBTaxSummaryItem* summary) {

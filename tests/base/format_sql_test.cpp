@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kq/errors.h"
 
 namespace kq {
@@ -39,6 +41,51 @@ TEST(FormatSQLTest, RaisesOnABadSlotOrMissingArgument) {
   EXPECT_THROW(FormatSQL("A = %d", {"1"}), ConvertError);
   EXPECT_THROW(FormatSQL("A = %x", {"1"}), ConvertError);
   EXPECT_THROW(FormatSQL("A = 5%", {}), ConvertError);
+}
+
+// A template read once formats as FormatSQL does, and raises at the first
+// slot that fails, whichever form runs.
+TEST(FormatSQLTest, ATemplateReadOnceFormatsAndRaisesAsFormatSQLDoes) {
+  const struct {
+    const char* tmpl;
+    const char* placeholder;
+    std::vector<SqlArg> args;
+    const char* text;   // null: raises
+    const char* error;  // what the raised error names
+  } cases[] = {
+      {"KJYWRID = %d AND NSRID = %q AND R LIKE '5%%' AND YNSE = %f", "%q",
+       {int32_t{7}, "O'Brien", Currency::FromRaw(12350)},
+       "KJYWRID = 7 AND NSRID = 'O''Brien' AND R LIKE '5%' AND YNSE = 1.24", ""},
+      {"%Q,%s,%D,%F", "%q", {"a", "T", int64_t{-9}, 0.125}, "'a',T,-9,0.13", ""},
+      {"%%%d%%", "%q", {int32_t{1}}, "%1%", ""},
+      {"", "%q", {}, "", ""},
+      {"A = :P AND B = :p AND C = %d", ":p", {"x", "y", int32_t{3}}, "A = 'x' AND B = 'y' AND C = 3", ""},
+      {"A = %d AND B = 'q'", "", {int32_t{1}}, "A = 1 AND B = 'q'", ""},
+      {"A = %q AND B = 5%", "%q", {"a"}, nullptr, "lone %"},
+      {"A = %d AND B = %x", "%q", {int32_t{1}}, nullptr, "unknown slot"},
+      {"A = %d AND B = %x", "%q", {"a"}, nullptr, "%d needs an integer"},
+      {"A = %d AND B = %d", "%q", {int32_t{1}}, nullptr, "missing argument"},
+      {"A = %q", ":p", {"a"}, nullptr, "unknown slot"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tmpl);
+    const SqlTemplate once(c.tmpl, c.placeholder);
+    const std::span<const SqlArg> args(c.args);
+    if (c.text) {
+      EXPECT_EQ(FormatSQL(c.tmpl, args, c.placeholder), c.text);
+      EXPECT_EQ(FormatSQL(once, args), c.text);
+      EXPECT_EQ(FormatSQL(once, args), c.text);  // again from the same template
+      continue;
+    }
+    for (int form = 0; form < 2; ++form) {
+      try {
+        static_cast<void>(form == 0 ? FormatSQL(c.tmpl, args, c.placeholder) : FormatSQL(once, args));
+        ADD_FAILURE() << "no error";
+      } catch (const ConvertError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+      }
+    }
+  }
 }
 
 TEST(QuoteSQLTest, DoublesQuotes) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "kq/currency.h"
 
@@ -48,6 +49,30 @@ std::string FormatSQL(std::string_view tmpl, std::initializer_list<SqlArg> args,
                       std::string_view placeholder = "%q");
 // The same over arguments gathered in pieces.
 std::string FormatSQL(std::string_view tmpl, std::span<const SqlArg> args, std::string_view placeholder = "%q");
+
+// A template read once into its plain runs and slots, for a statement that
+// is built again for every row of a batch; it formats as FormatSQL does.
+// A bad slot raises when formatting reaches it, as with FormatSQL.
+class SqlTemplate {
+ public:
+  explicit SqlTemplate(std::string_view tmpl, std::string_view placeholder = "%q");
+  std::string Format(std::span<const SqlArg> args) const;
+
+ private:
+  enum class Slot : uint8_t { None, Quoted, Integer, Text, Amount, Lone, Unknown };
+  // The template's text from start, then the slot that follows it.
+  struct Piece {
+    uint32_t start;
+    uint32_t length;
+    Slot slot;
+  };
+  std::string text_;
+  std::vector<Piece> pieces_;
+  size_t plainSize_ = 0;
+};
+
+std::string FormatSQL(const SqlTemplate& tmpl, std::span<const SqlArg> args);
+std::string FormatSQL(const SqlTemplate& tmpl, std::initializer_list<SqlArg> args);
 
 // The SQL literal of a text: 'it''s'.
 std::string QuoteSQL(std::string_view text);

@@ -122,7 +122,7 @@ void TextDecoder::Decode(const std::string& piece, std::string& out) {
     out.assign(text);
     bad = ValidUtf8Length(text);
   } else {
-    out = platform::GbkToUtf8(std::string(text));
+    out = platform::GbkToUtf8(text);
     bad = out.find(kReplacement);
   }
   const size_t nul = out.find('\0');

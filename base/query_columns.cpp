@@ -6,13 +6,54 @@
 
 namespace kq {
 
+namespace {
+
+// Stores the cell into prop through its typed store where the cell is of the
+// property's kind (a null: unless skipNull, into a text or an amount as the
+// empty text would); false when it did not.
+inline bool StoreTyped(TBusinessObject& obj, const DBViewCell& cell, const PropDescriptor& prop, bool skipNull,
+                       bool text) {
+  if (!prop.writable) return false;
+  switch (cell.kind) {
+    case IDBRowCells::kNull:
+      if (skipNull) return true;
+      // As the empty text: an empty text, or an amount of 0.
+      if (prop.kind == PropKind::Text && prop.setText) prop.setText(obj, {});
+      else if (prop.kind == PropKind::Currency && prop.setAmount) prop.setAmount(obj, Currency{});
+      else return false;
+      return true;
+    case IDBRowCells::kInteger:
+      if (prop.kind == PropKind::Integer && prop.setInteger && cell.integer >= INT32_MIN && cell.integer <= INT32_MAX) {
+        prop.setInteger(obj, static_cast<int32_t>(cell.integer));
+        return true;
+      }
+      [[fallthrough]];
+    case IDBRowCells::kReal:
+      if (prop.kind != PropKind::Currency || !prop.setAmount || !cell.hasAmount) return false;
+      prop.setAmount(obj, cell.amount);
+      return true;
+    case IDBRowCells::kText:
+      if (prop.kind != PropKind::Text || !prop.setText) return false;
+      // An empty text is skipped, as by WriteUnlessEmpty, unless text.
+      if (skipNull && !text && cell.size == 0) return true;
+      prop.setText(obj, std::string_view(cell.text, cell.size));
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 QueryColumns::QueryColumns(IDBQuery& query, const PropList& props)
     : query_(query), props_(props), cells_(QueryRef<IDBRowCells>(&query)), view_(QueryRef<IDBRowView>(&query)) {
   Ref<IDBFieldDefs> defs = query.FieldDefs();
   const int32_t n = defs ? defs->Count() : 0;
   for (int32_t c = 0; c < n; ++c) {
     names_.push_back(defs->Item(c)->Name());
-    properties_.push_back(props.IndexOf(names_.back()));
+    const int32_t p = props.IndexOf(names_.back());
+    properties_.push_back(p);
+    if (p >= 0 && props[p].writable && props[p].set) bound_.push_back({c, p, &props[p]});
   }
 }
 
@@ -70,39 +111,7 @@ bool QueryColumns::StoredTyped(TBusinessObject& obj, int32_t c, int32_t p, bool 
   if (!view_ || &obj.Props() != &props_) return false;
   const DBViewCell* row = view_->CurrentRow();
   if (!row || c < 0 || c >= Count()) return false;
-  return StoredTyped(obj, row[c], props_[p], skipNull, text);
-}
-
-bool QueryColumns::StoredTyped(TBusinessObject& obj, const DBViewCell& cell, const PropDescriptor& prop,
-                               bool skipNull, bool text) {
-  if (!prop.writable) return false;
-  switch (cell.kind) {
-    case IDBRowCells::kNull:
-      if (skipNull) return true;
-      // As the empty text: an empty text, or an amount of 0.
-      if (prop.kind == PropKind::Text && prop.setText) prop.setText(obj, {});
-      else if (prop.kind == PropKind::Currency && prop.setAmount) prop.setAmount(obj, Currency{});
-      else return false;
-      return true;
-    case IDBRowCells::kInteger:
-      if (prop.kind == PropKind::Integer && prop.setInteger && cell.integer >= INT32_MIN && cell.integer <= INT32_MAX) {
-        prop.setInteger(obj, static_cast<int32_t>(cell.integer));
-        return true;
-      }
-      [[fallthrough]];
-    case IDBRowCells::kReal:
-      if (prop.kind != PropKind::Currency || !prop.setAmount || !cell.hasAmount) return false;
-      prop.setAmount(obj, cell.amount);
-      return true;
-    case IDBRowCells::kText:
-      if (prop.kind != PropKind::Text || !prop.setText) return false;
-      // An empty text is skipped, as by WriteUnlessEmpty, unless text.
-      if (skipNull && !text && cell.size == 0) return true;
-      prop.setText(obj, std::string_view(cell.text, cell.size));
-      return true;
-    default:
-      return false;
-  }
+  return StoreTyped(obj, row[c], props_[p], skipNull, text);
 }
 
 void QueryColumns::Write(TBusinessObject& obj, int32_t c, int32_t p) {
@@ -128,15 +137,11 @@ void QueryColumns::WriteUnlessEmpty(TBusinessObject& obj, int32_t c, int32_t p, 
 
 void QueryColumns::WriteRow(TBusinessObject& obj, bool unlessEmpty) {
   const DBViewCell* row = view_ && &obj.Props() == &props_ ? view_->CurrentRow() : nullptr;
-  for (int32_t c = 0; c < Count(); ++c) {
-    const int32_t p = properties_[static_cast<size_t>(c)];
-    if (p < 0) continue;
-    const PropDescriptor& prop = props_[p];
-    if (!prop.writable || !prop.set) continue;
-    const bool text = prop.kind == PropKind::Text;
-    if (row && StoredTyped(obj, row[c], prop, unlessEmpty, text)) continue;
-    if (unlessEmpty) WriteUnlessEmpty(obj, c, p, text);
-    else Write(obj, c, p);
+  for (const Bound& b : bound_) {
+    const bool text = b.prop->kind == PropKind::Text;
+    if (row && StoreTyped(obj, row[b.column], *b.prop, unlessEmpty, text)) continue;
+    if (unlessEmpty) WriteUnlessEmpty(obj, b.column, b.property, text);
+    else Write(obj, b.column, b.property);
   }
 }
 

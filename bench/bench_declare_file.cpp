@@ -10,10 +10,16 @@
 //              the send to the in-process bureau, which reads and checks
 //              everything), then Declare itself
 //
-//   make bench && build-bench/bench_declare_file [--sizes 1000,10000] [--no-send]
+//   pairs      with --pairs N, N alternating pairs of the module's send
+//              (the envelope and the send to a fresh in-process bureau)
+//              and the send's strong floor (send_floor.h) over the same
+//              four files, each pair's ratio, their median and spread
+//
+//   make bench && build-bench/bench_declare_file [--sizes 1000,10000] [--no-send] [--pairs 5]
 // KQ_BENCH_KEEP=1 keeps the database and the working folder.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "bench/measure.h"
+#include "bench/send_floor.h"
 #include "bench/tax_year_data.h"
 #include "bureau/bureau.h"
 #include "host/net_service.h"
@@ -79,17 +86,91 @@ Figures MeasureFile1(int n, const fs::path& dir) {
   return f;
 }
 
-void MeasureDeclare(int n, const fs::path& dir) {
-  const std::string db = (dir / "kq.db").string(), work = (dir / "work").string();
-  StartBenchHost(db, work);
-  RegisterServiceClass(IJWRYNDSBTaxManager::IID, &kJWRYNDSBTaxManagerClass);
-  RegisterServiceClass(IJWRYNDSBDeclareManager::IID, &kJWRYNDSBDeclareManagerClass);
+// An in-process bureau over a database of its own, which the link sends to.
+std::unique_ptr<bureau::Bureau> StartBureau(const fs::path& db, const std::string& work) {
+  fs::remove(db);
   bureau::BureauConfig config;
-  config.dbPath = (dir / "bureau.db").string();
+  config.dbPath = db.string();
   std::string error;
   std::unique_ptr<bureau::Bureau> bureau = bureau::Bureau::Start(config, &error);
   if (!bureau) throw std::runtime_error(error);
   BenchHost()->services().net = MakeRef<host::NetService>(bureau->Url(), work, 600000);
+  return bureau;
+}
+
+// The client posts the envelope; the bureau decodes it, validates the five
+// documents against its schemas, runs its checks and stores the
+// declaration with its rows.
+Status SendEnvelope(TJWRYNDSBDeclareManager& m, IJWRYNDSBDeclareInfo* info, const std::string& technic) {
+  Ref<INetService> net = NetService();
+  Ref<INetRequest> request = net->NewRequest("6012");
+  request->Head()->SetSerial(info->GetWYSBH());
+  request->Head()->SetFileName(info->GetWYSBH() + ".zip");
+  std::string params;
+  KQ_RETURN_IF_ERROR(m.RequestParams(info, &params));
+  request->Head()->SetParams(params);
+  Ref<INetAttachItem> item = request->Attachments()->NewItem();
+  item->SetName("technic_file_KJSDSBGB.xml");
+  item->SetPath(technic);
+  request->Attachments()->Add(item.get());
+  const int32_t code = net->Send(request.get());
+  if (code == 0) return Status::Ok();
+  return Status::Error(code, "the send answered " + std::to_string(code) + ": " + net->ErrorInfo()->GetErrorMessage());
+}
+
+// Alternating pairs (the module first in odd pairs, the floor in even).
+// The business files are in the envelope's folder.
+void MeasurePairs(int pairs, TJWRYNDSBDeclareManager& m, IJWRYNDSBDeclareInfo* info, const fs::path& dir,
+                  const fs::path& envelope) {
+  const std::string work = (dir / "work").string();
+  const fs::path files = envelope.parent_path();
+  std::vector<double> ratios, cpuRatios;
+  std::printf("  the send against its strong floor, %d alternating pairs:\n", pairs);
+  for (int r = 0; r < pairs; ++r) {
+    double module = 0, moduleCpu = 0;
+    floor::Times f;
+    auto runModule = [&] {
+      std::unique_ptr<bureau::Bureau> bureau = StartBureau(dir / "pair-bureau.db", work);
+      std::string technic;
+      Status done;
+      const double cpu = floor::CpuSeconds();
+      module = Seconds([&] {
+        done = m.GenerateTechnicFile(kq::TechnicKind::Declaration, info, technic);
+        if (done.ok()) done = SendEnvelope(m, info, technic);
+      });
+      moduleCpu = floor::CpuSeconds() - cpu;
+      if (!done.ok()) throw std::runtime_error(done.text());
+    };
+    auto runFloor = [&] { f = floor::Run(files, dir / "floor"); };
+    if (r % 2 == 0) {
+      runModule();
+      runFloor();
+    } else {
+      runFloor();
+      runModule();
+    }
+    ratios.push_back(module / f.total());
+    cpuRatios.push_back(moduleCpu / f.cpu);
+    std::printf(
+        "    pair %d: module %.2f s, floor %.2f s (zip %.2f, Base64 %.2f, read %.2f), ratio %.2f; "
+        "processor time %.2f s / %.2f s = %.2f\n",
+        r + 1, module, f.total(), f.zip, f.base64, f.read, ratios.back(), moduleCpu, f.cpu, cpuRatios.back());
+    std::fflush(stdout);
+  }
+  fs::remove(dir / "pair-bureau.db");
+  for (std::vector<double>* v : {&ratios, &cpuRatios}) {
+    std::sort(v->begin(), v->end());
+    std::printf("    %s ratio median %.2f (%.2f-%.2f)\n", v == &ratios ? "wall" : "processor time", (*v)[v->size() / 2],
+                v->front(), v->back());
+  }
+}
+
+void MeasureDeclare(int n, const fs::path& dir, int pairs) {
+  const std::string db = (dir / "kq.db").string(), work = (dir / "work").string();
+  StartBenchHost(db, work);
+  RegisterServiceClass(IJWRYNDSBTaxManager::IID, &kJWRYNDSBTaxManagerClass);
+  RegisterServiceClass(IJWRYNDSBDeclareManager::IID, &kJWRYNDSBDeclareManagerClass);
+  std::unique_ptr<bureau::Bureau> bureau = StartBureau(dir / "bureau.db", work);
 
   Ref<TJWRYNDSBDeclareManager> m = MakeRef<TJWRYNDSBDeclareManager>();
   Ref<IJWRYNDSBDeclareInfo> info = m->GetDeclareInfos()->FindBySDYFBBLB(kBenchMonth, "1");
@@ -106,26 +187,11 @@ void MeasureDeclare(int n, const fs::path& dir) {
   step("file 4 (certificate)", [&] { return m->GenerateCertificateFile(info.get()); });
   std::string technic;
   step("envelope (zip, Base64)", [&] { return m->GenerateTechnicFile(kq::TechnicKind::Declaration, info.get(), technic); });
-  // The send alone: the client posts the envelope, the bureau decodes it,
-  // validates the five documents against its schemas, runs its checks and
-  // stores the declaration with its rows.
-  step("send (client and bureau)", [&]() -> Status {
-    Ref<INetService> net = NetService();
-    Ref<INetRequest> request = net->NewRequest("6012");
-    request->Head()->SetSerial(info->GetWYSBH());
-    request->Head()->SetFileName(info->GetWYSBH() + ".zip");
-    std::string params;
-    KQ_RETURN_IF_ERROR(m->RequestParams(info.get(), &params));
-    request->Head()->SetParams(params);
-    Ref<INetAttachItem> item = request->Attachments()->NewItem();
-    item->SetName("technic_file_KJSDSBGB.xml");
-    item->SetPath(technic);
-    request->Attachments()->Add(item.get());
-    const int32_t code = net->Send(request.get());
-    if (code == 0) return Status::Ok();
-    return Status::Error(code, "the send answered " + std::to_string(code) + ": " +
-                                   net->ErrorInfo()->GetErrorMessage());
-  });
+  step("send (client and bureau)", [&] { return SendEnvelope(*m, info.get(), technic); });
+  if (pairs > 0) {
+    MeasurePairs(pairs, *m, info.get(), dir, technic);
+    BenchHost()->services().net = MakeRef<host::NetService>(bureau->Url(), work, 600000);
+  }
   const double total = Seconds([&] {
     Ref<IJWRYNDSBDeclareInfos> infos = m->NewDeclareInfos();
     infos->Add(info.get());
@@ -144,6 +210,7 @@ int main(int argc, char** argv) {
   using namespace kq::bench;
   std::vector<int> sizes = {1000, 10000};
   bool send = true;
+  int pairs = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--sizes" && i + 1 < argc) {
@@ -152,6 +219,8 @@ int main(int argc, char** argv) {
       for (std::string s; std::getline(list, s, ',');) sizes.push_back(std::atoi(s.c_str()));
     } else if (a == "--no-send") {
       send = false;
+    } else if (a == "--pairs" && i + 1 < argc) {
+      pairs = std::atoi(argv[++i]);
     }
   }
   const fs::path root = fs::temp_directory_path() / ("kq-bench-declare-" + std::to_string(getpid()));
@@ -166,7 +235,7 @@ int main(int argc, char** argv) {
                   f.peakKB / 1024.0, f.fileBytes / 1048576.0);
       std::fflush(stdout);
     }
-    if (send) MeasureDeclare(sizes.back(), root / std::to_string(sizes.back()));
+    if (send) MeasureDeclare(sizes.back(), root / std::to_string(sizes.back()), pairs);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_declare_file: %s\n", e.what());
     return 1;

@@ -1,19 +1,30 @@
 // kqhost import at N = 1,000 and 10,000 taxpayers (50,000 with --large):
 // each kind of file (N taxpayers, 12 N wage returns, N bonus returns, with
-// the columns of the sample year) beside its floor, the same rows inserted
-// through one prepared statement in one transaction, measured in the same
-// run on copies of the same database. The import and its floor alternate;
-// prints both times (the best of the runs), the median of the ratios of the
-// pairs (an import and the floor run after it) with their spread, and how
-// far the import raised the process's peak memory.
+// the columns of the sample year) beside two floors, measured in the same
+// run on copies of the same database:
+//  - the insert floor: the rows the import stored, through one prepared
+//    INSERT in one transaction (nothing read, nothing checked);
+//  - the read floor: what any import of the file must do at least, done
+//    as tightly as it can be: the file read in large pieces, checked to be
+//    UTF-8, split into fields (quotes taken), every field converted to a
+//    number where it is one, a return's taxpayer looked up in the register
+//    once per taxpayer, and each row inserted as it is read through one
+//    prepared INSERT (its values bound from the stored rows).
+// The import and its floors alternate; prints the times (the best of the
+// runs), the median of the ratios of the import to each floor run after it
+// with their spread, and how far the import raised the process's peak
+// memory.
 //
-//   make bench && build-bench/bench_import [--large] [--runs K] [--kind taxpayers|wages|bonus]
+//   make bench && build-bench/bench_import [--large] [--sizes N,...] [--runs K] [--kind taxpayers|wages|bonus]
+#include <fcntl.h>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -166,6 +177,144 @@ double InsertRows(const char* table, const Rows& rows) {
   return Ms(start);
 }
 
+// The insert of the read floor: the rows' values bound to one prepared
+// INSERT, row by row.
+class RowInserter {
+ public:
+  RowInserter(sqlite3* db, const char* table, const Rows& rows) : db_(db), rows_(rows) {
+    std::string columns, values;
+    for (size_t c = 0; c < rows.names.size(); ++c) {
+      columns += (c ? ", " : "") + rows.names[c];
+      values += c ? ", ?" : "?";
+    }
+    const std::string sql = Format("INSERT INTO %s (%s) VALUES (%s)", table, columns.c_str(), values.c_str());
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db));
+  }
+  ~RowInserter() { sqlite3_finalize(stmt_); }
+
+  void Insert(size_t r) {
+    const size_t width = rows_.names.size();
+    for (size_t c = 0; c < width; ++c) {
+      const uint64_t cell = rows_.cells[r * width + c];
+      const int index = static_cast<int>(c) + 1;
+      if (rows_.types[c] == SQLITE_INTEGER) {
+        sqlite3_bind_int64(stmt_, index, static_cast<int64_t>(cell));
+      } else if (rows_.types[c] == SQLITE_FLOAT) {
+        double d;
+        std::memcpy(&d, &cell, sizeof d);
+        sqlite3_bind_double(stmt_, index, d);
+      } else {
+        sqlite3_bind_text(stmt_, index, rows_.texts.data() + (cell >> 32), static_cast<int>(cell & 0xFFFFFFFF),
+                          SQLITE_STATIC);
+      }
+    }
+    if (sqlite3_step(stmt_) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    sqlite3_reset(stmt_);
+  }
+
+ private:
+  sqlite3* db_;
+  const Rows& rows_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Whether s is UTF-8 throughout: eight bytes at a time while they are
+// ASCII, each sequence's length and continuation bytes otherwise.
+bool IsUtf8(const char* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    uint64_t word;
+    if (i + 8 <= n && (std::memcpy(&word, s + i, 8), (word & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+// The read floor (see the top): returns the time; checks that the file
+// held as many records as the table holds rows.
+double ReadParseInsert(const char* table, const Rows& rows, const fs::path& file, bool lookUp) {
+  sqlite3* db = Handle();
+  const auto start = std::chrono::steady_clock::now();
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  RowInserter inserter(db, table, rows);
+  sqlite3_stmt* agent = nullptr;
+  if (lookUp && sqlite3_prepare_v2(db, "SELECT KJYWRID FROM NSRJCXXZB WHERE NSRID = ?1", -1, &agent, nullptr))
+    throw std::runtime_error(sqlite3_errmsg(db));
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + file.string());
+  std::vector<char> buf(1 << 20);
+  size_t have = 0;            // bytes in buf
+  size_t records = 0;         // read so far, the header included
+  std::string lastTaxpayer;   // the taxpayer looked up last
+  double sum = 0;             // of the numbers, so that none is left unread
+  std::vector<std::string_view> fields;
+  bool end = false;
+  while (!end) {
+    const ssize_t got = read(fd, buf.data() + have, buf.size() - have);
+    if (got < 0) throw std::runtime_error("cannot read " + file.string());
+    end = got == 0;
+    have += static_cast<size_t>(got);
+    // The whole records of the piece; the rest waits for the next one.
+    size_t done = 0;
+    for (;;) {
+      size_t i = done;
+      fields.clear();
+      bool quoted = false, complete = false;
+      size_t fieldStart = i;
+      for (; i < have; ++i) {
+        const char c = buf[i];
+        if (quoted) {
+          if (c == '"') quoted = false;
+        } else if (c == '"') {
+          quoted = true;
+        } else if (c == ',' || c == '\n') {
+          fields.emplace_back(buf.data() + fieldStart, i - fieldStart);
+          fieldStart = i + 1;
+          if (c == '\n') {
+            complete = true;
+            break;
+          }
+        }
+      }
+      if (!complete) break;
+      if (!IsUtf8(buf.data() + done, i - done)) throw std::runtime_error("not UTF-8");
+      done = i + 1;
+      if (records++ == 0) continue;  // the header
+      for (std::string_view f : fields) {
+        double v;
+        if (std::from_chars(f.data(), f.data() + f.size(), v).ec == std::errc()) sum += v;
+      }
+      if (agent && fields[0] != lastTaxpayer) {
+        lastTaxpayer.assign(fields[0]);
+        sqlite3_bind_text(agent, 1, lastTaxpayer.data(), static_cast<int>(lastTaxpayer.size()), SQLITE_STATIC);
+        if (sqlite3_step(agent) != SQLITE_ROW || sqlite3_column_int64(agent, 0) != 1)
+          throw std::runtime_error("a taxpayer not in the register");
+        sqlite3_reset(agent);
+      }
+      if (records - 1 > rows.count) throw std::runtime_error("more records than rows");
+      inserter.Insert(records - 2);
+    }
+    if (end && done < have) throw std::runtime_error("the file does not end with a line break");
+    std::memmove(buf.data(), buf.data() + done, have - done);
+    have -= done;
+    if (have == buf.size()) throw std::runtime_error("a record too long");
+  }
+  close(fd);
+  sqlite3_finalize(agent);
+  if (records - 1 != rows.count || !(sum > 0)) throw std::runtime_error("the records are not the rows");
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  return Ms(start);
+}
+
 // A copy of a template database with the host started on it.
 void StartOn(const fs::path& from) {
   static int run = 0;
@@ -190,6 +339,17 @@ const Step kSteps[] = {{host::ImportKind::Taxpayers, "taxpayers", "taxpayers.csv
                        {host::ImportKind::Wages, "wages", "wages.csv", "GZXJSBB"},
                        {host::ImportKind::Bonus, "bonus", "bonus.csv", "QNYCXJJSBB"}};
 
+// The import measured (apart, so that a profiler can be told to count it alone).
+[[gnu::noinline]] host::ImportResult RunImport(host::ImportKind kind, const fs::path& file) {
+  return host::ImportCsvFile(kind, file.string());
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t k = v.size();
+  return k % 2 ? v[k / 2] : (v[k / 2 - 1] + v[k / 2]) / 2;
+}
+
 void Measure(int n, int runs, const std::string& only) {
   const fs::path dir = Root() / Format("n%d", n);
   WriteFiles(n, dir);
@@ -207,9 +367,11 @@ void Measure(int n, int runs, const std::string& only) {
 
   for (const Step& step : kSteps) {
     if (!only.empty() && only != step.name) continue;
-    const fs::path& before = step.kind == host::ImportKind::Taxpayers ? empty : registered;
-    double importMs = 1e300, floorMs = 1e300;
-    std::vector<double> ratios;  // one per pair
+    const bool returns = step.kind != host::ImportKind::Taxpayers;
+    const fs::path& before = returns ? registered : empty;
+    const fs::path file = dir / step.file;
+    double importMs = 1e300, insertMs = 1e300, readMs = 1e300;
+    std::vector<double> toInsert, toRead;  // the ratios, one per run
     long peakKb = 0;
     int stored = 0;
     for (int run = 0; run < runs; ++run) {
@@ -217,7 +379,7 @@ void Measure(int n, int runs, const std::string& only) {
       ResetPeak();
       const long resident = ResidentKb();
       const auto start = std::chrono::steady_clock::now();
-      const host::ImportResult r = host::ImportCsvFile(step.kind, (dir / step.file).string());
+      const host::ImportResult r = RunImport(step.kind, file);
       const double ms = Ms(start);
       importMs = std::min(importMs, ms);
       peakKb = std::max(peakKb, PeakKb() - resident);
@@ -226,16 +388,22 @@ void Measure(int n, int runs, const std::string& only) {
       Rows rows = ReadRows(step.table);
       Stop();
       StartOn(before);
-      const double floor = InsertRows(step.table, rows);
-      floorMs = std::min(floorMs, floor);
-      ratios.push_back(ms / floor);
+      const double insert = InsertRows(step.table, rows);
       Stop();
+      StartOn(before);
+      const double read = ReadParseInsert(step.table, rows, file, returns);
+      Stop();
+      insertMs = std::min(insertMs, insert);
+      readMs = std::min(readMs, read);
+      toInsert.push_back(ms / insert);
+      toRead.push_back(ms / read);
     }
-    std::sort(ratios.begin(), ratios.end());
-    const size_t k = ratios.size();
-    const double median = k % 2 ? ratios[k / 2] : (ratios[k / 2 - 1] + ratios[k / 2]) / 2;
-    std::printf("%7d  import %-9s %8d rows  %9.1f ms  floor %9.1f ms  ratio %5.2f (%.2f-%.2f)  peak +%6.1f MB\n", n,
-                step.name, stored, importMs, floorMs, median, ratios.front(), ratios.back(), peakKb / 1024.0);
+    std::printf("%7d  import %-9s %8d rows  %9.1f ms  peak +%6.1f MB\n", n, step.name, stored, importMs,
+                peakKb / 1024.0);
+    std::printf("%7d    insert floor %9.1f ms  ratio %5.2f (%.2f-%.2f)\n", n, insertMs, Median(toInsert),
+                *std::min_element(toInsert.begin(), toInsert.end()), *std::max_element(toInsert.begin(), toInsert.end()));
+    std::printf("%7d    read floor   %9.1f ms  ratio %5.2f (%.2f-%.2f)\n", n, readMs, Median(toRead),
+                *std::min_element(toRead.begin(), toRead.end()), *std::max_element(toRead.begin(), toRead.end()));
     std::fflush(stdout);
   }
 }
@@ -250,12 +418,25 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--large") == 0) {
       sizes.push_back(50000);
+    } else if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
+      sizes.clear();
+      for (const char* p = argv[++i]; *p;) {
+        char* next = nullptr;
+        const long size = std::strtol(p, &next, 10);
+        if (next == p || size <= 0) break;
+        sizes.push_back(static_cast<int>(size));
+        p = *next == ',' ? next + 1 : next;
+      }
+      if (sizes.empty()) {
+        std::fprintf(stderr, "--sizes takes sizes like 1000,10000\n");
+        return 2;
+      }
     } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--large] [--runs K] [--kind taxpayers|wages|bonus]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--large] [--sizes N,...] [--runs K] [--kind taxpayers|wages|bonus]\n", argv[0]);
       return 2;
     }
   }

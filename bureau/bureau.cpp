@@ -23,6 +23,7 @@
 #include "bureau/payment_reply.h"
 #include "bureau/rate_table.h"
 #include "bureau/request_serial.h"
+#include "bureau/scratch_file.h"
 #include "bureau/xml_schemas.h"
 #include "kq/base/base64.h"
 #include "host/net_wire.h"
@@ -50,8 +51,19 @@ std::string Folder(std::string dir) {
   return dir;
 }
 
-std::string FieldOf(const httplib::Request& req, const char* name) {
-  return req.has_file(name) ? req.get_file_value(name).content : std::string();
+// A request's form as the bureau read it: its parts in memory, but a
+// declaration's envelope in a scratch file as it arrived. Only the first
+// envelope is kept (a request with more is refused): the others are
+// counted, as null.
+struct Form {
+  bool multipart = false;
+  std::multimap<std::string, httplib::MultipartFormData> parts;
+  std::vector<std::unique_ptr<ScratchFile>> envelopes;
+};
+
+std::string FieldOf(const Form& form, const char* name) {
+  auto it = form.parts.find(name);
+  return it == form.parts.end() ? std::string() : it->second.content;
 }
 
 }  // namespace
@@ -66,18 +78,18 @@ class Bureau::Impl {
         feedback_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
         ledger_(config.dbPath, host::ReadTextFile(Folder(config.schemaDir) + "schema.sql")),
         server_(config.server) {
-    services_["6012"] = [this](const httplib::Request& req) {
+    services_["6012"] = [this](const Form& req) {
       bool kept = false;
       Answer answer = ReceiveDeclaration6012(req, &kept);
       if (kept && config_.keptAnswerDelayMs > 0) WaitUnlessStopping(config_.keptAnswerDelayMs);
       return answer;
     };
-    services_["6022"] = [this](const httplib::Request& req) { return Served(AnswerFeedback(RequestOf(req), feedback_)); };
-    services_["6047"] = [this](const httplib::Request& req) { return Served(ReceiveInvalidation(RequestOf(req), feedback_)); };
-    services_["6043"] = [this](const httplib::Request& req) {
+    services_["6022"] = [this](const Form& req) { return Served(AnswerFeedback(RequestOf(req), feedback_)); };
+    services_["6047"] = [this](const Form& req) { return Served(ReceiveInvalidation(RequestOf(req), feedback_)); };
+    services_["6043"] = [this](const Form& req) {
       return Replied(AnswerOwedTax(ledger_, FieldOf(req, wire::kSerial), ledger_.TakeAnswer("6043")));
     };
-    services_["6044"] = [this](const httplib::Request& req) {
+    services_["6044"] = [this](const Form& req) {
       std::lock_guard lock(payMutex_);
       return Replied(AnswerPayment(ledger_, feedback_, RequestOf(req).attachments, ledger_.TakeAnswer("6044")));
     };
@@ -124,7 +136,9 @@ class Bureau::Impl {
   void Routes() {
     server_.set_payload_max_length(config_.maxRequestBytes);
     server_.Post(std::string(wire::kRequestPath) + "([0-9A-Za-z]+)",
-                 [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+                 [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+                   Serve(req, res, content);
+                 });
     server_.Put(std::string(kAnswersPath) + "([0-9A-Za-z]+)",
                 [this](const httplib::Request& req, httplib::Response& res) { PutAnswer(req, res); });
     server_.Get(std::string(wire::kHeldPath) + "(.+)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -185,9 +199,43 @@ class Bureau::Impl {
     }
   }
 
-  void Serve(const httplib::Request& req, httplib::Response& res) {
+  // The request's form, read whole before anything is answered: false when
+  // it cannot be (the status says why).
+  static bool ReadForm(const std::string& code, const httplib::Request& req, const httplib::ContentReader& content,
+                       Form& form) {
+    form.multipart = req.is_multipart_form_data();
+    if (!form.multipart) return content([](const char*, size_t) { return true; });
+    ScratchFile* envelope = nullptr;
+    httplib::MultipartFormData* part = nullptr;
+    return content(
+        [&](const httplib::MultipartFormData& header) {
+          part = nullptr;
+          envelope = nullptr;
+          if (code == "6012" && header.name == wire::kAttachment) {
+            form.envelopes.push_back(form.envelopes.empty() ? std::make_unique<ScratchFile>() : nullptr);
+            envelope = form.envelopes.back().get();
+          } else {
+            part = &form.parts.emplace(header.name, header)->second;
+          }
+          return true;
+        },
+        [&](const char* data, size_t n) {
+          if (envelope)
+            envelope->Write(data, n);
+          else if (part)
+            part->content.append(data, n);
+          return true;
+        });
+  }
+
+  void Serve(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
     Guarded(res, [&] {
       const std::string code = req.matches[1];
+      Form form;
+      if (!ReadForm(code, req, content, form)) {
+        if (res.status < 400) res.status = 400;
+        return;
+      }
       std::optional<NextAnswer> next = store_.TakeNextAnswer(code);
       if (next && next->silent) return Hold(res);
       Answer answer;
@@ -199,12 +247,12 @@ class Bureau::Impl {
         auto service = services_.find(code);
         if (service == services_.end()) {
           answer = {wire::kBadAnswer, "business code " + code + " is not served", {}};
-        } else if (!req.is_multipart_form_data()) {
+        } else if (!form.multipart) {
           res.status = 400;
           res.set_content("a request is a multipart form", "text/plain");
           return;
         } else {
-          answer = service->second(req);
+          answer = service->second(form);
         }
         if (next) {
           answer.result = next->result;
@@ -245,10 +293,10 @@ class Bureau::Impl {
     });
   }
 
-  static ServiceRequest RequestOf(const httplib::Request& req) {
+  static ServiceRequest RequestOf(const Form& req) {
     ServiceRequest r{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kDigest),
                      FieldOf(req, wire::kBatch), FieldOf(req, wire::kParams), {}};
-    auto range = req.files.equal_range(wire::kAttachment);
+    auto range = req.parts.equal_range(wire::kAttachment);
     for (auto it = range.first; it != range.second; ++it) r.attachments.push_back({it->second.filename, it->second.content});
     return r;
   }
@@ -257,14 +305,13 @@ class Bureau::Impl {
   // A declaration is kept when it can be read; one held under its serial is
   // replaced only when it was refused and the same sender sends again.
   // kept: a new declaration was kept under the serial.
-  Answer ReceiveDeclaration6012(const httplib::Request& req, bool* kept) {
+  Answer ReceiveDeclaration6012(const Form& req, bool* kept) {
     RequestHead head{FieldOf(req, wire::kSerial), FieldOf(req, wire::kFileName), FieldOf(req, wire::kParams)};
     if (std::string why = SerialFormProblem(head.serial); !why.empty()) return {wire::kBadAnswer, why, {}};
     HeldSerials::Receiving receiving = heldSerials_.Receive(head.serial);
-    // The attachments as the request holds them (no copy of a large body).
-    std::vector<std::string_view> attachments;
-    auto range = req.files.equal_range(wire::kAttachment);
-    for (auto it = range.first; it != range.second; ++it) attachments.push_back(it->second.content);
+    // The envelopes as they arrived (the first in its scratch file).
+    std::vector<ScratchFile*> attachments;
+    for (const std::unique_ptr<ScratchFile>& f : req.envelopes) attachments.push_back(f.get());
     if (attachments.empty()) return {wire::kBadAnswer, "the declaration request " + head.serial + " carries no envelope", {}};
 
     const ReceiptRules rules{schemas_, rates_, config_.password, config_.maxUnpackedBytes,
@@ -305,7 +352,7 @@ class Bureau::Impl {
   std::condition_variable held_;
   bool stopping_ = false;
   // The business codes served, each with what it does.
-  std::map<std::string, std::function<Answer(const httplib::Request&)>> services_;
+  std::map<std::string, std::function<Answer(const Form&)>> services_;
 };
 
 std::unique_ptr<Bureau> Bureau::Start(const BureauConfig& config, std::string* error) {

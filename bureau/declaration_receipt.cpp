@@ -35,15 +35,17 @@ void DeclarationReceipt::Needing(bool ready, const char* name, F check) {
     NotRun(name, "the business files");
 }
 
-bool DeclarationReceipt::ReadEnvelope(const std::vector<std::string_view>& attachments) {
+bool DeclarationReceipt::ReadEnvelope(const std::vector<ScratchFile*>& attachments) {
   if (attachments.size() != 1)
     return Unreadable("the request carries " + std::to_string(attachments.size()) + " attachments, not one envelope");
   Envelope env;
-  if (std::string why = kq::bureau::ReadEnvelope(rules_.schemas, attachments.front(), env, rules_.envelope);
+  ScratchFile& text = *attachments.front();
+  text.Rewind();
+  if (std::string why = kq::bureau::ReadEnvelope(
+          rules_.schemas, [&](char* buf, int len) { return text.Read(buf, len); }, env, rules_.envelope);
       !why.empty())
     return Unreadable(why);
   zip_ = std::move(env.archive);
-  std::string().swap(env.archive);
   auto sender = env.expand.find("nsrsbh");
   out_.sender = sender == env.expand.end() ? std::string() : sender->second;
   out_.DJXH = env.djxh;

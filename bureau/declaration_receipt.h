@@ -15,6 +15,7 @@
 #include "bureau/declaration_checks.h"
 #include "bureau/envelope_reader.h"
 #include "bureau/rate_table.h"
+#include "bureau/scratch_file.h"
 #include "bureau/received_declaration.h"
 #include "bureau/taxml_names.h"
 #include "bureau/xml_schemas.h"
@@ -43,8 +44,9 @@ class DeclarationReceipt {
 
   // Reads the envelope and its declaration document: false when the
   // request cannot be read (Result().unreadable says why). Then Result()
-  // knows the sender.
-  bool ReadEnvelope(const std::vector<std::string_view>& attachments);
+  // knows the sender. The request's envelopes, of which only one is read:
+  // those after the first may be null.
+  bool ReadEnvelope(const std::vector<ScratchFile*>& attachments);
   // Unpacks and reads the business files, file 1's rows to the sink as
   // they come, and runs the checks; after a successful ReadEnvelope.
   void ReadDeclaration(RowSink& rows);
@@ -71,7 +73,7 @@ class DeclarationReceipt {
   const ReceiptRules& rules_;
   ReceivedDeclaration out_;
   std::optional<Envelope> envelope_;
-  std::optional<std::string> zip_;
+  std::unique_ptr<ScratchFile> zip_;
   std::optional<WithholdingReport> report_;
   std::optional<std::map<std::string, std::string>> settlementHead_;
   std::optional<Certificate> certificate_;

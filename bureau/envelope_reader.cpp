@@ -6,7 +6,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "bureau/cdata_splitter.h"
 #include "bureau/sax_document.h"
+#include "bureau/scratch_file.h"
 #include "bureau/taxml_names.h"
 #include "bureau/xml_schemas.h"
 #include "kq/base/base64.h"
@@ -60,16 +62,18 @@ class DocumentHandler : public SaxHandler {
   void Start(std::string_view name) override { open_.Start(name); }
   void Text(std::string_view piece) override {
     if (open_.Depth() == 2 && open_.Innermost() == "ywbw") {
-      if (!decoder_.Add(piece, out_.archive)) Refuse("ywbw is not Base64");
+      if (!decoder_.Add(piece, decoded_)) Refuse("ywbw is not Base64");
+      if (decoded_.size() >= kFlushBytes) Flush();
     } else if (!open_.Add(piece)) {
       Refuse(TooLong("the declaration document", open_.Innermost(), open_.limit()));
     }
   }
   void End(std::string_view name) override {
     if (open_.Depth() == 2) {
-      if (name == "ywbw")
+      if (name == "ywbw") {
         hasArchive = true;
-      else
+        Flush();
+      } else
         fields[std::string(name)] = open_.text();
     }
     open_.End();
@@ -80,6 +84,11 @@ class DocumentHandler : public SaxHandler {
     if (parser) parser->Stop();
   }
   bool ArchiveComplete() const { return decoder_.Finish(); }
+  // The archive's bytes decoded so far to its file.
+  void Flush() {
+    out_.archive->Write(decoded_.data(), decoded_.size());
+    decoded_.clear();
+  }
 
   SaxDocument* parser = nullptr;
   std::map<std::string, std::string> fields;
@@ -87,9 +96,11 @@ class DocumentHandler : public SaxHandler {
   std::string refused;
 
  private:
+  static constexpr size_t kFlushBytes = 256 << 10;
   Envelope& out_;
   OpenElements open_;
   Base64Decoder decoder_;
+  std::string decoded_;
 };
 
 // The envelope: its expand items and its body's text.
@@ -102,7 +113,7 @@ class EnvelopeHandler : public SaxHandler {
   }
   void Text(std::string_view piece) override {
     if (open_.At({"service", "body"})) {
-      body += piece;
+      body.Write(piece.data(), piece.size());
     } else if (!open_.Add(piece)) {
       refused = TooLong("the envelope", open_.Innermost(), open_.limit());
       Stop();
@@ -121,7 +132,7 @@ class EnvelopeHandler : public SaxHandler {
 
   SaxDocument* parser = nullptr;
   bool hasBody = false;
-  std::string body;  // the declaration document
+  ScratchFile body;  // the declaration document
   std::string refused;
 
  private:
@@ -146,6 +157,20 @@ std::string Field(const std::map<std::string, std::string>& fields, const char* 
 
 std::string ReadEnvelope(const XmlSchemas& schemas, std::string_view text, Envelope& out,
                          const EnvelopeLimits& limits) {
+  size_t at = 0;
+  return ReadEnvelope(
+      schemas,
+      [&](char* buf, int len) {
+        const size_t n = std::min(text.size() - at, static_cast<size_t>(std::max(len, 0)));
+        std::copy_n(text.data() + at, n, buf);
+        at += n;
+        return static_cast<int>(n);
+      },
+      out, limits);
+}
+
+std::string ReadEnvelope(const XmlSchemas& schemas, const XmlSource& source, Envelope& out,
+                         const EnvelopeLimits& limits) {
   _xmlSchema* envelopeSchema = schemas.Schema(kEnvelopeSchema);
   _xmlSchema* documentSchema = schemas.Schema(kDeclarationSchema);
   if (!envelopeSchema) return std::string("no schema ") + kEnvelopeSchema;
@@ -154,20 +179,25 @@ std::string ReadEnvelope(const XmlSchemas& schemas, std::string_view text, Envel
   EnvelopeHandler envelopeHandler(out, limits.maxFieldBytes);
   SaxDocument envelope(envelopeSchema, envelopeHandler);
   envelopeHandler.parser = &envelope;
-  if (std::string why = envelope.Parse(text); !why.empty()) return "the envelope is " + why;
+  CdataSplitter envelopeBytes(source);
+  if (std::string why = envelope.Parse([&](char* buf, int len) { return envelopeBytes.Read(buf, len); }, true);
+      !why.empty())
+    return "the envelope is " + why;
   if (!envelopeHandler.refused.empty()) return envelopeHandler.refused;
   if (!envelopeHandler.hasBody) return "the envelope has no body";
 
+  out.archive = std::make_unique<ScratchFile>();
   DocumentHandler documentHandler(out, limits.maxFieldBytes);
   SaxDocument document(documentSchema, documentHandler);
   documentHandler.parser = &document;
-  std::string why = document.Parse(envelopeHandler.body);
-  std::string().swap(envelopeHandler.body);
+  envelopeHandler.body.Rewind();
+  CdataSplitter documentBytes([&](char* buf, int len) { return envelopeHandler.body.Read(buf, len); });
+  std::string why = document.Parse([&](char* buf, int len) { return documentBytes.Read(buf, len); }, true);
   if (!why.empty()) return "the declaration document in the envelope is " + why;
   if (!documentHandler.refused.empty()) return documentHandler.refused;
   if (!documentHandler.hasArchive) return "element taxML/ywbw is missing";
   if (!documentHandler.ArchiveComplete()) return "ywbw is not Base64";
-  if (out.archive.empty()) return "ywbw holds no archive";
+  if (out.archive->size() == 0) return "ywbw holds no archive";
 
   bool missing = false;
   const auto& fields = documentHandler.fields;

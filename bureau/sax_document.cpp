@@ -151,14 +151,14 @@ std::string SaxDocument::Parse(std::string_view text) {
       true);
 }
 
-std::string SaxDocument::Parse(const Source& source) {
+std::string SaxDocument::Parse(const Source& source, bool boundedSource) {
   SaxCallbacks::Pulling pulling{this, &source};
   return Run(
       [&](void* sax, void* user) {
         return xmlCreateIOParserCtxt(static_cast<xmlSAXHandler*>(sax), user, &SaxCallbacks::Pull,
                                      &SaxCallbacks::NoClose, &pulling, XML_CHAR_ENCODING_NONE);
       },
-      false);
+      boundedSource);
 }
 
 // Not xmlStopParser: it frees the input while the schema's plug still has

@@ -3,10 +3,10 @@
 // (text and CDATA alike) in the pieces the parser hands over (a CDATA
 // section whole: libxml2 2.9's push parser rescans a long section that
 // holds no '>' for its end at every piece, so documents are parsed whole
-// from memory). No DTD,
-// external entity or network resource is loaded. A text of a document in
-// memory may pass libxml2's 10 MB limit (its size is the caller's bound);
-// one of a document pulled from a source may not.
+// from memory, or pulled through a CdataSplitter). No DTD, external
+// entity or network resource is loaded. A text of a document in memory may
+// pass libxml2's 10 MB limit (its size is the caller's bound); one of a
+// document pulled from a source only when the caller bounds the source.
 #pragma once
 
 #include <exception>
@@ -48,7 +48,7 @@ class SaxDocument {
   // An exception the handler raises ends the parsing and propagates, unless
   // the parser had found a fault before it (then that fault is the answer).
   using Source = std::function<int(char* buf, int len)>;
-  std::string Parse(const Source& source);
+  std::string Parse(const Source& source, bool boundedSource = false);
   // Ends the parsing from the handler's callbacks.
   void Stop();
   bool stopped() const { return stopped_; }

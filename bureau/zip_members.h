@@ -1,5 +1,5 @@
-// The members of a zip archive held in memory (libzip), each read as a
-// stream, so a member of any size passes through a small buffer. Every byte
+// The members of a zip archive held in memory or in a scratch file
+// (libzip), each read as a stream, so a member of any size passes through a small buffer. Every byte
 // unpacked counts against the declaration's budget, counted as it is read
 // (the sizes an archive states are not trusted).
 #pragma once
@@ -13,8 +13,12 @@
 
 struct zip;
 struct zip_file;
+struct zip_source;
+struct zip_error;
 
 namespace kq::bureau {
+
+class ScratchFile;
 
 // What one declaration may unpack in all; shared by the readers of its
 // members, which may run on several threads.
@@ -55,6 +59,8 @@ class ZipArchive {
  public:
   // Raises ReadError (taxml_reader.h) when the bytes are no zip archive.
   ZipArchive(std::string_view bytes, UnpackBudget& budget);
+  // The same over a file the caller keeps and no longer writes.
+  ZipArchive(const ScratchFile& file, UnpackBudget& budget);
   ~ZipArchive();
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
@@ -66,6 +72,7 @@ class ZipArchive {
   std::unique_ptr<ZipMember> Open(const std::string& name);
 
  private:
+  void Open(zip_source* source, zip_error* error);
   zip* archive_ = nullptr;
   UnpackBudget& budget_;
 };

@@ -12,6 +12,7 @@
 #include "host/file_stream.h"
 #include "host/host_access.h"
 #include "host/import_columns.h"
+#include "host/import_keys.h"
 #include "host/sqlite_db.h"
 #include "kq/base/format.h"
 #include "kq/base/format_sql.h"
@@ -21,17 +22,6 @@
 namespace kq::host {
 namespace {
 
-// The keys of the rows read so far with their lines, so that a row given
-// twice is found; kept by the database (in its temporary schema), so a long
-// file takes no memory of its own.
-constexpr const char* kCreateKeys =
-    "CREATE TEMP TABLE IF NOT EXISTS kq_import_keys (key TEXT PRIMARY KEY, line INTEGER NOT NULL) WITHOUT ROWID;"
-    "DELETE FROM temp.kq_import_keys";
-constexpr const char* kDropKeys = "DROP TABLE temp.kq_import_keys";
-// A key not read before enters with its line; the line of a key read before
-// is looked up.
-constexpr const char* kEnterKey = "INSERT OR IGNORE INTO temp.kq_import_keys (key, line) VALUES (?1, ?2)";
-constexpr const char* kKeyLine = "SELECT line FROM temp.kq_import_keys WHERE key = ?1";
 constexpr const char* kTaxpayerAgent = "SELECT KJYWRID FROM NSRJCXXZB WHERE NSRID = ?1";
 
 // A column of the file: the property it fills.
@@ -42,11 +32,13 @@ struct Column {
   bool required;
   bool checked;        // its values are checked codes or months
   PropValue fallback;  // what an empty field takes: a new row's value
+  std::string passed;  // the text of a checked column that passed last (most rows repeat it)
 };
 
 // Removes blanks, tabs and line breaks at both ends.
 void TrimInPlace(std::string& s) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  if (s.empty() || (!blank(s.front()) && !blank(s.back()))) return;
   size_t e = s.size();
   while (e > 0 && blank(s[e - 1])) --e;
   s.resize(e);
@@ -104,16 +96,26 @@ SqliteDB& HostSqlite() {
 class Importer {
  public:
   Importer(ImportKind kind, const HostDictionaries& dicts, int32_t agent, SqliteDB& db)
-      : columns_(kind, dicts, agent), agent_(agent), db_(db),
-        rowRef_(columns_.NewRow()), row_(*rowRef_->GetObject()), nsrid_(Props().IndexOf("NSRID")),
-        sdyf_(Props().IndexOf("SDYF")) {
-    for (int32_t p = 0; p < Props().Count(); ++p) values_.push_back(Stored(p));
+      : columns_(kind, dicts, agent), agent_(agent), db_(db), keys_(db, columns_.Table(), KeyColumns()),
+        rowRef_(columns_.NewRow()), row_(*rowRef_->GetObject()), nsrid_(Props().IndexOf("NSRID")) {
+    for (int32_t p = 0; p < Props().Count(); ++p) {
+      values_.push_back(Stored(p));
+      kinds_.push_back(Props()[p].kind);
+    }
+    for (const std::string& name : KeyColumns()) key_.push_back(&std::get<std::string>(values_[Props().IndexOf(name)]));
   }
 
   ImportResult Run(CsvReader& reader);
 
  private:
   const PropList& Props() const { return columns_.Props(); }
+  // The columns of the table's key, all of them texts.
+  std::vector<std::string> KeyColumns() const {
+    std::vector<std::string> names;
+    for (int32_t p = 0; p < Props().Count(); ++p)
+      if (columns_.Identifies(Props()[p].name)) names.push_back(Props()[p].name);
+    return names;
+  }
   bool IsDate(int32_t prop) const {
     const PropKind k = Props()[prop].kind;
     return k == PropKind::Date || k == PropKind::DateTime || k == PropKind::Time;
@@ -124,10 +126,11 @@ class Importer {
     result_.issues.push_back({line, field, reason});
   }
   // A statement failed: the import stops with the database's reason.
-  void Failed(int line) {
-    Issue(line, "", "保存失败：" + std::string(sqlite3_errmsg(db_.Handle())));
+  void Failed(int line, const std::string& error) {
+    Issue(line, "", "保存失败：" + error);
     failed_ = true;
   }
+  void Failed(int line) { Failed(line, sqlite3_errmsg(db_.Handle())); }
   sqlite3_stmt* Statement(const std::string& sql, int line);
 
   void ReadHeader(const CsvRecord& header);
@@ -138,23 +141,24 @@ class Importer {
   void Convert(const Column& col, const std::string& text);
   bool SumIncome(int line);
   void CheckTaxpayer(int line, const std::string& nsrid);
-  void CheckUnique(int line, const std::string& key);
   bool Bind(sqlite3_stmt* stmt, int32_t prop);
-  void Store(int line, const std::string& nsrid);
+  bool Store(int line, bool& changed);
   bool Count(int64_t& n);
   void Finish();
 
   ImportColumns columns_;
   int32_t agent_;
   SqliteDB& db_;
+  ImportKeys keys_;
   // The statements run for every row, from the connection's cache.
   sqlite3_stmt* upsertStmt_ = nullptr;
-  sqlite3_stmt* enterKey_ = nullptr;
   sqlite3_stmt* lookUp_ = nullptr;
   Ref<IBusinessObject> rowRef_;
   TBusinessObject& row_;           // converts what PlainNumber does not take
   std::vector<PropValue> values_;  // the row being read, by property (a date as its stored text)
-  int32_t nsrid_, sdyf_;           // their properties
+  std::vector<PropKind> kinds_;    // of the properties
+  int32_t nsrid_;                  // its property
+  std::vector<const std::string*> key_;  // the row's values of the key columns, in values_
   std::vector<Column> fileColumns_;
   std::vector<int32_t> rowProps_;       // the properties bound anew for every row
   std::vector<int32_t> incomeParts_;    // of a return
@@ -183,7 +187,7 @@ void Importer::ReadHeader(const CsvRecord& header) {
     }
     const std::string& own = Props()[p].name;
     if (!given.insert(own).second) Issue(header.line, own, "列重复。");
-    fileColumns_.push_back({p, own, Props()[p].kind, columns_.Required(own), columns_.Checked(own), values_[p]});
+    fileColumns_.push_back({p, own, Props()[p].kind, columns_.Required(own), columns_.Checked(own), values_[p], {}});
   }
   for (int32_t p = 0; p < Props().Count(); ++p)
     if (columns_.Required(Props()[p].name) && !given.count(Props()[p].name))
@@ -263,16 +267,13 @@ bool Importer::Begin() {
     return false;
   }
   inTransaction_ = true;
-  std::string error;
-  if (!db_.Exec(kCreateKeys, {}, &error)) {
-    Issue(0, "", "保存失败：" + error);
-    failed_ = true;
+  if (std::string error; !keys_.Begin(error)) {
+    Failed(0, error);
     return false;
   }
   upsertStmt_ = Statement(upsert_, 0);
-  enterKey_ = Statement(kEnterKey, 0);
   if (!columns_.Taxpayers()) lookUp_ = Statement(kTaxpayerAgent, 0);
-  if (!upsertStmt_ || !enterKey_ || (!columns_.Taxpayers() && !lookUp_) || !Count(countBefore_)) return false;
+  if (!upsertStmt_ || (!columns_.Taxpayers() && !lookUp_) || !Count(countBefore_)) return false;
   // The columns the file does not give hold a new row's values in every row.
   std::vector<bool> perRow(static_cast<size_t>(Props().Count()), false);
   for (int32_t p : rowProps_) perRow[static_cast<size_t>(p)] = true;
@@ -289,7 +290,7 @@ bool Importer::CheckValues(CsvRecord& rec) {
   bool ok = true;
   sreGiven_ = false;
   for (size_t j = 0; j < fileColumns_.size(); ++j) {
-    const Column& col = fileColumns_[j];
+    Column& col = fileColumns_[j];
     std::string& value = rec.fields[j];
     TrimInPlace(value);
     if (value.empty()) {
@@ -307,9 +308,12 @@ bool Importer::CheckValues(CsvRecord& rec) {
       ok = false;
       continue;
     }
-    if (col.checked) {
+    // The same text takes the same value, which passes again.
+    if (col.checked && value != col.passed) {
       const std::string problem = columns_.Problem(col.name, PropValueText(values_[col.prop]));
-      if (!problem.empty()) {
+      if (problem.empty()) {
+        col.passed = value;
+      } else {
         Issue(rec.line, col.name, problem);
         ok = false;
       }
@@ -376,23 +380,6 @@ void Importer::CheckTaxpayer(int line, const std::string& nsrid) {
   if (lastAgent_ != agent_) Issue(line, "NSRID", Format("当前扣缴义务人没有纳税人%s。", nsrid.c_str()));
 }
 
-void Importer::CheckUnique(int line, const std::string& key) {
-  const bool entered =
-      sqlite3_bind_text(enterKey_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-      sqlite3_bind_int(enterKey_, 2, line) == SQLITE_OK && sqlite3_step(enterKey_) == SQLITE_DONE;
-  sqlite3_reset(enterKey_);
-  if (!entered) return Failed(line);
-  if (sqlite3_changes(db_.Handle()) == 1) return;
-  sqlite3_stmt* first = Statement(kKeyLine, line);
-  if (!first) return;
-  const bool found = sqlite3_bind_text(first, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-                     sqlite3_step(first) == SQLITE_ROW;
-  const int firstLine = found ? sqlite3_column_int(first, 0) : 0;
-  sqlite3_reset(first);
-  if (!found) return Failed(line);
-  Issue(line, "NSRID", Format("与第%d行重复。", firstLine));
-}
-
 // Binds the row's value of a property as the column stores it. Texts stay
 // where they are until the statement has run: values_ changes only when the
 // next row is read.
@@ -400,7 +387,7 @@ bool Importer::Bind(sqlite3_stmt* stmt, int32_t prop) {
   const PropValue& v = values_[prop];
   const int index = prop + 1;
   int rc;
-  switch (Props()[prop].kind) {
+  switch (kinds_[static_cast<size_t>(prop)]) {
     case PropKind::Currency:
       rc = sqlite3_bind_double(stmt, index, std::get<Currency>(v).ToDouble());
       break;
@@ -425,19 +412,21 @@ bool Importer::Bind(sqlite3_stmt* stmt, int32_t prop) {
   return rc == SQLITE_OK;
 }
 
-void Importer::Store(int line, const std::string& nsrid) {
+// Runs the upsert of the row; changed: it added or replaced a row (a
+// register row is replaced only when it is the agent's own).
+bool Importer::Store(int line, bool& changed) {
   for (int32_t p : rowProps_)
-    if (!Bind(upsertStmt_, p)) return;
-  if (sreColumn_ >= 0 && sqlite3_bind_int(upsertStmt_, Props().Count() + 1, sreGiven_ ? 0 : 1) != SQLITE_OK)
-    return Failed(line);
+    if (!Bind(upsertStmt_, p)) return false;
+  if (sreColumn_ >= 0 && sqlite3_bind_int(upsertStmt_, Props().Count() + 1, sreGiven_ ? 0 : 1) != SQLITE_OK) {
+    Failed(line);
+    return false;
+  }
+  keys_.BeforeStore();
   const bool done = sqlite3_step(upsertStmt_) == SQLITE_DONE;
   if (!done) Failed(line);  // the database's text, before the reset
+  changed = done && sqlite3_changes(db_.Handle()) > 0;
   sqlite3_reset(upsertStmt_);
-  if (!done) return;
-  // A register row is replaced only when it is the agent's own.
-  if (columns_.Taxpayers() && sqlite3_changes(db_.Handle()) == 0)
-    return Issue(line, "NSRID", Format("纳税人%s属于其他扣缴义务人。", nsrid.c_str()));
-  ++stored_;
+  return done;
 }
 
 void Importer::ReadRow(CsvRecord& rec) {
@@ -446,12 +435,25 @@ void Importer::ReadRow(CsvRecord& rec) {
   const std::string& nsrid = std::get<std::string>(values_[nsrid_]);
   // Another agent's taxpayer in a register file shows when it is stored.
   if (!columns_.Taxpayers()) CheckTaxpayer(rec.line, nsrid);
-  // A return's item is always the report's own, and its month six digits.
-  if (!failed_)
-    CheckUnique(rec.line, columns_.Taxpayers() ? nsrid : nsrid + "_" + std::get<std::string>(values_[sdyf_]));
+  if (failed_) return;
   // Stored also after an earlier row's issue (the file is rolled back
-  // then), so the rest of the file is checked as it would be stored.
-  if (!failed_ && result_.issues.size() == before) Store(rec.line, nsrid);
+  // then), so the rest of the file is checked as it would be stored. A row
+  // given twice shows once it is stored: its issue rolls the file back.
+  std::string error;
+  bool changed = false;
+  int first;
+  if (result_.issues.size() != before) {
+    first = keys_.NotStored(rec.line, key_, error);
+  } else {
+    if (!Store(rec.line, changed)) return;
+    first = keys_.Stored(rec.line, key_, changed, error);
+  }
+  if (first < 0) return Failed(rec.line, error);
+  if (first > 0) return Issue(rec.line, "NSRID", Format("与第%d行重复。", first));
+  if (result_.issues.size() != before) return;
+  if (columns_.Taxpayers() && !changed)
+    return Issue(rec.line, "NSRID", Format("纳税人%s属于其他扣缴义务人。", nsrid.c_str()));
+  ++stored_;
 }
 
 void Importer::Finish() {
@@ -460,10 +462,10 @@ void Importer::Finish() {
   bool ok = result_.ok() && Count(countAfter);
   // The cached statements outlive the import: none may point into values_.
   if (upsertStmt_) sqlite3_clear_bindings(upsertStmt_);
-  if (enterKey_) sqlite3_clear_bindings(enterKey_);
   if (lookUp_) sqlite3_clear_bindings(lookUp_);
+  keys_.Release();
   std::string error;
-  if (ok && !db_.Exec(kDropKeys, {}, &error)) {
+  if (ok && !keys_.End(error)) {
     Issue(0, "", "保存失败：" + error);
     ok = false;
   }

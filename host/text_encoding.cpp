@@ -1,5 +1,8 @@
 #include "host/text_encoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/codepage.h"
 
 namespace kq::host {
@@ -24,6 +27,10 @@ size_t ValidUtf8Length(std::string_view s) {
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
+    // ASCII eight bytes at a time.
+    uint64_t word;
+    while (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
+    if (i == n) break;
     const unsigned char c = p[i];
     if (c < 0x80) {
       ++i;
@@ -115,7 +122,7 @@ void TextDecoder::Decode(const std::string& piece, std::string& out) {
     out.assign(text);
     bad = ValidUtf8Length(text);
   } else {
-    out = platform::GbkToUtf8(std::string(text));
+    out = platform::GbkToUtf8(text);
     bad = out.find(kReplacement);
   }
   const size_t nul = out.find('\0');

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 namespace kq::platform {
@@ -67,21 +68,49 @@ std::string Utf8ToGbk(const std::string& utf8, bool* lossy) {
   return out;
 }
 
-std::string GbkToUtf8(const std::string& gbk) {
-  Converter conv("UTF-8", "GBK");
+// What iconv makes of each pair of bytes from a lead byte of 0x80 on,
+// converted alone: up to six bytes of UTF-8 (a character, or 0x80's
+// character and the next one's), none when it refuses the pair. Made once,
+// so that a text is decoded by looking its pairs up.
+struct GbkPairs {
+  static constexpr size_t kCount = 0x80 * 0x100;
+  uint8_t length[kCount] = {};
+  char bytes[kCount][6] = {};
+
+  GbkPairs() {
+    Converter conv("UTF-8", "GBK");
+    for (size_t i = 0; i < kCount; ++i) {
+      const char pair[2] = {static_cast<char>(0x80 + (i >> 8)), static_cast<char>(i & 0xFF)};
+      std::string out;
+      if (conv.Convert(pair, 2, out) && !out.empty() && out.size() <= sizeof bytes[0]) {
+        length[i] = static_cast<uint8_t>(out.size());
+        out.copy(bytes[i], out.size());
+      }
+    }
+  }
+};
+
+std::string GbkToUtf8(std::string_view gbk) {
+  static const GbkPairs table;
+  const GbkPairs* const pairs = &table;
   std::string out;
+  out.reserve(gbk.size() + gbk.size() / 2);
   for (size_t i = 0; i < gbk.size();) {
-    unsigned char c = static_cast<unsigned char>(gbk[i]);
+    const unsigned char c = static_cast<unsigned char>(gbk[i]);
     if (c < 0x80) {
-      out += gbk[i++];
+      size_t end = i + 1;
+      while (end < gbk.size() && static_cast<unsigned char>(gbk[end]) < 0x80) ++end;
+      out.append(gbk.data() + i, end - i);
+      i = end;
       continue;
     }
-    size_t n = (i + 1 < gbk.size()) ? 2 : 1;
-    if (n == 1 || !conv.Convert(gbk.data() + i, 2, out)) {
+    const size_t pair = i + 1 < gbk.size() ? (c - 0x80u) << 8 | static_cast<unsigned char>(gbk[i + 1]) : 0;
+    if (i + 1 < gbk.size() && pairs->length[pair] > 0) {
+      out.append(pairs->bytes[pair], pairs->length[pair]);
+      i += 2;
+    } else {
       out += "\xEF\xBF\xBD";
       i += 1;
-    } else {
-      i += 2;
     }
   }
   return out;

@@ -1,5 +1,7 @@
 // File 2, the personnel basic data "TaxMLBd_WJRYCJXX_v1.0.xml": every
 // foreign taxpayer of the register with the four units of its file.
+#include <memory>
+
 #include "kq/base/file_system.h"
 #include "src/declare/declare_manager.h"
 #include "src/declare/declare_step.h"
@@ -44,20 +46,31 @@ Status TJWRYNDSBDeclareManager::GenerateRptJSWJRFJXX(IJWRYNDSBDeclareInfo* /*inf
     if (!nsr) throw Error("创建纳税人管理接口失败！");
     Ref<INsrItems> taxpayers = nsr->AllTaxpayers();
     Ref<IZZLXCodeDict> documents = QueryRef<IZZLXCodeDict>(ZZLXDict());
-    std::string body;
+    // The entries go to the file as they are made, a batch at a time.
+    const std::string path = SendFilePath("TaxMLBd_WJRYCJXX_v1.0.xml");
+    std::unique_ptr<WritableFile> file;
+    KQ_RETURN_IF_ERROR(Files().OpenWritable(path, false, &file));
+    const std::string ns = TaxMLNamespace();
+    std::string text = std::string(kXmlDeclaration) +
+                       " <taxML xsi:type=\"wjrycjRequest\" xmlbh=\"String\" bbh=\"String\" xmlmc=\"String\" "
+                       "xsi:schemaLocation=\"" + ns + " TaxMLBd_WJRYCJXX_v1.0.xsd\" xmlns=\"" + ns +
+                       "\" xmlns:xsi=\"" + XsiNamespace() + "\"><wjrycjxx><head></head><body>";
+    constexpr size_t kBatchBytes = 256 << 10;
     for (int32_t i = 0; taxpayers && i < taxpayers->GetCount(); ++i) {
       Ref<INsrItem> taxpayer = taxpayers->GetNsrItem(i);
       if (!taxpayer || !taxpayer->ForeignFlag()) continue;
       names_.Clear();
-      body += ThroughAnsi(PersonEntry(taxpayer.get(), documents.get(), names_), names_);
+      text += ThroughAnsi(PersonEntry(taxpayer.get(), documents.get(), names_), names_);
+      if (text.size() >= kBatchBytes) {
+        KQ_RETURN_IF_ERROR(file->Append(text));
+        text.clear();
+      }
     }
-    const std::string ns = TaxMLNamespace();
-    const std::string text = std::string(kXmlDeclaration) +
-                             " <taxML xsi:type=\"wjrycjRequest\" xmlbh=\"String\" bbh=\"String\" xmlmc=\"String\" "
-                             "xsi:schemaLocation=\"" + ns + " TaxMLBd_WJRYCJXX_v1.0.xsd\" xmlns=\"" + ns +
-                             "\" xmlns:xsi=\"" + XsiNamespace() + "\"><wjrycjxx><head></head><body>" + body +
-                             "</body></wjrycjxx></taxML>";
-    return WriteBusinessFile(SendFilePath("TaxMLBd_WJRYCJXX_v1.0.xml"), text);
+    text += "</body></wjrycjxx></taxML>";
+    KQ_RETURN_IF_ERROR(file->Append(text));
+    KQ_RETURN_IF_ERROR(file->Close());
+    businessFiles_.push_back(path);
+    return Status::Ok();
   });
 }
 

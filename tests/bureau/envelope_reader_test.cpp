@@ -26,6 +26,15 @@ class EnvelopeReaderTest : public ::testing::Test {
     bytes << zip.rdbuf();
     zip_ = bytes.str();
   }
+  // The archive's bytes as the reader kept them.
+  static std::string ArchiveOf(const bureau::Envelope& e) {
+    std::string bytes;
+    if (!e.archive) return bytes;
+    e.archive->Rewind();
+    char buf[4096];
+    for (int n; (n = e.archive->Read(buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+    return bytes;
+  }
   std::string Read(const std::string& text, bureau::Envelope& out, bureau::EnvelopeLimits limits = {}) {
     return bureau::ReadEnvelope(schemas_, text, out, limits);
   }
@@ -54,7 +63,7 @@ TEST_F(EnvelopeReaderTest, TheHeadTheDocumentAndTheArchiveAreRead) {
   EXPECT_EQ(out.djxh, files_.djxh);
   EXPECT_EQ(out.ywlxDm, files_.BBLB);
   EXPECT_EQ(out.sblxDm, 0);
-  EXPECT_EQ(out.archive, zip_);
+  EXPECT_EQ(ArchiveOf(out), zip_);
 
   // The body as escaped text instead of CDATA is the same document.
   const size_t open = envelope_.find("<body><![CDATA[") + 15, close = envelope_.rfind("]]></body>");
@@ -65,7 +74,7 @@ TEST_F(EnvelopeReaderTest, TheHeadTheDocumentAndTheArchiveAreRead) {
   for (char c : inner) escaped += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
   bureau::Envelope again;
   ASSERT_EQ(Read(envelope_.substr(0, open - 15) + "<body>" + escaped + "</body>\r\n</service>", again), "");
-  EXPECT_EQ(again.archive, zip_);
+  EXPECT_EQ(ArchiveOf(again), zip_);
   EXPECT_EQ(again.jywysbh, files_.Serial());
 }
 

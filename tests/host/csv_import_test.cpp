@@ -80,6 +80,61 @@ TEST_F(CsvImportTest, BadTaxpayerRowsAreNamedAndNothingIsStored) {
   EXPECT_NE(report.find("t.csv第3行，XM："), std::string::npos) << report;
 }
 
+// A row given twice in a file names the line where its key was first given
+// (a row with bad values gives none), whether the first one added a row,
+// replaced a stored one or was not stored; nothing of the file is stored.
+TEST_F(CsvImportTest, ARowGivenTwiceNamesTheLineWhereItWasFirstGiven) {
+  AddTaxpayer("N1");
+  AddTaxpayer("N2");
+  AddTaxpayer("X1", 2);
+  ASSERT_TRUE(Import(ImportKind::Wages, "NSRID,SDYF,SRE\nN2,201312,1\n").ok());
+  ASSERT_TRUE(Import(ImportKind::Bonus, "NSRID,SDYF,SRE\nN2,201312,1\n").ok());
+  const std::string kStored = "SELECT group_concat(NSRID || SDYF || '=' || SRE, ';') FROM GZXJSBB";
+  const std::string before = Cell(kStored);
+  const struct {
+    ImportKind kind;
+    const char* file;
+    std::vector<std::string> issues;
+  } cases[] = {
+      // added rows, a run broken by a blank line, a record over two lines and a bad row
+      {ImportKind::Wages,
+       "NSRID,SDYF,SRE\nN1,201301,1\nN1,201302,2\n\nN1,201303,3\nN1,201304,\"\n4\"\nN1,201305,x\n"
+       "N1,201306,6\nN1,201302,7\nN1,201301,8\nN1,201303,9\nN1,201304,10\nN1,201305,11\nN1,201306,12\n"
+       "N1,201301,13\n",
+       {"8:SRE:", "10:NSRID:与第3行重复。", "11:NSRID:与第2行重复。", "12:NSRID:与第5行重复。",
+        "13:NSRID:与第6行重复。", "15:NSRID:与第9行重复。", "16:NSRID:与第2行重复。"}},
+      // a stored row replaced, then given again; a row added after it
+      {ImportKind::Wages, "NSRID,SDYF,SRE\nN2,201312,5\nN1,201301,1\nN2,201312,6\nN1,201301,2\n",
+       {"4:NSRID:与第2行重复。", "5:NSRID:与第3行重复。"}},
+      // only the key columns: a stored row is kept as it is
+      {ImportKind::Wages, "NSRID,SDYF\nN2,201312\nN1,201301\nN1,201301\nN2,201312\n",
+       {"4:NSRID:与第3行重复。", "5:NSRID:与第2行重复。"}},
+      // not in the register, another agent's: not stored, still the first
+      {ImportKind::Wages, "NSRID,SDYF,SRE\nN9,201301,1\nX1,201301,1\nN9,201301,2\nX1,201301,3\n",
+       {"2:NSRID:当前扣缴义务人没有纳税人N9。", "3:NSRID:当前扣缴义务人没有纳税人X1。",
+        "4:NSRID:当前扣缴义务人没有纳税人N9。", "4:NSRID:与第2行重复。", "5:NSRID:当前扣缴义务人没有纳税人X1。",
+        "5:NSRID:与第3行重复。"}},
+      {ImportKind::Bonus, "NSRID,SDYF,SRE\nN1,201312,1\nN2,201312,2\nN2,201312,3\nN1,201312,4\n",
+       {"4:NSRID:与第3行重复。", "5:NSRID:与第2行重复。"}},
+      {ImportKind::Taxpayers,
+       "NSRID,XM,ZZLX,ZZHM,GJ\nN1,A,2,P1,840\nX1,B,2,P2,840\nM1,C,2,P3,840\nX1,D,2,P4,840\nN1,E,2,P5,840\n"
+       "M1,F,2,P6,840\n",
+       {"3:NSRID:纳税人X1属于其他扣缴义务人。", "5:NSRID:与第3行重复。", "6:NSRID:与第2行重复。",
+        "7:NSRID:与第4行重复。"}},
+  };
+  for (const auto& c : cases) {
+    const ImportResult r = Import(c.kind, c.file);
+    std::vector<std::string> issues;
+    for (const ImportIssue& i : r.issues) issues.push_back(Format("%d:%s:%s", i.line, i.field.c_str(), i.reason.c_str()));
+    if (!issues.empty() && issues[0].starts_with("8:SRE:")) issues[0] = "8:SRE:";  // the conversion's own text
+    EXPECT_EQ(issues, c.issues) << c.file;
+    EXPECT_EQ(r.stored, 0);
+  }
+  EXPECT_EQ(Cell(kStored), before);
+  EXPECT_EQ(Count("QNYCXJJSBB"), 1);
+  EXPECT_EQ(Count("NSRJCXXZB"), 3);
+}
+
 TEST_F(CsvImportTest, TheHeaderNamesKnownPropertiesAndEveryRequiredOne) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {
       {"NSRID,XM,ZZLX,ZZHM,GJ,FOO\n", {"1:FOO"}},

@@ -65,9 +65,14 @@ class QueryColumns {
   // is of the property's kind (a null: unless skipNull, into a text or an
   // amount as the empty text would); false when it did not.
   bool StoredTyped(TBusinessObject& obj, int32_t c, int32_t p, bool skipNull, bool text);
-  // The same with the row and the property at hand.
-  static bool StoredTyped(TBusinessObject& obj, const DBViewCell& cell, const PropDescriptor& prop, bool skipNull,
-                          bool text);
+
+  // The columns that have a writable property, with it: what WriteRow writes.
+  struct Bound {
+    int32_t column;
+    int32_t property;
+    const PropDescriptor* prop;
+  };
+  std::vector<Bound> bound_;
 };
 
 }  // namespace kq

@@ -26,7 +26,9 @@ CommandSetup AddPayCommand(CLI::App& root, const GlobalOptions& global) {
   owed->footer("Without --from and --to: the current tax month. Nothing owed is said and exits 0.");
   send->footer("Without --from and --to: the current tax month. Says per batch what was deducted.\n"
                "Exit 1 when a batch was not deducted or the payment failed (nothing of a failed\n"
-               "payment's feedback was stored).");
+               "payment's feedback was stored). A payment that died, failed or got no feedback\n"
+               "is paid again first (its batches are kept in paying/ of the working folder); the\n"
+               "bureau answers a voucher it deducted with that deduction, never deducting twice.");
   CLI::App* list = pay->add_subcommand("list", "the payment register");
   for (CLI::App* one : {owed, send, list}) {
     one->add_option("--from", args->from, "the lowest income month")->check(MonthText());

@@ -14,8 +14,6 @@ namespace kq::app {
 
 namespace {
 
-constexpr const char* kSuffix = ".send";
-
 Status Errno(const std::string& what, const std::string& path) {
   return Status::Error(1, what + " " + path + ": " + std::strerror(errno));
 }
@@ -27,6 +25,17 @@ bool PlainSerial(const std::string& serial) {
   for (unsigned char c : serial)
     if (!(std::isalnum(c) || c == '_' || c == '-')) return false;
   return true;
+}
+
+// Writes content whole and makes it durable before the entry is linked.
+bool WriteAll(int fd, const std::string& content) {
+  for (size_t done = 0; done < content.size();) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return content.empty() || fsync(fd) == 0;
 }
 
 // Opens an existing entry and tries its lock; -1 when it cannot be opened.
@@ -51,12 +60,19 @@ Status SendJournal::Entry::Finish() {
   return Status::Ok();
 }
 
-SendJournal::SendJournal(const std::string& workDir)
-    : folder_((workDir.empty() || workDir.back() == '/' ? workDir : workDir + "/") + "sending") {}
+SendJournal::SendJournal(const std::string& workDir, const std::string& folder, std::string suffix)
+    : folder_((workDir.empty() || workDir.back() == '/' ? workDir : workDir + "/") + folder),
+      suffix_(std::move(suffix)) {}
 
-std::string SendJournal::PathOf(const std::string& serial) const { return folder_ + "/" + serial + kSuffix; }
+std::string SendJournal::PathOf(const std::string& serial) const { return folder_ + "/" + serial + suffix_; }
 
-Status SendJournal::Take(const std::string& serial, Claim* claim, std::unique_ptr<Entry>* entry) {
+Status SendJournal::Read(const std::string& serial, std::string* content) const {
+  if (!PlainSerial(serial)) return Status::Error(1, "the serial " + serial + " cannot name a journal entry");
+  return Files().ReadFile(PathOf(serial), content);
+}
+
+Status SendJournal::Take(const std::string& serial, Claim* claim, std::unique_ptr<Entry>* entry,
+                         const std::string& content) {
   entry->reset();
   if (!PlainSerial(serial)) return Status::Error(1, "the serial " + serial + " cannot name a journal entry");
   KQ_RETURN_IF_ERROR(Files().CreateDirs(folder_));
@@ -66,8 +82,8 @@ Status SendJournal::Take(const std::string& serial, Claim* claim, std::unique_pt
   std::string temp;
   KQ_RETURN_IF_ERROR(Files().CreateTempFile(folder_, ".new-", ".tmp", &temp));
   const int fd = open(temp.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    Status failed = Errno("cannot lock", temp);
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || !WriteAll(fd, content)) {
+    Status failed = Errno("cannot make", temp);
     if (fd >= 0) close(fd);
     Files().Remove(temp).IgnoreError();  // the failure above is what is said
     return failed;
@@ -104,8 +120,8 @@ Status SendJournal::Serials(std::vector<std::string>* serials) {
   if (!std::filesystem::is_directory(folder_, ec)) return Status::Ok();
   for (const auto& e : std::filesystem::directory_iterator(folder_, ec)) {
     const std::string name = e.path().filename().string();
-    const size_t n = std::strlen(kSuffix);
-    if (name.size() > n && name.compare(name.size() - n, n, kSuffix) == 0 && name[0] != '.')
+    const size_t n = suffix_.size();
+    if (name.size() > n && name.compare(name.size() - n, n, suffix_) == 0 && name[0] != '.')
       serials->push_back(name.substr(0, name.size() - n));
   }
   if (ec) return Status::Error(1, "cannot read " + folder_ + ": " + ec.message());

@@ -39,16 +39,24 @@ class SendJournal {
     Busy,   // another living process is sending it
   };
 
-  explicit SendJournal(const std::string& workDir);
+  // The journal of declaration sends; folder and suffix name another one
+  // of the same kind (the payments: "paying", ".pay").
+  explicit SendJournal(const std::string& workDir, const std::string& folder = "sending",
+                       std::string suffix = ".send");
 
-  // Takes the serial's entry: *entry is set for New and Dead.
-  [[nodiscard]] Status Take(const std::string& serial, Claim* claim, std::unique_ptr<Entry>* entry);
+  // Takes the serial's entry: *entry is set for New and Dead. A New entry
+  // holds content from its first moment on.
+  [[nodiscard]] Status Take(const std::string& serial, Claim* claim, std::unique_ptr<Entry>* entry,
+                            const std::string& content = "");
   // The serials that have an entry now.
   [[nodiscard]] Status Serials(std::vector<std::string>* serials);
+  // What the serial's entry holds.
+  [[nodiscard]] Status Read(const std::string& serial, std::string* content) const;
 
  private:
   std::string PathOf(const std::string& serial) const;
   std::string folder_;
+  std::string suffix_;
 };
 
 }  // namespace kq::app

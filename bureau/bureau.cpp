@@ -90,8 +90,14 @@ class Bureau::Impl {
       return Replied(AnswerOwedTax(ledger_, FieldOf(req, wire::kSerial), ledger_.TakeAnswer("6043")));
     };
     services_["6044"] = [this](const Form& req) {
-      std::lock_guard lock(payMutex_);
-      return Replied(AnswerPayment(ledger_, feedback_, RequestOf(req).attachments, ledger_.TakeAnswer("6044")));
+      PaymentReply reply;
+      {
+        std::lock_guard lock(payMutex_);
+        reply = AnswerPayment(ledger_, feedback_, RequestOf(req).attachments, ledger_.TakeAnswer("6044"));
+      }
+      if (config_.paidAnswerDelayMs > 0 && reply.result == 0 && !reply.files.empty())
+        WaitUnlessStopping(config_.paidAnswerDelayMs);
+      return Replied(std::move(reply));
     };
     Routes();
   }

@@ -24,6 +24,9 @@ struct BureauConfig {
   // of a bureau slower than the sender's time-out (the bureau stopping ends
   // it at once); 0: answered at once.
   long keptAnswerDelayMs = 0;
+  // The same for the answer to a payment it deducted, for tests of a
+  // payment whose answer never reaches the payer.
+  long paidAnswerDelayMs = 0;
 
   // Limits, sized so that a declaration of 50,000 taxpayers (about 25 MB
   // of request, 1.7 GB of business files) passes with room to spare.

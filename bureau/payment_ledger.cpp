@@ -42,7 +42,7 @@ std::vector<OwedVoucher> PaymentLedger::OwedOn(const std::vector<std::string>& s
   std::vector<OwedVoucher> owed;
   Statement find(db_,
                  "SELECT d.id, d.SDYF, v.yzpzxh, "
-                 "EXISTS (SELECT 1 FROM voucher_deductions k WHERE k.yzpzxh = v.yzpzxh) "
+                 "EXISTS (SELECT 1 FROM voucher_deductions k WHERE k.yzpzxh = v.yzpzxh), d.DJXH "
                  "FROM declarations d LEFT JOIN owed_vouchers v ON v.declaration_id = d.id "
                  "WHERE d.WYSBH = ? AND d.accepted = 1");
   Statement issue(db_, "INSERT INTO owed_vouchers (declaration_id, yzpzxh, issued_at) VALUES (?, ?, ?)");
@@ -53,7 +53,7 @@ std::vector<OwedVoucher> PaymentLedger::OwedOn(const std::vector<std::string>& s
       continue;
     }
     const int64_t id = find.Int(0);
-    OwedVoucher voucher{serial, find.Text(1), find.Text(2), {}};
+    OwedVoucher voucher{serial, find.Text(1), find.Text(2), {}, find.Text(4)};
     const bool paid = find.Int(3) != 0;
     find.Reset();
     if (paid) continue;
@@ -73,11 +73,11 @@ std::vector<OwedVoucher> PaymentLedger::OwedOn(const std::vector<std::string>& s
 std::optional<OwedVoucher> PaymentLedger::Voucher(const std::string& yzpzxh) {
   std::lock_guard lock(mutex_);
   Statement q(db_,
-              "SELECT d.id, d.WYSBH, d.SDYF FROM owed_vouchers v JOIN declarations d ON d.id = v.declaration_id "
+              "SELECT d.id, d.WYSBH, d.SDYF, d.DJXH FROM owed_vouchers v JOIN declarations d ON d.id = v.declaration_id "
               "WHERE v.yzpzxh = ?");
   q.Bind(1, yzpzxh);
   if (!q.Step()) return std::nullopt;
-  OwedVoucher voucher{q.Text(1), q.Text(2), yzpzxh, ItemsOf(q.Int(0))};
+  OwedVoucher voucher{q.Text(1), q.Text(2), yzpzxh, ItemsOf(q.Int(0)), q.Text(3)};
   return voucher;
 }
 

@@ -21,10 +21,12 @@ struct OwedItem {
   int64_t sl1 = 0, ybtse = 0;  // ten-thousandths (sl1 a fraction: 300 is 3 %)
 };
 
-// An accepted declaration's voucher with what it levies.
+// An accepted declaration's voucher with what it levies; DJXH is the
+// registration of the agent that declared it.
 struct OwedVoucher {
   std::string WYSBH, SDYF, yzpzxh;
   std::vector<OwedItem> items;
+  std::string DJXH;
   int64_t Total() const;
 };
 

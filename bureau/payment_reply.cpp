@@ -1,5 +1,5 @@
 // "6044": the payment request read for real, each voucher checked and
-// deducted, the deduction feedback answered.
+// deducted once, the deduction feedback answered.
 #include <pugixml.hpp>
 
 #include "bureau/payment_reply.h"
@@ -49,7 +49,9 @@ bool ReadRequest(const std::string& bytes, PaymentRequest& request, std::string&
   return true;
 }
 
-// Each voucher must be one the bureau issued, still owed and not deducted.
+// Each voucher must be one the bureau issued on a declaration of the payer
+// (its registration), with tax owed. One deducted before is answered with
+// that deduction (below), never deducted again.
 bool CheckVouchers(PaymentLedger& ledger, const PaymentRequest& request, std::vector<OwedVoucher>& vouchers,
                    std::string& why) {
   for (const std::string& serial : request.vouchers) {
@@ -58,8 +60,8 @@ bool CheckVouchers(PaymentLedger& ledger, const PaymentRequest& request, std::ve
       why = "应征凭证序号[" + serial + "]不存在。";
       return false;
     }
-    if (ledger.DeductionOf(serial)) {
-      why = "应征凭证序号[" + serial + "]已扣款，不能重复扣款。";
+    if (voucher->DJXH != request.djxh) {
+      why = "应征凭证序号[" + serial + "]不属于登记序号[" + request.djxh + "]。";
       return false;
     }
     if (voucher->items.empty()) {
@@ -106,17 +108,19 @@ PaymentReply AnswerPayment(PaymentLedger& ledger, FeedbackState& feedback, const
   const std::string kind = form ? form->form : "";
   if (kind == "no-files") return {0, "局端处理繁忙", {}};
   std::string entries;
-  if (kind == "deduction-failed") {
-    const std::string code = form->returnCode.empty() ? "101" : form->returnCode;
-    const std::string message = form->message.empty() ? "账户余额不足" : form->message;
-    for (const OwedVoucher& v : vouchers) {
+  for (const OwedVoucher& v : vouchers) {
+    if (std::optional<VoucherDeduction> before = ledger.DeductionOf(v.yzpzxh)) {
+      // A payment whose answer was lost comes again: its first deduction
+      // is the answer, and nothing more is deducted or reported.
+      entries += Entry(before->dzsphm, "000", "扣款成功", before->amount, v, v.yzpzxh);
+    } else if (kind == "deduction-failed") {
+      const std::string code = form->returnCode.empty() ? "101" : form->returnCode;
+      const std::string message = form->message.empty() ? "账户余额不足" : form->message;
       entries += Entry("", code, message, 0, v, v.yzpzxh);
       feedback.AddDeduction({v.WYSBH, 2, v.Total(), 0, message});
-    }
-  } else if (kind == "unknown-voucher") {
-    for (const OwedVoucher& v : vouchers) entries += Entry("", "000", "扣款成功", v.Total(), v, "YZ999999999999");
-  } else {
-    for (const OwedVoucher& v : vouchers) {
+    } else if (kind == "unknown-voucher") {
+      entries += Entry("", "000", "扣款成功", v.Total(), v, "YZ999999999999");
+    } else {
       const VoucherDeduction d = ledger.Deduct(v.yzpzxh, request.sfxyh);
       entries += Entry(d.dzsphm, "000", "扣款成功", d.amount, v, v.yzpzxh);
       feedback.AddDeduction({v.WYSBH, 1, v.Total(), d.amount, "扣款成功"});

@@ -1,7 +1,8 @@
 // The bureau's answers to the payment codes: "6043" (the owed tax of the
 // named declarations, one `yzxxGridlb` per levy item, with the voucher it
 // issued) and "6044" (the payment request "kkqq.xml": each voucher checked,
-// deducted, and the deduction feedback answered). Both reply with
+// deducted once, and the deduction feedback answered; a voucher paid again
+// is answered with its first deduction). Both reply with
 // "SB_HEAD.xml" and a data file, unless a set form says otherwise.
 #pragma once
 

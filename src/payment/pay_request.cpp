@@ -56,12 +56,23 @@ void ApplyTaxItem(const XmlFields& item, ITaxPayG3PCItem* batch, ITaxPayG3ZSPMIt
   if (const std::string* v = item.Find("skssqz")) SetDate(l, "SKSSQ_Z", DateOf(*v));
 }
 
-void ApplyEntry(const DeductionEntry& entry, ITaxPayG3PCItem* batch) {
+// The receipt of a deduction the batch holds from an earlier feedback, or
+// empty.
+std::string HeldReceipt(ITaxPayG3PCItem* batch) {
+  return Text(batch, "KKFHDM") == "000" ? Text(batch, "DZSPHM") : std::string();
+}
+
+// heldReceipt: the batch's receipt before this feedback. The bureau answers
+// a payment made again with the deduction it made before: that receipt's
+// amount is in the batch already and is not counted twice.
+void ApplyEntry(const DeductionEntry& entry, ITaxPayG3PCItem* batch, const std::string& heldReceipt) {
   IBusinessObject* b = batch;
+  const std::string* receipt = entry.fields.Find("dzsphm");
+  const bool counted = receipt && !heldReceipt.empty() && *receipt == heldReceipt;
   ApplyText(entry.fields, "dzsphm", b, "DZSPHM");
   ApplyText(entry.fields, "kkfhmc", b, "KKFHMC");
   ApplyText(entry.fields, "kkfhDm", b, "KKFHDM");
-  if (const std::string* v = entry.fields.Find("sjse"); v && Text(b, "KKFHDM") == "000")
+  if (const std::string* v = entry.fields.Find("sjse"); v && !counted && Text(b, "KKFHDM") == "000")
     SetAmount(b, "SJYJSE", Currency::FromRaw(Amount(b, "SJYJSE").raw + Rounded(*v).raw));
   SetInteger(b, "KKFKTBBZ", 1);
   Ref<ITaxPayG3ZSPMItems> levyItems = batch->ZSPMItems();
@@ -160,7 +171,9 @@ Status DealWithKKFK(ITaxPayG3PCItems* items, const std::string& feedbackFile, IP
     KQ_RETURN_IF_ERROR(ReadDeductionFeedback(bytes, feedback));
     std::vector<Ref<ITaxPayG3PCItem>> batches;
     KQ_RETURN_IF_ERROR(MatchEntries(feedback, items, batches));
-    for (size_t i = 0; i < batches.size(); ++i) ApplyEntry(feedback.entries[i], batches[i].get());
+    std::vector<std::string> held;
+    for (const Ref<ITaxPayG3PCItem>& batch : batches) held.push_back(HeldReceipt(batch.get()));
+    for (size_t i = 0; i < batches.size(); ++i) ApplyEntry(feedback.entries[i], batches[i].get(), held[i]);
     DbTransaction transaction(DB().get());
     KQ_RETURN_IF_ERROR(UpdateJKZB(items, nullptr));
     KQ_RETURN_IF_ERROR(UpdateSBZB(items, 1, lines));

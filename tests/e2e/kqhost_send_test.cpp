@@ -10,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include <httplib.h>
 
 #include "bureau/bureau.h"
 #include "bureau/bureau_control.h"
@@ -62,6 +66,59 @@ class KqhostProcess {
  private:
   pid_t pid_ = -1;
   bool waited_ = false;
+};
+
+// A stand-in for a bureau on loopback whose answers a test sets: each
+// declaration request ("6012") in turn gets the next of answers (an empty
+// one: no answer, held until the stand-in stops), and the question whether
+// it holds a serial gets heldStatus with heldBody.
+class StandInBureau {
+ public:
+  StandInBureau(std::vector<std::string> answers, int heldStatus, std::string heldBody)
+      : answers_(std::move(answers)) {
+    server_.Post(R"(/net/(\w+))", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      const std::string answer = next_ < answers_.size() ? answers_[next_] : "";
+      ++next_;
+      if (answer.empty()) {
+        stopped_.wait_for(lock, std::chrono::seconds(60), [this] { return stopping_; });
+        res.status = 504;
+        return;
+      }
+      res.set_content(answer, "application/json");
+    });
+    server_.Get(R"(/net/held/(.+))", [heldStatus, heldBody](const httplib::Request&, httplib::Response& res) {
+      res.status = heldStatus;
+      res.set_content(heldBody, "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~StandInBureau() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stopped_.notify_all();
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  size_t Requests() {
+    std::lock_guard lock(mutex_);
+    return next_;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::vector<std::string> answers_;
+  size_t next_ = 0;
 };
 
 class KqhostSend : public KqhostTest {
@@ -363,6 +420,51 @@ TEST_F(KqhostSend, ASendWithoutAnswerTheBureauDoesNotHoldStaysUnsent) {
   EXPECT_EQ(HeldTimes(serial), 0);
   ASSERT_EQ(Json(Bureau() + " declare send --month 201403")["sent"], 1);
   EXPECT_EQ(HeldTimes(serial), 1);
+}
+
+// No answer in time, and the two ways the settling cannot record the send:
+// the bureau cannot say whether it holds the declaration, or it holds it
+// but the send once more fails too. Each time the failure stands (exit 1,
+// 未申报, the entry settled) with a line saying a later send settles it, and
+// the later send to the bureau sends it once.
+TEST_F(KqhostSend, ASendWithoutAnswerThatCannotBeSettledNowIsLeftToALaterSend) {
+  const struct {
+    const char* what;
+    std::vector<std::string> answers;
+    int heldStatus;
+    std::string heldBody;
+    std::string line;
+    size_t requests;
+  } cases[] = {
+      {"cannot say", {""}, 503, "{}", "no answer within the time-out and the bureau cannot say now whether it holds it",
+       1},
+      {"held, resend fails",
+       {"", R"({"result": 9001, "message": "busy", "files": []})"},
+       200,
+       R"({"held": true})",
+       "no answer within the time-out; the bureau holds it, but sending it once more failed too, and a later kqhost "
+       "declare send of it settles it",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string serial = Annual()["WYSBH"];
+    {
+      StandInBureau standIn(c.answers, c.heldStatus, c.heldBody);
+      const KqhostRun r = Run("--bureau " + standIn.Url() + " --net-timeout 3 declare send --month 201403");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.out.find("declaration " + serial + ": " + c.line), std::string::npos) << r.out << r.err;
+      EXPECT_NE(r.out.find("0 declarations sent to the bureau."), std::string::npos) << r.out;
+      EXPECT_EQ(standIn.Requests(), c.requests);
+    }
+    EXPECT_EQ(Annual()["status"], "未申报");
+    EXPECT_EQ(HeldTimes(serial), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / ("work/sending/" + serial + ".send")));
+    ASSERT_EQ(Json(Bureau() + " declare send --month 201403")["sent"], 1);
+    EXPECT_EQ(HeldTimes(serial), 1);
+    EXPECT_EQ(Annual()["status"], "申报处理中");
+    Redeclare();
+  }
 }
 
 }  // namespace

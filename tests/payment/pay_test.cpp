@@ -78,16 +78,50 @@ TEST_F(Pay, TheBureauDeductsAndTheDeclarationShowsIt) {
   ASSERT_EQ(pay().LoadObjects(any.get(), listed, nullptr), 0);
   EXPECT_EQ(listed->GetCount(), 0) << "the list passed in is emptied first";
 
-  // Nothing is owed any more; paying the batch again is refused by the
-  // bureau's voucher check and changes nothing.
+  // Nothing is owed any more; paying the batch again is answered with its
+  // first deduction: the bureau deducts nothing more, and the receipt the
+  // batch holds is counted once, so the tables stay as they are.
   Ref<ITaxPayG3PCItems> none;
   EXPECT_EQ(pay().DownLoadMX(none, Months("201403", "201403").get(), nullptr), 1);
   const TableContents before = Tables();
-  EXPECT_EQ(pay().PayTax(Payer().get(), items, nullptr), -1);
-  EXPECT_EQ(PayCode(), 9999);
-  EXPECT_EQ(PayMessage(), "应征凭证序号[" + voucher + "]已扣款，不能重复扣款。");
+  EXPECT_EQ(pay().PayTax(Payer().get(), items, nullptr), 0) << PayMessage();
+  EXPECT_EQ(Amount(batch.get(), "SJYJSE").raw, owed.raw);
   EXPECT_EQ(Tables(), before);
   EXPECT_EQ(Deductions().size(), 1u);
+}
+
+// A payment whose answer was lost (the batch as it was downloaded, paid
+// again): the bureau answers its first deduction, the register gets it, and
+// nothing is deducted twice.
+TEST_F(Pay, AVoucherPaidAgainIsAnsweredWithItsFirstDeduction) {
+  Ref<ITaxPayG3PCItems> items = AcceptedAndOwed();
+  Ref<ITaxPayG3PCItems> lost = Owed("201403", "201403");  // the same voucher, as downloaded
+  ASSERT_EQ(lost->GetCount(), 1);
+  ASSERT_EQ(pay().PayTax(Payer().get(), items, nullptr), 0) << PayMessage();
+  const std::string receipt = Text(items->Item(0).get(), "DZSPHM");
+  const Currency paid = Amount(items->Item(0).get(), "SJYJSE");
+  ASSERT_FALSE(receipt.empty());
+  ASSERT_EQ(pay().PayTax(Payer().get(), lost, nullptr), 0) << PayMessage();
+  EXPECT_EQ(Text(lost->Item(0).get(), "DZSPHM"), receipt);
+  EXPECT_EQ(Amount(lost->Item(0).get(), "SJYJSE").raw, paid.raw);
+  EXPECT_EQ(Declaration()->SBStatusName(), "申报成功,扣款成功");
+  EXPECT_EQ(Declaration()->GetSJYJSE().raw, paid.raw);
+  EXPECT_EQ(Deductions().size(), 1u);
+}
+
+// The bureau deducts only for the registration that declared: a payment
+// under another DJXH is refused and deducts nothing.
+TEST_F(Pay, APaymentUnderAnotherRegistrationIsRefused) {
+  Ref<ITaxPayG3PCItems> items = AcceptedAndOwed();
+  const std::string voucher = Text(items->Item(0).get(), "YZPZXH");
+  Ref<ITaxPayG3Payer> payer = Payer();
+  pay::SetText(payer.get(), "DJXH", "10111010899999999");
+  const TableContents before = Tables();
+  EXPECT_EQ(pay().PayTax(payer.get(), items, nullptr), -1);
+  EXPECT_EQ(PayCode(), 9999);
+  EXPECT_EQ(PayMessage(), "应征凭证序号[" + voucher + "]不属于登记序号[10111010899999999]。");
+  EXPECT_EQ(Tables(), before);
+  EXPECT_TRUE(Deductions().empty());
 }
 
 TEST_F(Pay, AFailedDeductionIsStoredAndASecondPaymentUpdatesTheRows) {

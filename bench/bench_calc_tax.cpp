@@ -50,14 +50,14 @@ Ref<TJWRYNDSBTaxDetailItem> NewRow(const char* sdxm, int mode, int formula, cons
   r->SKFDFS = mode;
   r->JSGS = formula;
   r->MXSDYF = month;
-  r->JNSDJNZF = Currency::FromInt(income * 3 / 4);
-  r->JNSDJWZF = Currency::FromInt(income / 8);
-  r->JWSDJWZF = Currency::FromInt(income / 8);
-  r->JNJZTS = Currency::FromInt(20);
-  r->ZFBT = Currency::FromInt(1500);
-  r->SJJZE = Currency::FromInt(income / 20);
-  r->GZFDSE = Currency::FromInt(800);
-  r->GZFDBL = Currency::FromRaw(5000);  // 0.5
+  r->SetJNSDJNZF(Currency::FromInt(income * 3 / 4));
+  r->SetJNSDJWZF(Currency::FromInt(income / 8));
+  r->SetJWSDJWZF(Currency::FromInt(income / 8));
+  r->SetJNJZTS(Currency::FromInt(20));
+  r->SetZFBT(Currency::FromInt(1500));
+  r->SetSJJZE(Currency::FromInt(income / 20));
+  r->SetGZFDSE(Currency::FromInt(800));
+  r->SetGZFDBL(Currency::FromRaw(5000));  // 0.5
   return r;
 }
 

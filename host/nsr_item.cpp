@@ -1,6 +1,6 @@
 #include "host/nsr_item.h"
 
-#include "host/slot_props.h"
+#include "kq/base/slot_props.h"
 
 namespace kq::host {
 

@@ -146,7 +146,16 @@ bool ShapePattern::Match(std::string_view sql, std::vector<ShapeLiteral>& litera
   size_t from = 0;  // the fixed part's start in text_
   auto fixed = [&](size_t end) {
     const size_t n = end - from;
-    if (sql.size() - at < n || std::memcmp(sql.data() + at, text_.data() + from, n) != 0) return false;
+    if (sql.size() - at < n) return false;
+    const char* a = sql.data() + at;
+    const char* b = text_.data() + from;
+    // Most fixed parts between two values are a few characters (", ").
+    if (n <= 8) {
+      for (size_t k = 0; k < n; ++k)
+        if (a[k] != b[k]) return false;
+    } else if (std::memcmp(a, b, n) != 0) {
+      return false;
+    }
     at += n;
     return true;
   };

@@ -1,6 +1,6 @@
 #include "host/tax_item.h"
 
-#include "host/slot_props.h"
+#include "kq/base/slot_props.h"
 #include "kq/base/month.h"
 
 namespace kq::host {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "host/packed_texts.h"
-#include "host/sparse_amounts.h"
+#include "kq/base/sparse_amounts.h"
 #include "kq/base/business_object.h"
 #include "kq/host/report_manager.h"
 
@@ -65,7 +65,7 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
     kJNSDJNZF, kJNSDJWZF, kJWSDJNZF, kJWSDJWZF, kGZFDSE, kGZFDBL, kSQKCXMHJ, kFYKCBZ, kSJJZE,
     kZYKCJZE, kWDKJZE, kMSSD, kYNSSDE, kSL, kSSKCS, kYNSE, kSJYNSE, kYZJSE, kAmountCount
   };
-  static_assert(kAmountCount <= SparseAmounts<1>::kSlots);
+  static_assert(kAmountCount <= SparseAmounts<16>::kSlots);
   static PropDescriptor MonthProp();
 
   // The month text, in buf when it is held as a number.
@@ -73,7 +73,7 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
   void SetMonth(std::string_view text);
 
   PackedTexts<kTextCount> texts_;
-  SparseAmounts<6> amounts_;
+  SparseAmounts<24> amounts_;
   int32_t sdyf_ = -1;  // SDYF when it is six digits, else -1
   int32_t kjywrid_ = 0;
   int32_t skfdfs_ = 0;

@@ -7,9 +7,14 @@ namespace kq {
 void KeyPositions::Added(const std::string& key) {
   if (stale_) return;
   numbers_.push_back(++next_);
-  keys_.push_back(key);
-  if (key.empty()) ++unkeyed_;
-  else byKey_[key].push_back(next_);
+  if (key.empty()) {
+    keys_.push_back(nullptr);
+    ++unkeyed_;
+    return;
+  }
+  auto entry = byKey_.try_emplace(key).first;
+  entry->second.push_back(next_);
+  keys_.push_back(&entry->first);
 }
 
 void KeyPositions::Deleted(int32_t position) {
@@ -19,8 +24,9 @@ void KeyPositions::Deleted(int32_t position) {
   }
   const size_t at = static_cast<size_t>(position);
   const uint64_t number = numbers_[at];
-  if (keys_[at].empty()) --unkeyed_;
-  auto it = byKey_.find(keys_[at]);
+  const std::string* key = keys_[at];
+  if (!key) --unkeyed_;
+  auto it = key ? byKey_.find(*key) : byKey_.end();
   if (it != byKey_.end()) {
     std::vector<uint64_t>& numbers = it->second;
     numbers.erase(std::lower_bound(numbers.begin(), numbers.end(), number));

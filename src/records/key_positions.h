@@ -38,8 +38,10 @@ class KeyPositions {
   bool stale_ = false;
   int32_t unkeyed_ = 0;
   uint64_t next_ = 0;
-  std::vector<uint64_t> numbers_;   // per position, ascending
-  std::vector<std::string> keys_;   // per position
+  std::vector<uint64_t> numbers_;  // per position, ascending
+  // Per position: the key as held in byKey_ (whose entries stay where they
+  // are while any position has their key), or null for an empty key.
+  std::vector<const std::string*> keys_;
   std::unordered_map<std::string, std::vector<uint64_t>> byKey_;  // ascending numbers
 };
 

@@ -13,3 +13,8 @@
 #define KQ_TEXT_FIELD(Name)                                        \
   std::string Get##Name() override { return Name; }                \
   void Set##Name(const std::string& value) override { Name = value; }
+
+// An amount kept in the record's compact store `amounts_` under slot k<Name>.
+#define KQ_AMOUNT_FIELD(Name)                                        \
+  Currency Get##Name() override { return amounts_.Get(k##Name); }    \
+  void Set##Name(Currency value) override { amounts_.Set(k##Name, value); }

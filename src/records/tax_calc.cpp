@@ -50,47 +50,50 @@ bool IsCodeText(const std::string& text, int32_t code) {
   return ec == std::errc() && std::string_view(buf, static_cast<size_t>(end - buf)) == text;
 }
 
-// Runs one formula in its guard: an error is logged under the formula's name
-// and the result is -1; what was stored before the error stays.
-template <class F>
-int32_t RunFormula(const std::string& name, F&& formula) {
-  int32_t result = -1;
-  return LogGuard(name, [&] { result = formula(TaxServices::Reach()); }) ? result : -1;
-}
-
 }  // namespace
 
 TaxServices TaxServices::Reach() { return TaxServices{TaxTables(), BaseFuncs(), DonationDict()}; }
 
 int32_t Row::CalcTax(int32_t /*unused*/, ITaxItem* wage) {
+  // Runs one formula in its guard: an error is logged under the formula's
+  // name and the result is -1; what was stored before the error stays.
+  const auto RunFormula = [this](const std::string& name, auto&& formula) {
+    int32_t result = -1;
+    const bool ran = LogGuard(
+        name, [&] { WorkOnAmounts([&](DetailTax& tax) { result = formula(tax, TaxServices::Reach()); }); });
+    return ran ? result : -1;
+  };
   Formula formula = Formula::None;
   if (!LogGuard(kCalcTaxName, [&] { formula = ChooseFormula(SDXM, SKFDFS); })) return -1;
   switch (formula) {
     case Formula::WageHS:
-      return RunFormula(kWageHSName, [&](const TaxServices& s) { return CalcWageHS(s); });
+      return RunFormula(kWageHSName, [&](DetailTax& tax, const TaxServices& s) { return tax.CalcWageHS(s); });
     case Formula::WageBHS:
-      return RunFormula(kWageBHSName, [&](const TaxServices& s) { return CalcWageBHS(s); });
+      return RunFormula(kWageBHSName, [&](DetailTax& tax, const TaxServices& s) { return tax.CalcWageBHS(s); });
     case Formula::WageDEFD:
-      return RunFormula(kWageDEFDName, [&](const TaxServices& s) { return CalcWageDEFD(s); });
+      return RunFormula(kWageDEFDName, [&](DetailTax& tax, const TaxServices& s) { return tax.CalcWageDEFD(s); });
     case Formula::WageBLFD:
-      return RunFormula(kWageBLFDName, [&](const TaxServices& s) { return CalcWageBLFD(s); });
+      return RunFormula(kWageBLFDName, [&](DetailTax& tax, const TaxServices& s) { return tax.CalcWageBLFD(s); });
     case Formula::BonusHS:
-      return RunFormula(kBonusHSName, [&](const TaxServices& s) { return CalcBonusHS(s, wage); });
+      return RunFormula(kBonusHSName, [&](DetailTax& tax, const TaxServices& s) { return tax.CalcBonusHS(s, wage); });
     case Formula::BonusBHS:
-      return RunFormula(kBonusBHSName, [&](const TaxServices& s) { return CalcBonusBHS(s, wage); });
+      return RunFormula(kBonusBHSName, [&](DetailTax& tax, const TaxServices& s) { return tax.CalcBonusBHS(s, wage); });
     case Formula::None:
       break;
   }
   return -1;
 }
 
+DetailTax::DetailTax(Row& row, const DetailAmounts& amounts)
+    : DetailAmounts(amounts), row_(row), SDXM(row.SDXM), MXSDYF(row.MXSDYF), JZBL(row.JZBL), JSGS(row.JSGS) {}
+
 void Row::ComputeDaysOfMonth() {
   int year = 0, month = 0, day = 0;
   DecodeDate(BaseFuncs()->MonthStart(MXSDYF), year, month, day);
-  daysOfMonth_ = DaysInMonth(year, month);
+  daysOfMonth_ = static_cast<uint8_t>(DaysInMonth(year, month));
 }
 
-void Row::SplitIncomeBySource() {
+void DetailTax::SplitIncomeBySource() {
   if (JSGS == 0 || JSGS == 1 || JSGS == 4) {
     JNSD = JNSDJNZF + JNSDJWZF;
     JWSD = Currency{};
@@ -100,18 +103,18 @@ void Row::SplitIncomeBySource() {
   }
 }
 
-void Row::CommonWageSteps(const TaxServices& s) {
+void DetailTax::CommonWageSteps(const TaxServices& s) {
   MSSD = ZFBT + HSBT + XYF + BQF + CCBT + TQF + YYPXF + ZNJYFBT + QTFY;
-  ComputeDaysOfMonth();
+  row_.ComputeDaysOfMonth();
   JNGZTS = JNJZTS + JWGXTS + JWGRXJTS + JWPXTS + QTTS;
-  JWGZTS = Currency::FromInt(daysOfMonth_) - JNGZTS;
+  JWGZTS = Currency::FromInt(row_.daysOfMonth_) - JNGZTS;
   SplitIncomeBySource();
   SRE_CJ = JNSD + JWSD;
   DeductibleDonation(s);
   MSXMHJ = MSSD + SQKCXMHJ + FYKCBZ + ZYKCJZE + WDKJZE;
 }
 
-void Row::DeductibleDonation(const TaxServices& s) {
+void DetailTax::DeductibleDonation(const TaxServices& s) {
   if (IsCodeText(JZBL, s.donation->FullCode())) {
     ZYKCJZE = SJJZE;
   } else if (IsCodeText(JZBL, s.donation->CappedCode())) {
@@ -124,7 +127,7 @@ void Row::DeductibleDonation(const TaxServices& s) {
   ZYKCJZE = Clamped(ZYKCJZE);
 }
 
-bool Row::ItemTax(const TaxServices& s) {
+bool DetailTax::ItemTax(const TaxServices& s) {
   Currency tax, quick;
   double rate = 0;
   const int32_t applied = s.tables->CalcItemTax(SDXM, YNSSDE, MXSDYF, kItemTaxMode, 0, tax, rate, quick);
@@ -142,7 +145,7 @@ bool Row::ItemTax(const TaxServices& s) {
   return false;
 }
 
-void Row::LookupBracket(const TaxServices& s, int32_t kind, double amount) {
+void DetailTax::LookupBracket(const TaxServices& s, int32_t kind, double amount) {
   double rate = 0, quick = 0;
   if (!s.tables->LookupBracket(kind, MXSDYF, amount, rate, quick))
     throw Error(Format("没有所得月份%s的税率表", MXSDYF.c_str()));
@@ -150,7 +153,7 @@ void Row::LookupBracket(const TaxServices& s, int32_t kind, double amount) {
   SSKCS = Stored(quick);
 }
 
-bool Row::ApportionRatio(double& ratio) const {
+bool DetailTax::ApportionRatio(double& ratio) const {
   ratio = 1;
   bool ok = false;
   const bool ran = LogGuard(kRatioName, [&] {
@@ -158,13 +161,13 @@ bool Row::ApportionRatio(double& ratio) const {
       ok = true;
       return;
     }
-    if (daysOfMonth_ == 0) {
+    if (row_.daysOfMonth_ == 0) {
       LogError("找不到对应的计算公式，请检查！");
       return;
     }
     // A host in a fill mode apportions nothing here.
     if (IReportFillModeManager* fill = FillModeManager(); fill && !fill->GetFillMode().empty()) return;
-    const double days = daysOfMonth_;
+    const double days = row_.daysOfMonth_;
     const double income = SRE_CJ.ToDouble();
     switch (JSGS) {
       case 0: ratio = (JNSDJNZF.ToDouble() / income) * (JNGZTS.ToDouble() / days); break;

@@ -3,12 +3,11 @@
 // month's deductions that its wage left unused is deducted from the bonus.
 #include <algorithm>
 
-#include "src/records/tax_detail_item.h"
+#include "src/records/detail_tax.h"
 #include "src/records/tax_services.h"
 
 namespace kq {
 
-using Row = TJWRYNDSBTaxDetailItem;
 
 namespace {
 
@@ -25,14 +24,14 @@ constexpr double kBonusMonths = 12;
 
 }  // namespace
 
-void Row::SplitBonusIncome() {
+void DetailTax::SplitBonusIncome() {
   SRE_CJ = JNSDJNZF + JNSDJWZF + JWSDJNZF + JWSDJWZF;
   JNSD = JNSDJNZF + JNSDJWZF;
   JWSD = JWSDJNZF + JWSDJWZF;
 }
 
 // The employee bears the tax.
-int32_t Row::CalcBonusHS(const TaxServices& s, ITaxItem* wage) {
+int32_t DetailTax::CalcBonusHS(const TaxServices& s, ITaxItem* wage) {
   const Currency unused = UnusedDeduction(wage);
   SplitBonusIncome();
   DeductibleDonation(s);
@@ -57,7 +56,7 @@ int32_t Row::CalcBonusHS(const TaxServices& s, ITaxItem* wage) {
 
 // The employer bears the tax: the bonus entered is after tax and is grossed
 // up by the after-tax bracket of its twelfth.
-int32_t Row::CalcBonusBHS(const TaxServices& s, ITaxItem* wage) {
+int32_t DetailTax::CalcBonusBHS(const TaxServices& s, ITaxItem* wage) {
   const Currency unused = UnusedDeduction(wage);
   SplitBonusIncome();
   DeductibleDonation(s);

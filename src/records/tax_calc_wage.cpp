@@ -1,15 +1,14 @@
 // The four wage formulas, one per tax-burden mode. Each apportions the
 // month's tax by the row's formula (JSGS) and rounds it to cents.
-#include "src/records/tax_detail_item.h"
+#include "src/records/detail_tax.h"
 #include "src/records/tax_services.h"
 
 namespace kq {
 
-using Row = TJWRYNDSBTaxDetailItem;
 
 // The month's tax apportioned by the ratio, stored, then rounded to cents;
 // false (YNSE left unapportioned) when there is no ratio.
-bool Row::ApportionYNSE(const TaxServices& s) {
+bool DetailTax::ApportionYNSE(const TaxServices& s) {
   double ratio = 1;
   if (!ApportionRatio(ratio)) return false;
   YNSE = s.Cents(Stored(YNSE.ToDouble() * ratio));
@@ -17,7 +16,7 @@ bool Row::ApportionYNSE(const TaxServices& s) {
 }
 
 // The employee bears the tax.
-int32_t Row::CalcWageHS(const TaxServices& s) {
+int32_t DetailTax::CalcWageHS(const TaxServices& s) {
   CommonWageSteps(s);
   SRE = JNSD + JWSD;
   YNSSDE = Clamped(SRE - MSXMHJ);
@@ -29,7 +28,7 @@ int32_t Row::CalcWageHS(const TaxServices& s) {
 
 // The employer bears all the tax: the income entered is after tax and is
 // grossed up by the after-tax bracket.
-int32_t Row::CalcWageBHS(const TaxServices& s) {
+int32_t DetailTax::CalcWageBHS(const TaxServices& s) {
   CommonWageSteps(s);
   const Currency t = Clamped(SRE_CJ - MSXMHJ);
   LookupBracket(s, 2, t.ToDouble());
@@ -44,7 +43,7 @@ int32_t Row::CalcWageBHS(const TaxServices& s) {
 }
 
 // The employer bears the fixed amount GZFDSE.
-int32_t Row::CalcWageDEFD(const TaxServices& s) {
+int32_t DetailTax::CalcWageDEFD(const TaxServices& s) {
   CommonWageSteps(s);
   SRE = SRE_CJ + GZFDSE;
   YNSSDE = Clamped(SRE - MSXMHJ);
@@ -55,7 +54,7 @@ int32_t Row::CalcWageDEFD(const TaxServices& s) {
 }
 
 // The employer bears the share GZFDBL of the tax.
-int32_t Row::CalcWageBLFD(const TaxServices& s) {
+int32_t DetailTax::CalcWageBLFD(const TaxServices& s) {
   CommonWageSteps(s);
   const Currency t = Clamped(SRE_CJ - MSXMHJ);
   LookupBracket(s, 2, t.ToDouble());

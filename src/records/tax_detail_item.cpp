@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kq/base/format.h"
+#include "kq/base/slot_props.h"
 #include "kq/base/text.h"
 #include "src/frame/operation.h"
 #include "src/frame/services.h"
@@ -21,48 +22,48 @@ const PropList& Row::ClassProps() {
         .Text("MXSDYF", &Row::MXSDYF, &Row::KeepKey)
         .Text("SDXM", &Row::SDXM, &Row::KeepKey)
         .Text("BBLB", &Row::BBLB)
-        .Amount("JNJZTS", &Row::JNJZTS)
-        .Amount("JWGXTS", &Row::JWGXTS)
-        .Amount("JWGRXJTS", &Row::JWGRXJTS)
-        .Amount("JWPXTS", &Row::JWPXTS)
-        .Amount("QTTS", &Row::QTTS)
-        .Amount("JNGZTS", &Row::JNGZTS)
-        .Amount("JWGZTS", &Row::JWGZTS)
-        .Amount("JNSD", &Row::JNSD)
-        .Amount("JWSD", &Row::JWSD)
-        .Amount("ZFBT", &Row::ZFBT)
-        .Amount("HSBT", &Row::HSBT)
-        .Amount("XYF", &Row::XYF)
-        .Amount("BQF", &Row::BQF)
-        .Amount("CCBT", &Row::CCBT)
-        .Amount("TQF", &Row::TQF)
-        .Amount("YYPXF", &Row::YYPXF)
-        .Amount("ZNJYFBT", &Row::ZNJYFBT)
-        .Amount("QTFY", &Row::QTFY)
-        .Amount("JNSDJNZF", &Row::JNSDJNZF)
-        .Amount("JNSDJWZF", &Row::JNSDJWZF)
-        .Amount("JWSDJNZF", &Row::JWSDJNZF)
-        .Amount("JWSDJWZF", &Row::JWSDJWZF)
-        .Amount("MSSD", &Row::MSSD)
+        .Custom(AmountSlotProp("JNJZTS", &Row::amounts_, kJNJZTS))
+        .Custom(AmountSlotProp("JWGXTS", &Row::amounts_, kJWGXTS))
+        .Custom(AmountSlotProp("JWGRXJTS", &Row::amounts_, kJWGRXJTS))
+        .Custom(AmountSlotProp("JWPXTS", &Row::amounts_, kJWPXTS))
+        .Custom(AmountSlotProp("QTTS", &Row::amounts_, kQTTS))
+        .Custom(AmountSlotProp("JNGZTS", &Row::amounts_, kJNGZTS))
+        .Custom(AmountSlotProp("JWGZTS", &Row::amounts_, kJWGZTS))
+        .Custom(AmountSlotProp("JNSD", &Row::amounts_, kJNSD))
+        .Custom(AmountSlotProp("JWSD", &Row::amounts_, kJWSD))
+        .Custom(AmountSlotProp("ZFBT", &Row::amounts_, kZFBT))
+        .Custom(AmountSlotProp("HSBT", &Row::amounts_, kHSBT))
+        .Custom(AmountSlotProp("XYF", &Row::amounts_, kXYF))
+        .Custom(AmountSlotProp("BQF", &Row::amounts_, kBQF))
+        .Custom(AmountSlotProp("CCBT", &Row::amounts_, kCCBT))
+        .Custom(AmountSlotProp("TQF", &Row::amounts_, kTQF))
+        .Custom(AmountSlotProp("YYPXF", &Row::amounts_, kYYPXF))
+        .Custom(AmountSlotProp("ZNJYFBT", &Row::amounts_, kZNJYFBT))
+        .Custom(AmountSlotProp("QTFY", &Row::amounts_, kQTFY))
+        .Custom(AmountSlotProp("JNSDJNZF", &Row::amounts_, kJNSDJNZF))
+        .Custom(AmountSlotProp("JNSDJWZF", &Row::amounts_, kJNSDJWZF))
+        .Custom(AmountSlotProp("JWSDJNZF", &Row::amounts_, kJWSDJNZF))
+        .Custom(AmountSlotProp("JWSDJWZF", &Row::amounts_, kJWSDJWZF))
+        .Custom(AmountSlotProp("MSSD", &Row::amounts_, kMSSD))
         .Int("SKFDFS", &Row::SKFDFS)
-        .Amount("GZFDSE", &Row::GZFDSE)
-        .Amount("GZFDBL", &Row::GZFDBL)
-        .Amount("SRE_CJ", &Row::SRE_CJ)
-        .Amount("SRE", &Row::SRE)
-        .Amount("SQKCXMHJ", &Row::SQKCXMHJ)
-        .Amount("FYKCBZ", &Row::FYKCBZ)
-        .Amount("SJJZE", &Row::SJJZE)
+        .Custom(AmountSlotProp("GZFDSE", &Row::amounts_, kGZFDSE))
+        .Custom(AmountSlotProp("GZFDBL", &Row::amounts_, kGZFDBL))
+        .Custom(AmountSlotProp("SRE_CJ", &Row::amounts_, kSRE_CJ))
+        .Custom(AmountSlotProp("SRE", &Row::amounts_, kSRE))
+        .Custom(AmountSlotProp("SQKCXMHJ", &Row::amounts_, kSQKCXMHJ))
+        .Custom(AmountSlotProp("FYKCBZ", &Row::amounts_, kFYKCBZ))
+        .Custom(AmountSlotProp("SJJZE", &Row::amounts_, kSJJZE))
         .Text("JZBL", &Row::JZBL)
-        .Amount("ZYKCJZE", &Row::ZYKCJZE)
-        .Amount("WDKJZE", &Row::WDKJZE)
-        .Amount("YNSSDE", &Row::YNSSDE)
-        .Amount("SL", &Row::SL)
-        .Amount("SSKCS", &Row::SSKCS)
-        .Amount("MSXMHJ", &Row::MSXMHJ)
-        .Amount("YNSE", &Row::YNSE)
-        .Amount("YKJSE", &Row::YKJSE)
-        .Amount("YZJSE", &Row::YZJSE)
-        .Amount("YBTSE", &Row::YBTSE)
+        .Custom(AmountSlotProp("ZYKCJZE", &Row::amounts_, kZYKCJZE))
+        .Custom(AmountSlotProp("WDKJZE", &Row::amounts_, kWDKJZE))
+        .Custom(AmountSlotProp("YNSSDE", &Row::amounts_, kYNSSDE))
+        .Custom(AmountSlotProp("SL", &Row::amounts_, kSL))
+        .Custom(AmountSlotProp("SSKCS", &Row::amounts_, kSSKCS))
+        .Custom(AmountSlotProp("MSXMHJ", &Row::amounts_, kMSXMHJ))
+        .Custom(AmountSlotProp("YNSE", &Row::amounts_, kYNSE))
+        .Custom(AmountSlotProp("YKJSE", &Row::amounts_, kYKJSE))
+        .Custom(AmountSlotProp("YZJSE", &Row::amounts_, kYZJSE))
+        .Custom(AmountSlotProp("YBTSE", &Row::amounts_, kYBTSE))
         .Int("JSGS", &Row::JSGS)
         .Bool("IsDataFromGZXJ", &Row::IsDataFromGZXJ)
         .Bool("IsTemp", &Row::IsTemp)
@@ -78,9 +79,22 @@ const PropList& Row::ClassProps() {
 Row::TJWRYNDSBTaxDetailItem() : BusinessObjectImpl(ClassProps()) {
   IsChanged = false;
   XHBS = -1;
-  FYKCBZ = Currency::FromInt(4800);
+  amounts_.Set(kFYKCBZ, Currency::FromInt(4800));
   JZBL = std::to_string(DonationDict()->DefaultCode());
   JSGS = 3;
+}
+
+DetailAmounts Row::Amounts() const {
+  DetailAmounts all;
+  amounts_.ForEach([&](int slot, Currency value) { all.*DetailAmounts::kMembers[slot] = value; });
+  return all;
+}
+
+void Row::SetAmounts(const DetailAmounts& all, const DetailAmounts& was) {
+  for (int slot = 0; slot < kDetailAmountCount; ++slot) {
+    Currency DetailAmounts::*member = DetailAmounts::kMembers[slot];
+    if (all.*member != was.*member) amounts_.Set(slot, all.*member);
+  }
 }
 
 DetailKey Row::Key() const {
@@ -215,12 +229,14 @@ void Row::AssignedOtherTax(IBusinessObject* source) {
       if (step.month) SetKeyField(MXSDYF, CompactText(source->GetPropText(step.from)));
       else CopyProperty(*this, step.own, source, step.from);
     }
-    UpdateYBTSE();
-    if (SDXM == SDXMDict()->BonusCode()) {
-      JNSD = SRE_CJ;
-      if (Ref<ITaxItem> item = QueryRef<ITaxItem>(source)) JNSDJNZF = item->IncomeAmount();
-    }
-    if (JSGS >= 0 && JSGS <= 4) SplitIncomeBySource();
+    WorkOnAmounts([&](DetailTax& tax) {
+      tax.UpdateYBTSE();
+      if (SDXM == SDXMDict()->BonusCode()) {
+        tax.JNSD = tax.SRE_CJ;
+        if (Ref<ITaxItem> item = QueryRef<ITaxItem>(source)) tax.JNSDJNZF = item->IncomeAmount();
+      }
+      if (JSGS >= 0 && JSGS <= 4) tax.SplitIncomeBySource();
+    });
   });
 }
 

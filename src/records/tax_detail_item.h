@@ -1,15 +1,19 @@
 // TJWRYNDSBTaxDetailItem: one row of an annual settlement (one month of wages
 // and salaries, or the annual one-time bonus) with its tax calculation.
 //
-// The fields are plain members in property order; the host reads and writes
-// them through the interface or by property name, the tax formulas work on
-// them directly (tax_calc*.cpp).
+// The texts and numbers are plain members in property order; the amounts,
+// most of them zero, are kept in a compact store of the non-zero ones. The
+// host reads and writes them through the interface or by property name; the
+// tax formulas work on a full copy of the amounts (DetailTax).
 #pragma once
 
 #include <string>
 
 #include "kq/base/business_object.h"
+#include "kq/base/sparse_amounts.h"
 #include "kq/records.h"
+#include "src/records/detail_amounts.h"
+#include "src/records/detail_tax.h"
 #include "src/records/record_accessors.h"
 #include "src/records/tax_keys.h"
 
@@ -37,48 +41,48 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   std::string GetSDXM() override { return SDXM; }
   void SetSDXM(const std::string& value) override { SetKeyField(SDXM, CompactText(value)); }
   KQ_TEXT_FIELD(BBLB)
-  KQ_VALUE_FIELD(Currency, JNJZTS)
-  KQ_VALUE_FIELD(Currency, JWGXTS)
-  KQ_VALUE_FIELD(Currency, JWGRXJTS)
-  KQ_VALUE_FIELD(Currency, JWPXTS)
-  KQ_VALUE_FIELD(Currency, QTTS)
-  KQ_VALUE_FIELD(Currency, JNGZTS)
-  KQ_VALUE_FIELD(Currency, JWGZTS)
-  KQ_VALUE_FIELD(Currency, JNSD)
-  KQ_VALUE_FIELD(Currency, JWSD)
-  KQ_VALUE_FIELD(Currency, SRE_CJ)
-  KQ_VALUE_FIELD(Currency, SRE)
-  KQ_VALUE_FIELD(Currency, ZFBT)
-  KQ_VALUE_FIELD(Currency, HSBT)
-  KQ_VALUE_FIELD(Currency, XYF)
-  KQ_VALUE_FIELD(Currency, BQF)
-  KQ_VALUE_FIELD(Currency, CCBT)
-  KQ_VALUE_FIELD(Currency, TQF)
-  KQ_VALUE_FIELD(Currency, YYPXF)
-  KQ_VALUE_FIELD(Currency, ZNJYFBT)
-  KQ_VALUE_FIELD(Currency, QTFY)
-  KQ_VALUE_FIELD(Currency, JNSDJNZF)
-  KQ_VALUE_FIELD(Currency, JNSDJWZF)
-  KQ_VALUE_FIELD(Currency, JWSDJNZF)
-  KQ_VALUE_FIELD(Currency, JWSDJWZF)
-  KQ_VALUE_FIELD(Currency, MSSD)
+  KQ_AMOUNT_FIELD(JNJZTS)
+  KQ_AMOUNT_FIELD(JWGXTS)
+  KQ_AMOUNT_FIELD(JWGRXJTS)
+  KQ_AMOUNT_FIELD(JWPXTS)
+  KQ_AMOUNT_FIELD(QTTS)
+  KQ_AMOUNT_FIELD(JNGZTS)
+  KQ_AMOUNT_FIELD(JWGZTS)
+  KQ_AMOUNT_FIELD(JNSD)
+  KQ_AMOUNT_FIELD(JWSD)
+  KQ_AMOUNT_FIELD(SRE_CJ)
+  KQ_AMOUNT_FIELD(SRE)
+  KQ_AMOUNT_FIELD(ZFBT)
+  KQ_AMOUNT_FIELD(HSBT)
+  KQ_AMOUNT_FIELD(XYF)
+  KQ_AMOUNT_FIELD(BQF)
+  KQ_AMOUNT_FIELD(CCBT)
+  KQ_AMOUNT_FIELD(TQF)
+  KQ_AMOUNT_FIELD(YYPXF)
+  KQ_AMOUNT_FIELD(ZNJYFBT)
+  KQ_AMOUNT_FIELD(QTFY)
+  KQ_AMOUNT_FIELD(JNSDJNZF)
+  KQ_AMOUNT_FIELD(JNSDJWZF)
+  KQ_AMOUNT_FIELD(JWSDJNZF)
+  KQ_AMOUNT_FIELD(JWSDJWZF)
+  KQ_AMOUNT_FIELD(MSSD)
   KQ_VALUE_FIELD(int32_t, SKFDFS)
-  KQ_VALUE_FIELD(Currency, GZFDSE)
-  KQ_VALUE_FIELD(Currency, GZFDBL)
-  KQ_VALUE_FIELD(Currency, SQKCXMHJ)
-  KQ_VALUE_FIELD(Currency, FYKCBZ)
-  KQ_VALUE_FIELD(Currency, SJJZE)
+  KQ_AMOUNT_FIELD(GZFDSE)
+  KQ_AMOUNT_FIELD(GZFDBL)
+  KQ_AMOUNT_FIELD(SQKCXMHJ)
+  KQ_AMOUNT_FIELD(FYKCBZ)
+  KQ_AMOUNT_FIELD(SJJZE)
   KQ_TEXT_FIELD(JZBL)
-  KQ_VALUE_FIELD(Currency, ZYKCJZE)
-  KQ_VALUE_FIELD(Currency, WDKJZE)
-  KQ_VALUE_FIELD(Currency, YNSSDE)
-  KQ_VALUE_FIELD(Currency, SL)
-  KQ_VALUE_FIELD(Currency, SSKCS)
-  KQ_VALUE_FIELD(Currency, MSXMHJ)
-  KQ_VALUE_FIELD(Currency, YNSE)
-  KQ_VALUE_FIELD(Currency, YKJSE)
-  KQ_VALUE_FIELD(Currency, YZJSE)
-  KQ_VALUE_FIELD(Currency, YBTSE)
+  KQ_AMOUNT_FIELD(ZYKCJZE)
+  KQ_AMOUNT_FIELD(WDKJZE)
+  KQ_AMOUNT_FIELD(YNSSDE)
+  KQ_AMOUNT_FIELD(SL)
+  KQ_AMOUNT_FIELD(SSKCS)
+  KQ_AMOUNT_FIELD(MSXMHJ)
+  KQ_AMOUNT_FIELD(YNSE)
+  KQ_AMOUNT_FIELD(YKJSE)
+  KQ_AMOUNT_FIELD(YZJSE)
+  KQ_AMOUNT_FIELD(YBTSE)
   KQ_VALUE_FIELD(int32_t, JSGS)
   KQ_VALUE_FIELD(bool, IsDataFromGZXJ)
   KQ_VALUE_FIELD(bool, IsTemp)
@@ -108,83 +112,38 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   // (or "DYTS" is asked for).
   int32_t DaysOfMonth() const { return daysOfMonth_; }
 
-  // The fields, in property order. KJYWRID, HZID, SDXM and MXSDYF make the
-  // key: once it may have been read, change them through their setters (or
-  // as properties), which keep the key.
-  int32_t KJYWRID = 0;
+  // The fields other than the amounts, each kind in property order (texts
+  // first, for a layout without gaps). KJYWRID, HZID, SDXM and MXSDYF make
+  // the key: once it may have been read, change them through their setters
+  // (or as properties), which keep the key.
   CompactText HZID;
   CompactText SDYF;
   CompactText MXSDYF;
   CompactText SDXM;
   CompactText BBLB;
-  Currency JNJZTS;
-  Currency JWGXTS;
-  Currency JWGRXJTS;
-  Currency JWPXTS;
-  Currency QTTS;
-  Currency JNGZTS;
-  Currency JWGZTS;
-  Currency JNSD;
-  Currency JWSD;
-  Currency ZFBT;
-  Currency HSBT;
-  Currency XYF;
-  Currency BQF;
-  Currency CCBT;
-  Currency TQF;
-  Currency YYPXF;
-  Currency ZNJYFBT;
-  Currency QTFY;
-  Currency JNSDJNZF;
-  Currency JNSDJWZF;
-  Currency JWSDJNZF;
-  Currency JWSDJWZF;
-  Currency MSSD;
-  int32_t SKFDFS = 0;
-  Currency GZFDSE;
-  Currency GZFDBL;
-  Currency SRE_CJ;
-  Currency SRE;
-  Currency SQKCXMHJ;
-  Currency FYKCBZ;
-  Currency SJJZE;
   CompactText JZBL;
-  Currency ZYKCJZE;
-  Currency WDKJZE;
-  Currency YNSSDE;
-  Currency SL;
-  Currency SSKCS;
-  Currency MSXMHJ;
-  Currency YNSE;
-  Currency YKJSE;
-  Currency YZJSE;
-  Currency YBTSE;
+  CompactText Tag;
+  int32_t KJYWRID = 0;
+  int32_t SKFDFS = 0;
   int32_t JSGS = 0;
+  int32_t XHBS = 0;
   bool IsDataFromGZXJ = false;
   bool IsTemp = false;
   bool IsExistGZXJ = false;
-  int32_t XHBS = 0;
   bool IsChanged = false;
-  CompactText Tag;
+
+  // The amounts, all of them (for the tax formulas); and those of a full set
+  // that differ from `was`, the amounts as they were, stored.
+  DetailAmounts Amounts() const;
+  void SetAmounts(const DetailAmounts& amounts, const DetailAmounts& was);
 
  private:
-  // The tax calculation (tax_calc.cpp, tax_calc_wage.cpp, tax_calc_bonus.cpp).
+  friend class DetailTax;
   void ComputeDaysOfMonth();
-  void SplitIncomeBySource();
-  void SplitBonusIncome();
-  void CommonWageSteps(const TaxServices& s);
-  void DeductibleDonation(const TaxServices& s);
-  bool ItemTax(const TaxServices& s);
-  [[nodiscard]] bool ApportionRatio(double& ratio) const;
-  [[nodiscard]] bool ApportionYNSE(const TaxServices& s);
-  void LookupBracket(const TaxServices& s, int32_t kind, double amount);
-  void UpdateYBTSE() { YBTSE = YNSE - YKJSE - YZJSE; }
-  [[nodiscard]] int32_t CalcWageHS(const TaxServices& s);
-  [[nodiscard]] int32_t CalcWageBHS(const TaxServices& s);
-  [[nodiscard]] int32_t CalcWageDEFD(const TaxServices& s);
-  [[nodiscard]] int32_t CalcWageBLFD(const TaxServices& s);
-  [[nodiscard]] int32_t CalcBonusHS(const TaxServices& s, ITaxItem* wage);
-  [[nodiscard]] int32_t CalcBonusBHS(const TaxServices& s, ITaxItem* wage);
+  // Runs work(DetailTax&) on the amounts taken out in full, then puts them
+  // back, also when work raises.
+  template <class F>
+  void WorkOnAmounts(F&& work);
 
   // How the key was made when first read: its format, and its text once a
   // field of it changed after that (else it is made from the fields again).
@@ -197,9 +156,25 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
     field = std::move(value);
   }
 
-  int32_t daysOfMonth_ = 0;
+  uint8_t daysOfMonth_ = 0;  // 0, or 28 to 31
   mutable KeyFormat keyFormat_ = KeyFormat::Unread;
   CompactText keptKey_;
+  // Sixteen amounts of four bytes (up to about 214,748 yuan) inside the
+  // object: a computed wages row has about that many that are not zero.
+  SparseAmounts<64> amounts_;
 };
+
+template <class F>
+void TJWRYNDSBTaxDetailItem::WorkOnAmounts(F&& work) {
+  const DetailAmounts was = Amounts();
+  DetailTax tax(*this, was);
+  try {
+    work(tax);
+  } catch (...) {
+    SetAmounts(tax, was);
+    throw;
+  }
+  SetAmounts(tax, was);
+}
 
 }  // namespace kq

@@ -8,6 +8,7 @@
 
 #include "host_fixture.h"
 #include "host/sqlite_query.h"
+#include "host/tax_item.h"
 #include "kq/base/query_columns.h"
 
 namespace kq::test {
@@ -163,6 +164,21 @@ TEST_F(RowView, ThePlaceOfTheRowMovesWithTheQueryAndEndsPastTheLast) {
     EXPECT_TRUE(query->Eof());
     EXPECT_EQ(view->CurrentRow(), nullptr);
   }
+}
+
+// The prior returns are loaded by the hundred thousand: each amount and
+// text of a return item has a typed store (slot properties included).
+TEST(TypedStores, EveryAmountAndTextOfAReturnItemHasOne) {
+  const PropList& props = host::TTaxItem::ClassProps();
+  std::string missing;
+  for (int32_t p = 0; p < props.Count(); ++p) {
+    const PropDescriptor& d = props[p];
+    if (!d.writable || !d.set) continue;
+    if ((d.kind == PropKind::Currency && !d.setAmount) || (d.kind == PropKind::Text && !d.setText) ||
+        (d.kind == PropKind::Integer && !d.setInteger))
+      missing += d.name + " ";
+  }
+  EXPECT_EQ(missing, "");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The detail row: its properties, new-record defaults, key and display texts.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "kq/base/business_object.h"
 #include "kq/errors.h"
 #include "src/frame/services.h"
@@ -53,6 +56,44 @@ TEST_F(DetailItem, AccessorsTouchOnlyTheirField) {
   EXPECT_FALSE(row->GetIsChanged());
   row->SetTag("note");
   EXPECT_EQ(row->GetPropTextByName("Tag"), "note");
+}
+
+// The amounts share one compact store: each keeps its value, by name and by
+// index, while the others are set (small and past four bytes), set back to
+// zero, and copied with AssignFrom.
+TEST_F(DetailItem, EveryAmountKeepsItsValueWhateverTheOthersDo) {
+  std::vector<int32_t> amounts;
+  for (int32_t i = 0; i < row->GetPropCount(); ++i)
+    if (row->GetPropType(i) == kTypeCurrency) amounts.push_back(i);
+  ASSERT_EQ(amounts.size(), 40u);
+  const auto value = [](size_t k) {
+    const int64_t raw = static_cast<int64_t>(k + 1) * 10001;
+    return Currency::FromRaw(k % 3 == 0 ? raw << 32 : (k % 3 == 1 ? -raw : raw));
+  };
+  const auto expectAll = [&](IBusinessObject* r, const std::function<Currency(size_t)>& expected) {
+    for (size_t k = 0; k < amounts.size(); ++k) {
+      const int32_t at = amounts[k];
+      EXPECT_EQ(std::get<Currency>(r->GetObject()->GetPropValue(at)), expected(k)) << r->GetPropName(at);
+      EXPECT_EQ(AmountProp(r, r->GetPropName(at)), expected(k)) << r->GetPropName(at);
+    }
+  };
+  for (size_t k = 0; k < amounts.size(); ++k) row->GetObject()->SetPropValue(amounts[k], value(k));
+  expectAll(row.get(), value);
+  EXPECT_EQ(row->GetYBTSE(), value(amounts.size() - 1));
+  EXPECT_EQ(row->GetJNJZTS(), value(0));
+
+  Ref<TJWRYNDSBTaxDetailItem> copy = MakeRef<TJWRYNDSBTaxDetailItem>();
+  copy->AssignFrom(row.get());
+  expectAll(copy.get(), value);
+
+  // Every other amount back to zero, by name, in reverse order.
+  for (size_t k = amounts.size(); k-- > 0;)
+    if (k % 2 == 1) row->GetObject()->SetPropValue(row->IndexOfProp(row->GetPropName(amounts[k])), Currency{});
+  expectAll(row.get(), [&](size_t k) { return k % 2 == 1 ? Currency{} : value(k); });
+  expectAll(copy.get(), value);
+  copy->AssignFrom(row.get());
+  expectAll(copy.get(), [&](size_t k) { return k % 2 == 1 ? Currency{} : value(k); });
+  EXPECT_EQ(copy->GetPropTextByName("SDXM"), row->GetSDXM());
 }
 
 Ref<TJWRYNDSBTaxDetailItem> KeyedRow(const char* sdxm, const char* month) {

@@ -7,7 +7,7 @@
 
 #include "kq/base/business_object.h"
 
-namespace kq::host {
+namespace kq {
 
 // Property `name` of class C: slot `slot` of the store member `store`, which
 // offers Get(slot) and Set(slot, T).
@@ -38,4 +38,4 @@ PropDescriptor AmountSlotProp(const char* name, Store C::*store, int slot) {
   return SlotProp<Currency>(name, PropKind::Currency, "Currency", store, slot);
 }
 
-}  // namespace kq::host
+}  // namespace kq

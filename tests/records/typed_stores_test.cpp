@@ -1,0 +1,32 @@
+// The records that loaders fill by the hundred thousand keep a typed store
+// for every amount, text and integer property, so that QueryColumns::WriteRow
+// copies their cells straight in rather than cell by cell.
+#include <gtest/gtest.h>
+
+#include "kq/base/business_object.h"
+#include "src/records/tax_detail_item.h"
+
+namespace kq {
+namespace {
+
+// The writable properties of kinds with a typed store that have none.
+std::string WithoutTypedStore(const PropList& props) {
+  std::string missing;
+  for (int32_t p = 0; p < props.Count(); ++p) {
+    const PropDescriptor& d = props[p];
+    if (!d.writable || !d.set) continue;
+    const bool has = d.kind == PropKind::Currency ? static_cast<bool>(d.setAmount)
+                     : d.kind == PropKind::Text   ? static_cast<bool>(d.setText)
+                     : d.kind == PropKind::Integer ? static_cast<bool>(d.setInteger)
+                                                   : true;
+    if (!has) missing += d.name + " ";
+  }
+  return missing;
+}
+
+TEST(TypedStores, EveryAmountTextAndIntegerOfADetailRowHasOne) {
+  EXPECT_EQ(WithoutTypedStore(TJWRYNDSBTaxDetailItem::ClassProps()), "");
+}
+
+}  // namespace
+}  // namespace kq

@@ -1,6 +1,7 @@
 #include "src/records/tax_keys.h"
 
 #include <charconv>
+#include <optional>
 
 #include "kq/base/format.h"
 #include "kq/base/month.h"
@@ -39,8 +40,22 @@ std::string PriorDataKey(const std::string& nsrid, const std::string& sdxm, Date
 }
 
 std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, const std::string& month) {
-  Ref<IBaseFuncs> funcs = BaseFuncs();
-  return PriorDataKey(nsrid, sdxm, funcs->MonthStart(month), funcs->MonthEnd(month));
+  // A month's days are the calendar's: its key is written from the text
+  // itself. A text that is no month goes to the host, which refuses it.
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  if (!m) {
+    Ref<IBaseFuncs> funcs = BaseFuncs();
+    return PriorDataKey(nsrid, sdxm, funcs->MonthStart(month), funcs->MonthEnd(month));
+  }
+  const int days = m->Days();
+  const char ym[6] = {month[0], month[1], month[2], month[3], month[4], month[5]};
+  std::string key;
+  key.reserve(nsrid.size() + sdxm.size() + 19);
+  key.append(nsrid).append(1, '_').append(sdxm).append(1, '_');
+  key.append(ym, sizeof ym).append("01_", 3).append(ym, sizeof ym);
+  key += static_cast<char>('0' + days / 10);
+  key += static_cast<char>('0' + days % 10);
+  return key;
 }
 
 std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int32_t year) {

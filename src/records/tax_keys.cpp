@@ -39,23 +39,26 @@ std::string PriorDataKey(const std::string& nsrid, const std::string& sdxm, Date
   return key;
 }
 
-std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, const std::string& month) {
-  // A month's days are the calendar's: its key is written from the text
-  // itself. A text that is no month goes to the host, which refuses it.
+bool AppendMonthDays(std::string& key, std::string_view month) {
   const std::optional<Month> m = Month::ParsePrefix(month);
-  if (!m) {
-    Ref<IBaseFuncs> funcs = BaseFuncs();
-    return PriorDataKey(nsrid, sdxm, funcs->MonthStart(month), funcs->MonthEnd(month));
-  }
+  if (!m) return false;
+  // The digits are the month's own: ParsePrefix took the six as they stand.
   const int days = m->Days();
-  const char ym[6] = {month[0], month[1], month[2], month[3], month[4], month[5]};
+  const std::string_view ym = month.substr(0, 6);
+  key.append(ym).append("01_", 3).append(ym);
+  key += static_cast<char>('0' + days / 10);
+  key += static_cast<char>('0' + days % 10);
+  return true;
+}
+
+std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, const std::string& month) {
   std::string key;
   key.reserve(nsrid.size() + sdxm.size() + 19);
   key.append(nsrid).append(1, '_').append(sdxm).append(1, '_');
-  key.append(ym, sizeof ym).append("01_", 3).append(ym, sizeof ym);
-  key += static_cast<char>('0' + days / 10);
-  key += static_cast<char>('0' + days % 10);
-  return key;
+  if (AppendMonthDays(key, month)) return key;
+  // No month: the host refuses the text.
+  Ref<IBaseFuncs> funcs = BaseFuncs();
+  return PriorDataKey(nsrid, sdxm, funcs->MonthStart(month), funcs->MonthEnd(month));
 }
 
 std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int32_t year) {

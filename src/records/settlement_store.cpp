@@ -9,6 +9,7 @@
 #include "src/frame/log.h"
 #include "src/frame/services.h"
 #include "src/frame/sql_exec.h"
+#include "src/records/tax_detail_item.h"
 #include "src/records/tax_keys.h"
 
 namespace kq {
@@ -140,6 +141,7 @@ Status RefuseDeclared(IJWRYNDSBTaxSummaryItem* summary) {
 }  // namespace
 
 void RoundToStored(IJWRYNDSBTaxDetailItem* row) {
+  if (auto* own = dynamic_cast<TJWRYNDSBTaxDetailItem*>(row->GetObject())) return own->RoundAmountsToCents();
   for (const AmountField& f : kAmountFields) {
     const Currency value = (row->*f.get)();
     const Currency stored = RoundToCents(value);

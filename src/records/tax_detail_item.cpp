@@ -97,6 +97,21 @@ void Row::SetAmounts(const DetailAmounts& all, const DetailAmounts& was) {
   }
 }
 
+// Only the amounts that are not zero can change; they are collected first,
+// as a store that is written may lay its values out anew.
+void Row::RoundAmountsToCents() {
+  int slots[kDetailAmountCount];
+  Currency rounded[kDetailAmountCount];
+  int n = 0;
+  amounts_.ForEach([&](int slot, Currency value) {
+    const Currency cents = RoundToCents(value);
+    if (cents == value) return;
+    slots[n] = slot;
+    rounded[n++] = cents;
+  });
+  for (int i = 0; i < n; ++i) amounts_.Set(slots[i], rounded[i]);
+}
+
 DetailKey Row::Key() const {
   if (keyFormat_ == KeyFormat::Unread)
     keyFormat_ = SDXM == SDXMDict()->WageCode() ? KeyFormat::WithMonth : KeyFormat::WithoutMonth;

@@ -136,6 +136,8 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   // that differ from `was`, the amounts as they were, stored.
   DetailAmounts Amounts() const;
   void SetAmounts(const DetailAmounts& amounts, const DetailAmounts& was);
+  // Rounds every amount to whole cents, as the table stores them.
+  void RoundAmountsToCents();
 
  private:
   friend class DetailTax;

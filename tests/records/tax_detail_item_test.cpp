@@ -7,6 +7,7 @@
 #include "kq/base/business_object.h"
 #include "kq/errors.h"
 #include "src/frame/services.h"
+#include "src/records/settlement_store.h"
 #include "src/records/tax_detail_item.h"
 #include "tests/records/records_test_support.h"
 
@@ -217,6 +218,22 @@ TEST_F(DetailItem, AssignedOtherTaxOverwritesTheRowsAmountsAndKeepsItsKey) {
   EXPECT_EQ(row->GetKJYWRID(), 5);
   EXPECT_EQ(row->GetMXSDYF(), "201103");
   EXPECT_EQ(row->GetUniqueID(), key);
+}
+
+// The row before it is written holds what the table will: whole cents, of
+// amounts of four and of eight bytes, a rounded-away amount as zero.
+TEST_F(DetailItem, RoundToStoredLeavesWholeCents) {
+  const struct {
+    const char* name;
+    const char* before;
+    const char* after;
+  } amounts[] = {{"JNJZTS", "7", "7"},         {"ZFBT", "12.3456", "12.35"}, {"HSBT", "500000.1234", "500000.12"},
+                 {"XYF", "0.0001", "0"},       {"YBTSE", "-20.0049", "-20"}, {"BQF", "0", "0"},
+                 {"MSXMHJ", "0.005", "0.01"}};
+  for (const auto& a : amounts) row->SetPropValue(row->IndexOfPropNamed(a.name), Amount(a.before));
+  RoundToStored(row.get());
+  for (const auto& a : amounts)
+    EXPECT_EQ(std::get<Currency>(row->GetPropValue(row->IndexOfPropNamed(a.name))), Amount(a.after)) << a.name;
 }
 
 TEST_F(DetailItem, AssignedOtherTaxKeepsTheSourceSplitForAnUnknownFormula) {

@@ -141,20 +141,6 @@ void Row::SetPropDisplayText(const std::string& name, const std::string& text) {
 
 namespace {
 
-// Copies the source's property at sourceIndex into target's property at
-// targetIndex. Amounts go across with all four decimals (their text form has
-// only two); everything else through its text.
-void CopyProperty(TBusinessObject& target, int32_t targetIndex, IBusinessObject* source,
-                  int32_t sourceIndex) {
-  TBusinessObject* from = source->GetObject();
-  if (from && target.PropType(targetIndex) == kTypeCurrency &&
-      source->GetPropType(sourceIndex) == kTypeCurrency) {
-    target.SetPropValue(targetIndex, from->GetPropValue(sourceIndex));
-    return;
-  }
-  target.SetPropTextAt(targetIndex, source->GetPropText(sourceIndex));
-}
-
 // The wage-data names that this record holds under another name.
 struct Translation {
   const char* sourceName;  // the name met in the source's property list
@@ -170,17 +156,29 @@ constexpr Translation kTranslations[] = {
 };
 
 // What AssignedOtherTax does with each property of a source, in the
-// source's order: copy property `from` into `own`, or (month) take the
-// source's SDYF text as MXSDYF.
+// source's order: copy property `from` into `own` (an amount with all four
+// decimals, as their text form has only two; a text as it reads; anything
+// else through its text), or take the source's SDYF text as MXSDYF.
+enum class CopyKind : uint8_t { Month, Amount, Text, ByText };
 struct CopyStep {
   int32_t own;
   int32_t from;
-  bool month;
+  CopyKind kind;
 };
 struct CopyPlan {
   std::vector<std::string> names;  // the source's property names it was made for
   std::vector<CopyStep> steps;
 };
+
+// How property `from` of source goes into the row's property `own`.
+CopyKind KindOf(const Row& row, int32_t own, IBusinessObject* source, int32_t from) {
+  const PropDescriptor& p = row.Props()[own];
+  if (p.kind == PropKind::Currency && p.writable && p.set && p.setAmount && source->GetObject() &&
+      source->GetPropType(from) == kTypeCurrency)
+    return CopyKind::Amount;
+  if (p.kind == PropKind::Text && p.writable && p.set && p.setText) return CopyKind::Text;
+  return CopyKind::ByText;
+}
 
 std::vector<CopyStep> MakeSteps(const Row& row, IBusinessObject* source) {
   std::vector<CopyStep> steps;
@@ -188,13 +186,15 @@ std::vector<CopyStep> MakeSteps(const Row& row, IBusinessObject* source) {
   for (int32_t i = 0; i < count; ++i) {
     const std::string name = source->GetPropName(i);
     if (int32_t own = row.IndexOfPropNamed(name); own >= 0) {
-      steps.push_back({own, i, SameText(name, "SDYF")});
+      steps.push_back({own, i, SameText(name, "SDYF") ? CopyKind::Month : KindOf(row, own, source, i)});
       continue;
     }
     for (const Translation& t : kTranslations) {
       if (!SameText(name, t.sourceName)) continue;
-      if (int32_t from = source->IndexOfProp(t.readName); from >= 0)
-        steps.push_back({row.IndexOfPropNamed(t.targetName), from, false});
+      if (int32_t from = source->IndexOfProp(t.readName); from >= 0) {
+        const int32_t own = row.IndexOfPropNamed(t.targetName);
+        steps.push_back({own, from, KindOf(row, own, source, from)});
+      }
       break;
     }
   }
@@ -219,6 +219,13 @@ const std::vector<CopyStep>& StepsFor(const Row& row, IBusinessObject* source, c
 
 }  // namespace
 
+// An amount goes straight into its slot; a value of another kind is
+// brought to an amount by the generic rules.
+void Row::CopyAmount(int32_t index, const PropValue& value) {
+  if (const Currency* amount = std::get_if<Currency>(&value)) return Props()[index].setAmount(*this, *amount);
+  SetPropValue(index, value);
+}
+
 void Row::AssignedOtherTax(IBusinessObject* source) {
   static const std::string kName = "[TJWRYNDSBTaxDetailItem.AssignedOtherTax]";
   LogCaught(kName, [&] {
@@ -226,8 +233,12 @@ void Row::AssignedOtherTax(IBusinessObject* source) {
     TBusinessObject* own = source->GetObject();
     const std::vector<CopyStep> unplanned = own ? std::vector<CopyStep>() : MakeSteps(*this, source);
     for (const CopyStep& step : own ? StepsFor(*this, source, own->Props()) : unplanned) {
-      if (step.month) SetKeyField(MXSDYF, CompactText(source->GetPropText(step.from)));
-      else CopyProperty(*this, step.own, source, step.from);
+      switch (step.kind) {
+        case CopyKind::Month: SetKeyField(MXSDYF, CompactText(source->GetPropText(step.from))); break;
+        case CopyKind::Amount: CopyAmount(step.own, own->GetPropValue(step.from)); break;
+        case CopyKind::Text: Props()[step.own].setText(*this, source->GetPropText(step.from)); break;
+        case CopyKind::ByText: SetPropTextAt(step.own, source->GetPropText(step.from)); break;
+      }
     }
     WorkOnAmounts([&](DetailTax& tax) {
       tax.UpdateYBTSE();

@@ -140,6 +140,7 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
  private:
   friend class DetailTax;
   void ComputeDaysOfMonth();
+  void CopyAmount(int32_t index, const PropValue& value);
   // Runs work(DetailTax&) on the amounts taken out in full, then puts them
   // back, also when work raises.
   template <class F>

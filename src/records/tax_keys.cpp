@@ -1,6 +1,7 @@
 #include "src/records/tax_keys.h"
 
 #include <charconv>
+#include <optional>
 
 #include "kq/base/format.h"
 #include "kq/base/month.h"
@@ -38,7 +39,24 @@ std::string PriorDataKey(const std::string& nsrid, const std::string& sdxm, Date
   return key;
 }
 
+bool AppendMonthDays(std::string& key, std::string_view month) {
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  if (!m) return false;
+  // The digits are the month's own: ParsePrefix took the six as they stand.
+  const int days = m->Days();
+  const std::string_view ym = month.substr(0, 6);
+  key.append(ym).append("01_", 3).append(ym);
+  key += static_cast<char>('0' + days / 10);
+  key += static_cast<char>('0' + days % 10);
+  return true;
+}
+
 std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, const std::string& month) {
+  std::string key;
+  key.reserve(nsrid.size() + sdxm.size() + 19);
+  key.append(nsrid).append(1, '_').append(sdxm).append(1, '_');
+  if (AppendMonthDays(key, month)) return key;
+  // No month: the host refuses the text.
   Ref<IBaseFuncs> funcs = BaseFuncs();
   return PriorDataKey(nsrid, sdxm, funcs->MonthStart(month), funcs->MonthEnd(month));
 }

@@ -14,6 +14,10 @@ namespace kq {
 std::string PriorDataKey(const std::string& nsrid, const std::string& sdxm, DateTime first, DateTime last);
 // The item of one month "yyyymm": its first and last day.
 std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, const std::string& month);
+// Appends a month's days "yyyymm01_yyyymmdd" (the month of the first six
+// characters "yyyymm" of a text, by the calendar); false, appending nothing,
+// when they are no month.
+bool AppendMonthDays(std::string& key, std::string_view month);
 // The item of a tax year: 1 January to 31 December.
 std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int32_t year);
 

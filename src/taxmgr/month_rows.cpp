@@ -84,9 +84,9 @@ std::string AssembleMonthRows(DetailFactory makeDetail, IJWRYNDSBTaxSummaryItem*
   IJWRYNDSBTaxDetailItems* stored = from.stored && from.stored->GetCount() > 0 ? from.stored : nullptr;
 
   // The stored row of the key, or a new one from the prior item.
-  auto rowOf = [&](const std::string& month, const std::string& sdxm, ITaxItem* prior, int32_t xhbs) {
-    Ref<IJWRYNDSBTaxDetailItem> row =
-        stored ? FindStoredRow(stored, DetailRowKey(kjywrid, wyid, sdxm, month)) : Ref<IJWRYNDSBTaxDetailItem>();
+  auto rowOf = [&](const std::string& key, const std::string& month, const std::string& sdxm, ITaxItem* prior,
+                   int32_t xhbs) {
+    Ref<IJWRYNDSBTaxDetailItem> row = stored ? FindStoredRow(stored, key) : Ref<IJWRYNDSBTaxDetailItem>();
     const bool isStored = static_cast<bool>(row);
     if (!isStored) row = NewSummaryRow(makeDetail, summary, prior, month, sdxm);
     row->SetIsTemp(from.allTemp || isStored);
@@ -106,17 +106,32 @@ std::string AssembleMonthRows(DetailFactory makeDetail, IJWRYNDSBTaxSummaryItem*
                         logged.Last().empty() ? kNoFormulaText : logged.Last().c_str());
   };
 
+  // The twelve months' keys differ only at their ends: each is its stem
+  // and the month, written into one text.
+  std::string priorKey = nsrid + '_' + wageCode + '_';
+  const size_t priorStem = priorKey.size();
+  std::string rowKey = stored ? DetailRowKey(kjywrid, wyid, wageCode, std::string()) : std::string();
+  const size_t rowStem = rowKey.size();
   const std::array<std::string, 12>& months = MonthsOf(year);
   for (int32_t i = 0; i < 12; ++i) {
     const std::string& month = months[static_cast<size_t>(i)];
-    Ref<ITaxItem> wage = FindItem(from.wages, PriorMonthKey(nsrid, wageCode, month));
+    priorKey.resize(priorStem);
+    static_cast<void>(AppendMonthDays(priorKey, month));  // a month of the year: always one
+    Ref<ITaxItem> wage = FindItem(from.wages, priorKey);
     if (wage && from.listWages && wageList) wageList->AddTaxItem(wage.get());
-    Ref<IJWRYNDSBTaxDetailItem> row = rowOf(month, wageCode, wage.get(), i);
+    if (stored) {
+      rowKey.resize(rowStem);
+      rowKey += month;
+    }
+    Ref<IJWRYNDSBTaxDetailItem> row = rowOf(rowKey, month, wageCode, wage.get(), i);
     if (from.computeTax) computeTax(row.get(), nullptr);
   }
 
   summary->SetBonusItem(from.bonus);
-  Ref<IJWRYNDSBTaxDetailItem> row = rowOf(Month::OfDate(summary->GetZZRQ()).Text(), bonusCode, from.bonus, 12);
+  const std::string bonusMonth = Month::OfDate(summary->GetZZRQ()).Text();
+  Ref<IJWRYNDSBTaxDetailItem> row =
+      rowOf(stored ? DetailRowKey(kjywrid, wyid, bonusCode, bonusMonth) : std::string(), bonusMonth, bonusCode,
+            from.bonus, 12);
   if (from.computeTax) {
     // The companion is the taxpayer's wage item of the row's SDYF, the
     // declaration month; without one the bonus row's tax is not computed.

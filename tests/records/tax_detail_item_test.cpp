@@ -195,6 +195,30 @@ TEST_F(DetailItem, AssignedOtherTaxCopiesTheWageData) {
   EXPECT_EQ(row->GetJWSD(), Amount("500"));
 }
 
+// The copy overwrites what the row held: an amount the source has as zero
+// becomes zero, amounts of four and of eight bytes keep all their decimals
+// whichever width the row stored before, and the key read before the copy
+// stays the row's key.
+TEST_F(DetailItem, AssignedOtherTaxOverwritesTheRowsAmountsAndKeepsItsKey) {
+  row->SetJSGS(7);  // no split: the amounts stay as copied
+  SetFields(row.get(), {{"KJYWRID", "2"}, {"SDXM", "0101"}, {"MXSDYF", "201101"}, {"JNJZTS", "5"},
+                        {"ZFBT", "300000"}, {"XYF", "7"}, {"JZBL", "3"}});
+  const std::string key = row->GetUniqueID();
+  Ref<ITaxItem> wage = NewWageItem({{"KJYWRID", "5"}, {"SDYF", "201103"}, {"SDXM", "0101"}, {"ZFBT", "12.5"},
+                                    {"HSBT", "500000.1234"}, {"XYF", "0.0001"}, {"YXLZJZBL", "1"}});
+  row->AssignedOtherTax(wage.get());
+  const struct {
+    const char* name;
+    const char* amount;
+  } amounts[] = {{"JNJZTS", "0"}, {"ZFBT", "12.5"}, {"HSBT", "500000.1234"}, {"XYF", "0.0001"}, {"BQF", "0"}};
+  for (const auto& a : amounts)
+    EXPECT_EQ(std::get<Currency>(row->GetPropValue(row->IndexOfPropNamed(a.name))), Amount(a.amount)) << a.name;
+  EXPECT_EQ(row->GetJZBL(), "1");
+  EXPECT_EQ(row->GetKJYWRID(), 5);
+  EXPECT_EQ(row->GetMXSDYF(), "201103");
+  EXPECT_EQ(row->GetUniqueID(), key);
+}
+
 TEST_F(DetailItem, AssignedOtherTaxKeepsTheSourceSplitForAnUnknownFormula) {
   row->SetJSGS(7);
   row->AssignedOtherTax(NewWageItem({{"SRE_JN", "9000"}, {"SRE_JW", "1000"}, {"JNSDJNZF", "7000"}}).get());

@@ -154,6 +154,19 @@ TEST_F(MonthRows, TheKeysOfPriorDataNameThePeriodsDays) {
             "N001_0101_09990105_20131231");
 }
 
+// A month's key is written from its text: the same days as the host's
+// MonthStart and MonthEnd; a text that is no month is refused by the host.
+TEST_F(MonthRows, AMonthsKeyHasTheHostsDays) {
+  Ref<IBaseFuncs> funcs = BaseFuncs();
+  for (const char* month : {"010012", "190002", "200002", "201312", "202402", "999912", "20140215"}) {
+    EXPECT_EQ(PriorMonthKey("N1", "0101", month),
+              PriorDataKey("N1", "0101", funcs->MonthStart(month), funcs->MonthEnd(month)))
+        << month;
+  }
+  for (const char* bad : {"", "2014", "201413", "201400", "000001", "2014a1"})
+    EXPECT_THROW(static_cast<void>(PriorMonthKey("N1", "0101", bad)), ConvertError) << bad;
+}
+
 TEST_F(MonthRows, TheLoadersReadTheirMonths) {
   Import(host::ImportKind::Wages, WageCsv("N001", {"201212", "201301", "201403", "201404"}, "100"));
   Import(host::ImportKind::Bonus, "NSRID,SDYF,SRE\nN001,201302,1\nN001,201402,2\n");

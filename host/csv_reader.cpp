@@ -16,8 +16,26 @@ bool OnlyBlanks(const std::vector<std::string>& fields) {
   return true;
 }
 
-// Characters that end a run of plain field text.
-bool Special(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+// The bytes that end a run of field text: for plain text a comma, a quote
+// or a line end; inside quotes a quote or a line feed.
+struct StopTable {
+  bool plain[256] = {};
+  bool quoted[256] = {};
+  constexpr StopTable() {
+    plain[','] = plain['"'] = plain['\r'] = plain['\n'] = true;
+    quoted['"'] = quoted['\n'] = true;
+  }
+};
+constexpr StopTable kStop;
+
+// The position of the first byte of text at or after from that stop marks,
+// or text.size().
+size_t RunEnd(const std::string& text, size_t from, const bool (&stop)[256]) {
+  const char* const data = text.data();
+  const size_t size = text.size();
+  while (from < size && !stop[static_cast<unsigned char>(data[from])]) ++from;
+  return from;
+}
 
 }  // namespace
 
@@ -66,6 +84,26 @@ bool CsvReader::Next(CsvRecord& rec) {
     bool quoted = false;     // inside an open quoted field
     bool wasQuoted = false;  // the current field was quoted and closed
     bool endOfRecord = false;
+    // Plain fields and the commas between them, up to a quote, a line end
+    // or the end of the decoded text, without a step per byte.
+    auto plainRun = [&](bool atStart) {
+      size_t from = pos_;
+      for (;;) {
+        const size_t end = RunEnd(text_, from, kStop.plain);
+        if (end > from) {
+          field->append(text_.data() + from, end - from);
+          atStart = false;
+        }
+        if (end == text_.size() || text_[end] != ',') {
+          pos_ = end;
+          atFieldStart = atStart;
+          return;
+        }
+        field = &startField();
+        atStart = true;
+        from = end + 1;
+      }
+    };
     int c;
     while (!endOfRecord && (c = Peek()) >= 0) {
       if (quoted) {
@@ -87,9 +125,8 @@ bool CsvReader::Next(CsvRecord& rec) {
           continue;
         }
         // A run of quoted text at once.
-        size_t end = pos_ + 1;
-        while (end < text_.size() && text_[end] != '"' && text_[end] != '\n') ++end;
-        field->append(text_, pos_, end - pos_);
+        const size_t end = RunEnd(text_, pos_ + 1, kStop.quoted);
+        field->append(text_.data() + pos_, end - pos_);
         pos_ = end;
         continue;
       }
@@ -102,9 +139,9 @@ bool CsvReader::Next(CsvRecord& rec) {
           break;
         case ',':
           field = &startField();
-          atFieldStart = true;
           wasQuoted = false;
           ++pos_;
+          plainRun(true);
           break;
         case '\r':
           ++pos_;  // CR LF and a lone CR before LF end the record at the LF
@@ -123,14 +160,10 @@ bool CsvReader::Next(CsvRecord& rec) {
             // Blanks after a closing quote are tolerated; anything else is not.
             if (c != ' ' && c != '\t') throw CsvError(line_, "引号后面只能是逗号或行尾。");
             ++pos_;
+            atFieldStart = false;
           } else {
-            // A run of plain text at once.
-            size_t end = pos_ + 1;
-            while (end < text_.size() && !Special(text_[end])) ++end;
-            field->append(text_, pos_, end - pos_);
-            pos_ = end;
+            plainRun(false);
           }
-          atFieldStart = false;
           break;
       }
     }

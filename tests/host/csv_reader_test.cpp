@@ -95,6 +95,37 @@ TEST(CsvReaderTest, LongTextsReadTheSameInEitherEncoding) {
   }
 }
 
+// Runs of plain fields and commas are read at once: a record read the same
+// wherever the end of a decoded piece falls inside it.
+TEST(CsvReaderTest, RecordsReadTheSameAcrossPieceEnds) {
+  const std::string record = "ab,,\"q\"\"r\",,\"s\" ,t,\r\n";
+  const std::vector<std::string> fields = {"ab", "", "q\"r", "", "s", "t", ""};
+  for (size_t shift = 0; shift <= record.size(); ++shift) {
+    const std::string filler(64 * 1024 - shift - 1, 'x');
+    std::vector<CsvRecord> r = ParseCsv(filler + "\n" + record + record, {.encoding = TextEncoding::Utf8});
+    ASSERT_EQ(r.size(), 3u) << shift;
+    EXPECT_EQ(r[1].fields, fields) << shift;
+    EXPECT_EQ(r[2].fields, fields) << shift;
+    EXPECT_EQ(r[2].line, 3) << shift;
+  }
+}
+
+TEST(CsvReaderTest, FieldsAndLineEndsTable) {
+  const std::pair<std::string, std::vector<std::vector<std::string>>> cases[] = {
+      {",,,x", {{"", "", "", "x"}}},
+      {"a,\"\"\r\nb", {{"a", ""}, {"b"}}},
+      {"a\rb\r\n\rc\n", {{"a"}, {"b"}, {"c"}}},
+      {"\"x\"\t, y ,\"\"\"\"\n", {{"x", " y ", "\""}}},
+      {"a,\"1\r\n2\",b", {{"a", "1\r\n2", "b"}}},
+      {" , \n,,\n", {}},
+  };
+  for (const auto& [text, records] : cases) {
+    std::vector<CsvRecord> r = ParseCsv(text);
+    ASSERT_EQ(r.size(), records.size()) << text;
+    for (size_t i = 0; i < r.size(); ++i) EXPECT_EQ(r[i].fields, records[i]) << text;
+  }
+}
+
 TEST(CsvReaderTest, RecordsBeforeBadTextAreHandedOut) {
   std::string text = LongText();
   text.insert(text.find("N02500,") + 7, "\xFF");  // record 2501 starts at line 5002

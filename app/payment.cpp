@@ -227,6 +227,10 @@ SettleResult PayBatches(ModuleSession& session, const std::string& from, const s
     return said();
   }
   Ref<ITaxPayG3PCItems> items = manager->CreatePCItems();
+  if (!items) {
+    r.status = session.ModuleFailure("the payment service made no batch list", manager->LastError().get());
+    return said();
+  }
   std::vector<std::unique_ptr<SendJournal::Entry>> entries;
   for (int32_t i = 0; !none && i < owed->GetCount(); ++i) {
     Ref<ITaxPayG3PCItem> batch = owed->Item(i);

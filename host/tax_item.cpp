@@ -116,14 +116,6 @@ PropDescriptor TTaxItem::MonthProp(const char* name) {
   return d;
 }
 
-int32_t TTaxItem::*TTaxItem::IntegerField(int slot) {
-  switch (slot) {
-    case kKJYWRID: return &TTaxItem::kjywrid_;
-    case kSKFDFS: return &TTaxItem::skfdfs_;
-    default: return &TTaxItem::sygs_;
-  }
-}
-
 const std::vector<TTaxItem::Column>& TTaxItem::Columns() {
   const auto integer = [](const char* name, IntegerSlot slot) {
     return Column{name, {Store::kInteger, static_cast<uint8_t>(slot)}};

@@ -84,7 +84,9 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
   static_assert(kAmountCount <= SparseAmounts<16>::kSlots);
   // The integer fields, by their slot.
   enum IntegerSlot { kKJYWRID, kSKFDFS, kSYGS };
-  static int32_t TTaxItem::*IntegerField(int slot);
+  static int32_t TTaxItem::*IntegerField(int slot) {
+    return slot == kKJYWRID ? &TTaxItem::kjywrid_ : slot == kSKFDFS ? &TTaxItem::skfdfs_ : &TTaxItem::sygs_;
+  }
   // Every property in the order of the table's columns, with its store.
   struct Column {
     const char* name;

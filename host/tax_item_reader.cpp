@@ -29,13 +29,15 @@ void TaxItemReader::Fill(TTaxItem& item) {
   if (!row) return columns_.WriteRow(item, true);
   for (const Column& c : plan_) {
     const DBViewCell& cell = row[c.column];
+    // Most cells are amounts, and most of those 0: taken first.
+    if (c.store.kind == TTaxItem::Store::kAmount && cell.hasAmount &&
+        (cell.kind == IDBRowCells::kReal || cell.kind == IDBRowCells::kInteger)) {
+      item.StoreAmount(c.store.slot, cell.amount);
+      continue;
+    }
     if (cell.kind == IDBRowCells::kNull) continue;
     switch (c.store.kind) {
       case TTaxItem::Store::kAmount:
-        if ((cell.kind == IDBRowCells::kReal || cell.kind == IDBRowCells::kInteger) && cell.hasAmount) {
-          item.StoreAmount(c.store.slot, cell.amount);
-          continue;
-        }
         break;
       case TTaxItem::Store::kText:
         if (cell.kind == IDBRowCells::kText) {

@@ -19,19 +19,23 @@ char* PutDay(char* out, int year, int month, int day) {
 }
 
 // The part of a key after "NSRID_SDXM_": "first_last" (17 characters), or
-// "_" when month is no month. Returns its length.
-size_t PeriodText(char (&out)[17], std::string_view month, bool yearly) {
-  const std::optional<Month> m = Month::ParsePrefix(month);
-  if (!m) {
+// "_" when year and month are no month. Returns its length.
+size_t PeriodOf(char (&out)[17], int year, int month, bool yearly) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12) {
     out[0] = '_';
     return 1;
   }
-  const int y = m->year();
-  char* p = yearly ? PutDay(out, y, 1, 1) : PutDay(out, y, m->month(), 1);
+  char* p = yearly ? PutDay(out, year, 1, 1) : PutDay(out, year, month, 1);
   *p++ = '_';
-  if (yearly) PutDay(p, y, 12, 31);
-  else PutDay(p, y, m->month(), m->Days());
+  if (yearly) PutDay(p, year, 12, 31);
+  else PutDay(p, year, month, Month(year, month).Days());
   return sizeof out;
+}
+
+// The same for the month of a text whose first six characters are yyyymm.
+size_t PeriodText(char (&out)[17], std::string_view month, bool yearly) {
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  return m ? PeriodOf(out, m->year(), m->month(), yearly) : PeriodOf(out, 0, 0, yearly);
 }
 
 bool SixDigits(std::string_view text) {
@@ -83,9 +87,19 @@ std::string TTaxItem::SDYF() {
   return std::string(MonthView(buf));
 }
 
+// The month held as a number needs no parsing.
+size_t TTaxItem::Period(char (&out)[17]) const {
+  if (sdyf_ >= 0) return PeriodOf(out, sdyf_ / 100, sdyf_ % 100, yearly_);
+  return PeriodText(out, texts_.View(kSDYFText), yearly_);
+}
+
 void TTaxItem::AppendKey(std::string& out) const {
-  char buf[6];
-  AppendTaxItemKey(out, texts_.View(kNSRID), texts_.View(kSDXM), MonthView(buf), yearly_);
+  const std::string_view nsrid = texts_.View(kNSRID);
+  const std::string_view sdxm = texts_.View(kSDXM);
+  char period[17];
+  const size_t n = Period(period);
+  out.reserve(out.size() + nsrid.size() + sdxm.size() + 2 + n);
+  out.append(nsrid).append(1, '_').append(sdxm).append(1, '_').append(period, n);
 }
 
 bool TTaxItem::HasKey(std::string_view key) const {
@@ -96,9 +110,8 @@ bool TTaxItem::HasKey(std::string_view key) const {
   if (key.substr(0, nsrid.size()) != nsrid || key[nsrid.size()] != '_' ||
       key.substr(nsrid.size() + 1, sdxm.size()) != sdxm || key[head - 1] != '_')
     return false;
-  char buf[6];
   char period[17];
-  const size_t n = PeriodText(period, MonthView(buf), yearly_);
+  const size_t n = Period(period);
   return key.substr(head) == std::string_view(period, n);
 }
 

@@ -97,6 +97,8 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
 
   // The month text, in buf when it is held as a number.
   std::string_view MonthView(char (&buf)[6]) const;
+  // The key's period of the month (see TaxItemKey) into out; its length.
+  size_t Period(char (&out)[17]) const;
   void SetMonth(std::string_view text);
 
   PackedTexts<kTextCount> texts_;

@@ -26,10 +26,12 @@ DeclarationWriter::DeclarationWriter(std::unique_ptr<State> state) : state_(std:
 DeclarationWriter::~DeclarationWriter() = default;
 
 void DeclarationWriter::Add(const DeclarationRow& r) {
+  // The row's texts outlive the run.
   Statement& row = state_->row;
-  row.Bind(1, state_->id).Bind(2, r.xh).Bind(3, r.nsrxm).Bind(4, r.zzlxdm).Bind(5, r.zzhm).Bind(6, r.nsrsbh);
-  row.Bind(7, r.sdxmdm).Bind(8, r.zspmDm).Bind(9, r.sdqjq).Bind(10, r.sdqjz).Bind(11, r.sre).Bind(12, r.ynssde);
-  row.Bind(13, r.sl1).Bind(14, r.ynse).Bind(15, r.ybtse).Run();
+  row.Bind(1, state_->id).Bind(2, r.xh).BindInPlace(3, r.nsrxm).BindInPlace(4, r.zzlxdm).BindInPlace(5, r.zzhm);
+  row.BindInPlace(6, r.nsrsbh).BindInPlace(7, r.sdxmdm).BindInPlace(8, r.zspmDm).BindInPlace(9, r.sdqjq);
+  row.BindInPlace(10, r.sdqjz).Bind(11, r.sre).Bind(12, r.ynssde).Bind(13, r.sl1).Bind(14, r.ynse).Bind(15, r.ybtse);
+  row.Run();
 }
 
 void DeclarationWriter::Clear() {

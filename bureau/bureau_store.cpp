@@ -1,5 +1,7 @@
 #include "bureau/bureau_store.h"
 
+#include <optional>
+
 namespace kq::bureau {
 BureauStore::BureauStore(const std::string& path, const std::string& schemaSql)
     : db_(path, schemaSql), receiptDb_(path, schemaSql) {}
@@ -19,7 +21,21 @@ struct DeclarationWriter::State {
   Transaction tx;
   Statement row;
   int64_t id = 0;
+  std::optional<int64_t> taxpayers;  // of the rows stored, while no row came or went since
 };
+
+namespace {
+
+// The distinct taxpayers (document type and number) of a declaration's rows.
+int64_t TaxpayersOf(BureauDb& db, int64_t id) {
+  Statement q(db,
+              "SELECT COUNT(*) FROM (SELECT DISTINCT zzlxdm, zzhm FROM declaration_rows WHERE declaration_id = ?)");
+  q.Bind(1, id);
+  if (!q.Step()) throw BureauDbError("the count of a declaration's taxpayers answered no row");
+  return q.Int(0);
+}
+
+}  // namespace
 
 DeclarationWriter::DeclarationWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
@@ -32,24 +48,28 @@ void DeclarationWriter::Add(const DeclarationRow& r) {
   row.BindInPlace(6, r.nsrsbh).BindInPlace(7, r.sdxmdm).BindInPlace(8, r.zspmDm).BindInPlace(9, r.sdqjq);
   row.BindInPlace(10, r.sdqjz).Bind(11, r.sre).Bind(12, r.ynssde).Bind(13, r.sl1).Bind(14, r.ynse).Bind(15, r.ybtse);
   row.Run();
+  state_->taxpayers.reset();
 }
 
 void DeclarationWriter::Clear() {
   Statement(state_->db, "DELETE FROM declaration_rows WHERE declaration_id = ?").Bind(1, state_->id).Run();
+  state_->taxpayers.reset();
 }
+
+void DeclarationWriter::Ended() { state_->taxpayers = TaxpayersOf(state_->db, state_->id); }
 
 void DeclarationWriter::Finish(const ReceivedDeclaration& d) {
   BureauDb& db = state_->db;
   const int64_t id = state_->id;
+  const int64_t taxpayers = state_->taxpayers ? *state_->taxpayers : TaxpayersOf(db, id);
   Statement(db,
-            "UPDATE declarations SET DJXH = ?, SDYF = ?, BBLB = ?, SBLX = ?, taxpayers = (SELECT COUNT(*) FROM "
-            "(SELECT DISTINCT zzlxdm, zzhm FROM declaration_rows WHERE declaration_id = ?)), row_count = ?, tax = ?, "
+            "UPDATE declarations SET DJXH = ?, SDYF = ?, BBLB = ?, SBLX = ?, taxpayers = ?, row_count = ?, tax = ?, "
             "accepted = ? WHERE id = ?")
       .Bind(1, d.DJXH)
       .Bind(2, d.SDYF)
       .Bind(3, d.BBLB)
       .Bind(4, d.SBLX)
-      .Bind(5, id)
+      .Bind(5, taxpayers)
       .Bind(6, d.rowCount)
       .Bind(7, d.tax)
       .Bind(8, int64_t{d.Accepted()})

@@ -48,6 +48,8 @@ class DeclarationWriter : public RowSink {
   ~DeclarationWriter();
   void Add(const DeclarationRow& row) override;
   void Clear() override;
+  // Counts the rows' taxpayers now rather than in Finish.
+  void Ended() override;
   // Stores the declaration's head, entries and checks and commits.
   void Finish(const ReceivedDeclaration& d);
 

@@ -147,7 +147,10 @@ DeclarationReceipt::FileOutcome DeclarationReceipt::ReadFile(const BusinessFile&
         WithholdingReportReader reader(pipe, rules_.rates);
         o.why = ReadXml(rules_.schemas, f.schema, source, reader);
         pipe.Close();
-        if (o.why.empty()) report_ = std::move(reader.Report());
+        if (o.why.empty()) {
+          report_ = std::move(reader.Report());
+          rows.Ended();
+        }
       } else if (name == kSettlementDetails) {
         SettlementHeadReader reader;
         o.why = ReadXml(rules_.schemas, f.schema, source, reader);

@@ -4,20 +4,24 @@
 
 namespace kq::bureau {
 BureauStore::BureauStore(const std::string& path, const std::string& schemaSql)
-    : db_(path, schemaSql), receiptDb_(path, schemaSql) {}
+    : db_(path, schemaSql), receiptDb_(path, schemaSql), checkpointer_(path, schemaSql) {
+  receiptDb_.Exec("PRAGMA wal_autocheckpoint = 0");
+}
 
 BureauStore::~BureauStore() = default;
 
 struct DeclarationWriter::State {
-  State(BureauDb& db, std::unique_lock<std::mutex> lock)
+  State(BureauDb& db, WalCheckpointer& checkpointer, std::unique_lock<std::mutex> lock)
       : lock(std::move(lock)),
         db(db),
+        checkpointer(checkpointer),
         tx(db),
         row(db,
             "INSERT INTO declaration_rows (declaration_id, xh, nsrxm, zzlxdm, zzhm, nsrsbh, sdxmdm, zspmDm, sdqjq, "
             "sdqjz, sre, ynssde, sl1, ynse, ybtse) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
   std::unique_lock<std::mutex> lock;
   BureauDb& db;
+  WalCheckpointer& checkpointer;
   Transaction tx;
   Statement row;
   int64_t id = 0;
@@ -88,11 +92,12 @@ void DeclarationWriter::Finish(const ReceivedDeclaration& d) {
   for (const CheckOutcome& c : d.checks)
     check.Bind(1, id).Bind(2, ++seq).Bind(3, c.name).Bind(4, int64_t{c.ok}).Bind(5, c.message).Run();
   state_->tx.Commit();
+  state_->checkpointer.Request();
 }
 
 std::unique_ptr<DeclarationWriter> BureauStore::BeginDeclaration(const std::string& serial, const std::string& sender,
                                                                  HeldSerial* held) {
-  auto state = std::make_unique<DeclarationWriter::State>(receiptDb_, std::unique_lock(receiptMutex_));
+  auto state = std::make_unique<DeclarationWriter::State>(receiptDb_, checkpointer_, std::unique_lock(receiptMutex_));
   // Decided inside the write transaction: no other process slips a
   // declaration under the serial between the look and the write.
   Statement q(receiptDb_, "SELECT sender, accepted FROM declarations WHERE WYSBH = ?");

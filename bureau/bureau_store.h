@@ -12,6 +12,7 @@
 
 #include "bureau/bureau_db.h"
 #include "bureau/received_declaration.h"
+#include "bureau/wal_checkpointer.h"
 
 namespace kq::bureau {
 
@@ -92,7 +93,8 @@ class BureauStore {
   std::mutex mutex_;  // over db_
   BureauDb db_;
   std::mutex receiptMutex_;  // over receiptDb_, held by a writer
-  BureauDb receiptDb_;
+  BureauDb receiptDb_;  // its commits leave the log's copy to the checkpointer
+  WalCheckpointer checkpointer_;
 };
 
 }  // namespace kq::bureau

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "src/records/detail_amounts.h"
-
 namespace kq {
 
 namespace {
@@ -17,7 +15,7 @@ struct Field {
   int32_t slot = -1;                 // an amount's
   CompactText Row::*text = nullptr;  // a text's
   int32_t Row::*integer = nullptr;   // an integer's
-  bool key = false;                  // part of the row's key: a change keeps the key read before
+  bool key = false;                  // part of the row's key
 };
 
 const std::vector<Field>& Fields() {
@@ -43,6 +41,14 @@ const std::vector<Field>& Fields() {
   return fields;
 }
 
+// A text cell's bytes, or the empty text of a null; false for any other kind.
+bool TextOf(const DBViewCell& cell, std::string_view& text) {
+  if (cell.kind == IDBRowCells::kText) text = std::string_view(cell.text, cell.size);
+  else if (cell.kind == IDBRowCells::kNull) text = {};
+  else return false;
+  return true;
+}
+
 }  // namespace
 
 DetailColumns::DetailColumns(QueryColumns& columns)
@@ -52,85 +58,65 @@ DetailColumns::DetailColumns(QueryColumns& columns)
     const int32_t p = columns.PropertyOf(c);
     if (p < 0 || !props[p].writable || !props[p].set) continue;  // as WriteRow: nothing to write
     const PropDescriptor& prop = props[p];
-    Column column{c, p, Target::Other, -1, nullptr, nullptr};
+    bool bound = false;
     for (const Field& f : Fields()) {
       if (props.IndexOf(f.name) != p) continue;
       if (f.slot >= 0 && prop.kind == PropKind::Currency && prop.setAmount) {
-        column.target = Target::Amount;
-        column.slot = f.slot;
+        amounts_.push_back({c, DetailAmounts::kMembers[f.slot]});
+        bound = true;
       } else if (f.text && prop.kind == PropKind::Text && prop.setText) {
-        column.target = f.key ? Target::KeyText : Target::Text;
-        column.text = f.text;
+        texts_.push_back({c, f.text, f.key});
+        bound = true;
       } else if (f.integer && prop.kind == PropKind::Integer && prop.setInteger) {
-        column.target = f.key ? Target::KeyInteger : Target::Integer;
-        column.integer = f.integer;
+        integers_.push_back({c, f.integer, f.key});
+        bound = true;
       }
       break;
     }
-    plan_.push_back(column);
+    general_ = general_ || !bound;
   }
 }
 
-void DetailColumns::WriteOther(Row& row, const Column& c, DetailAmounts& amounts) {
+// Each field is written by its own columns in their order, so the fields
+// end as WriteRow leaves them; a key field's change keeps a key read before.
+bool DetailColumns::ReadCells(Row& row, const DBViewCell* cells) const {
+  // The amounts of columns the statement lacks stay as the row has them.
+  DetailAmounts amounts = row.Amounts();
+  for (const AmountColumn& a : amounts_) {
+    const DBViewCell& cell = cells[a.column];
+    if ((cell.kind == IDBRowCells::kReal || cell.kind == IDBRowCells::kInteger) && cell.hasAmount)
+      amounts.*a.amount = cell.amount;
+    else if (cell.kind == IDBRowCells::kNull)
+      amounts.*a.amount = Currency{};  // as the empty text
+    else
+      return false;
+  }
+  for (const TextColumn& t : texts_) {
+    std::string_view text;
+    if (!TextOf(cells[t.column], text)) return false;
+    CompactText& field = row.*t.text;
+    if (field == text) continue;
+    if (t.key) row.KeepKey();
+    field = text;
+  }
+  for (const IntegerColumn& i : integers_) {
+    const DBViewCell& cell = cells[i.column];
+    if (cell.kind != IDBRowCells::kInteger || cell.integer < INT32_MIN || cell.integer > INT32_MAX) return false;
+    const auto value = static_cast<int32_t>(cell.integer);
+    int32_t& field = row.*i.integer;
+    if (field == value) continue;
+    if (i.key) row.KeepKey();
+    field = value;
+  }
   row.ReplaceAmounts(amounts);
-  columns_.Write(row, c.column, c.property);
-  amounts = row.Amounts();
+  return true;
 }
 
 void DetailColumns::Read(Row& row) {
-  const DBViewCell* cells = view_ && &row.Props() == &columns_.Props() ? view_->CurrentRow() : nullptr;
-  if (!cells) return columns_.WriteRow(row, false);
-  // The amounts of columns the statement lacks stay as the row has them.
-  DetailAmounts amounts = row.Amounts();
-  for (const Column& c : plan_) {
-    const DBViewCell& cell = cells[c.column];
-    switch (c.target) {
-      case Target::Amount:
-        if (cell.kind == IDBRowCells::kNull) {
-          amounts.*DetailAmounts::kMembers[c.slot] = Currency{};  // as the empty text
-        } else if ((cell.kind == IDBRowCells::kReal || cell.kind == IDBRowCells::kInteger) && cell.hasAmount) {
-          amounts.*DetailAmounts::kMembers[c.slot] = cell.amount;
-        } else {
-          WriteOther(row, c, amounts);
-        }
-        break;
-      case Target::Text:
-      case Target::KeyText: {
-        std::string_view text;
-        if (cell.kind == IDBRowCells::kText) text = std::string_view(cell.text, cell.size);
-        else if (cell.kind != IDBRowCells::kNull) {
-          WriteOther(row, c, amounts);
-          break;
-        }
-        CompactText& field = row.*c.text;
-        if (c.target == Target::KeyText) {
-          if (field == text) break;
-          row.KeepKey();
-        }
-        field = text;
-        break;
-      }
-      case Target::Integer:
-      case Target::KeyInteger: {
-        if (cell.kind != IDBRowCells::kInteger || cell.integer < INT32_MIN || cell.integer > INT32_MAX) {
-          WriteOther(row, c, amounts);
-          break;
-        }
-        const auto value = static_cast<int32_t>(cell.integer);
-        int32_t& field = row.*c.integer;
-        if (c.target == Target::KeyInteger) {
-          if (field == value) break;
-          row.KeepKey();
-        }
-        field = value;
-        break;
-      }
-      case Target::Other:
-        WriteOther(row, c, amounts);
-        break;
-    }
-  }
-  row.ReplaceAmounts(amounts);
+  const DBViewCell* cells =
+      !general_ && view_ && &row.Props() == &columns_.Props() ? view_->CurrentRow() : nullptr;
+  // Whatever ReadCells wrote before it stopped, WriteRow writes again.
+  if (!cells || !ReadCells(row, cells)) columns_.WriteRow(row, false);
 }
 
 }  // namespace kq

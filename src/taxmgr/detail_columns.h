@@ -1,9 +1,10 @@
 // The columns of a detail statement bound once per query to the detail
 // row's own fields: each amount to its slot, each text and number to its
 // member. A row's cells then go straight in, and its amounts are laid out
-// once a row. A cell of another kind than its field's, and a column of any
-// other property, takes the query's own copy (QueryColumns::Write) with its
-// conversions and messages, so a row reads as QueryColumns::WriteRow reads it.
+// once a row. A row with a cell of another kind than its field's, and every
+// row of a statement with a column of any other property, takes the query's
+// own copy (QueryColumns::WriteRow) with its conversions and messages, so a
+// row reads as WriteRow reads it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "kq/base/query_columns.h"
 #include "kq/host/database.h"
+#include "src/records/detail_amounts.h"
 #include "src/records/tax_detail_item.h"
 
 namespace kq {
@@ -26,23 +28,31 @@ class DetailColumns {
 
  private:
   using Row = TJWRYNDSBTaxDetailItem;
-  enum class Target : uint8_t { Amount, Text, KeyText, Integer, KeyInteger, Other };
-  struct Column {
+  struct AmountColumn {
     int32_t column;
-    int32_t property;
-    Target target;
-    int32_t slot;              // Amount
-    CompactText Row::*text;    // Text, KeyText
-    int32_t Row::*integer;     // Integer, KeyInteger
+    Currency DetailAmounts::*amount;
+  };
+  struct TextColumn {
+    int32_t column;
+    CompactText Row::*text;
+    bool key;  // part of the row's key: a change keeps the key read before
+  };
+  struct IntegerColumn {
+    int32_t column;
+    int32_t Row::*integer;
+    bool key;
   };
 
-  // Through the query's own copy; the amounts in hand go into the row
-  // before and are taken back after.
-  void WriteOther(Row& row, const Column& c, DetailAmounts& amounts);
+  // The cells straight into the row's fields; false, with the amounts not
+  // yet stored, at the first cell of another kind than its field's.
+  bool ReadCells(Row& row, const DBViewCell* cells) const;
 
   QueryColumns& columns_;
   Ref<IDBRowView> view_;  // null when the host's query does not offer it
-  std::vector<Column> plan_;
+  bool general_ = false;  // a column of another property: every row through WriteRow
+  std::vector<AmountColumn> amounts_;
+  std::vector<TextColumn> texts_;
+  std::vector<IntegerColumn> integers_;
 };
 
 }  // namespace kq

@@ -37,6 +37,13 @@ constexpr struct NumberGoesOn {
 bool PlainNumberAt(std::string_view sql, size_t i, size_t& end, ShapeLiteral& out) {
   const char* p = sql.data() + i;
   const char* const last = sql.data() + sql.size();
+  // Most amounts of a row are nought.
+  if (last - p > 4 && std::memcmp(p, "0.00", 4) == 0 && !kNumberGoesOn(p[4])) {
+    end = i + 4;
+    out.kind = ShapeLiteral::Kind::Real;
+    out.real = 0;
+    return true;
+  }
   // More than 19 digits wrap around; such a number is not plain anyway.
   uint64_t digits = 0;
   const char* const first = p;
@@ -45,6 +52,10 @@ bool PlainNumberAt(std::string_view sql, size_t i, size_t& end, ShapeLiteral& ou
   ptrdiff_t decimals = -1;  // none: no decimal point
   if (p < last && *p == '.') {
     const char* const point = ++p;
+    if (last - p > 2 && IsSqlDigit(p[0]) && IsSqlDigit(p[1]) && !IsSqlDigit(p[2])) {  // cents
+      digits = digits * 100 + static_cast<uint64_t>((p[0] - '0') * 10 + (p[1] - '0'));
+      p += 2;
+    }
     for (; p < last && IsSqlDigit(*p); ++p) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
     decimals = p - point;
     count += static_cast<size_t>(decimals);

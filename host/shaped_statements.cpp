@@ -9,41 +9,36 @@
 #include "host/statement_shape.h"
 
 namespace kq::host {
-namespace {
-
-// Binds a literal as the shape reading's value binds: a text without
-// doubled quotes straight from the statement's text, which the caller
-// keeps until the statement is done.
-int BindLiteral(sqlite3_stmt* stmt, int index, const ShapeLiteral& literal) {
+int ShapedStatements::Hold(sqlite3_stmt* stmt, int index, const ShapeLiteral& literal, Held& held) {
+  using Kind = ShapeLiteral::Kind;
+  uint64_t bits = 0;
   switch (literal.kind) {
-    case ShapeLiteral::Kind::Integer: return sqlite3_bind_int64(stmt, index, literal.integer);
-    case ShapeLiteral::Kind::Real: return sqlite3_bind_double(stmt, index, literal.real);
-    case ShapeLiteral::Kind::Null: return sqlite3_bind_null(stmt, index);
-    case ShapeLiteral::Kind::Text:
-      if (!literal.doubled)
-        return sqlite3_bind_text64(stmt, index, literal.inside.data(), literal.inside.size(), SQLITE_STATIC,
-                                   SQLITE_UTF8);
-      break;
-    case ShapeLiteral::Kind::Blob: break;
+    case Kind::Integer: std::memcpy(&bits, &literal.integer, sizeof bits); break;
+    case Kind::Real: std::memcpy(&bits, &literal.real, sizeof bits); break;
+    case Kind::Null: break;
+    case Kind::Text:
+      if (!literal.doubled) {
+        if (held.known && held.kind == Kind::Text && held.text == literal.inside) return SQLITE_OK;
+        held.known = true;
+        held.kind = Kind::Text;
+        held.text.assign(literal.inside);
+        // The copy stays as it is until this parameter is bound again.
+        return sqlite3_bind_text64(stmt, index, held.text.data(), held.text.size(), SQLITE_STATIC, SQLITE_UTF8);
+      }
+      [[fallthrough]];
+    case Kind::Blob: {
+      held.known = false;
+      const DBBinding b = BindingOf(literal);
+      return BindValue(stmt, index, b.value, b.blob);
+    }
   }
-  const DBBinding b = BindingOf(literal);
-  return BindValue(stmt, index, b.value, b.blob);
-}
-
-}  // namespace
-
-ShapedStatements::Held ShapedStatements::HeldOf(const ShapeLiteral& literal) {
-  Held h;
-  h.kind = literal.kind;
-  switch (literal.kind) {
-    case ShapeLiteral::Kind::Integer: std::memcpy(&h.bits, &literal.integer, sizeof h.bits); break;
-    case ShapeLiteral::Kind::Real: std::memcpy(&h.bits, &literal.real, sizeof h.bits); break;
-    case ShapeLiteral::Kind::Null: break;
-    case ShapeLiteral::Kind::Text:
-    case ShapeLiteral::Kind::Blob: return Held{};
-  }
-  h.known = true;
-  return h;
+  if (held.known && held.kind == literal.kind && held.bits == bits) return SQLITE_OK;
+  held.known = true;
+  held.kind = literal.kind;
+  held.bits = bits;
+  if (literal.kind == Kind::Integer) return sqlite3_bind_int64(stmt, index, literal.integer);
+  if (literal.kind == Kind::Real) return sqlite3_bind_double(stmt, index, literal.real);
+  return sqlite3_bind_null(stmt, index);
 }
 
 ShapedStatements::Entry& ShapedStatements::Find(const StatementShape& shape) {
@@ -96,17 +91,13 @@ bool ShapedStatements::Quick(const std::string& sql, sqlite3_stmt** stmt) {
     ++matched_;
     *stmt = entry->stmt;
     std::vector<Held>& held = entry->held;
-    for (size_t i = 0; i < literals_.size(); ++i) {
-      const Held now = HeldOf(literals_[i]);
-      if (now.known && now == held[i]) continue;
-      if (BindLiteral(entry->stmt, static_cast<int>(i + 1), literals_[i]) != SQLITE_OK) {
-        std::fill(held.begin(), held.end(), Held{});
+    for (size_t i = 0; i < literals_.size(); ++i)
+      if (Hold(entry->stmt, static_cast<int>(i + 1), literals_[i], held[i]) != SQLITE_OK) {
+        for (Held& h : held) h.known = false;
         Done(entry->stmt);
         *stmt = nullptr;
         break;
       }
-      held[i] = now;
-    }
     return true;
   }
   return false;
@@ -120,7 +111,7 @@ sqlite3_stmt* ShapedStatements::Bound(const std::string& sql) {
   sqlite3_stmt* stmt = entry.stmt;
   if (!stmt) return nullptr;
   Recent(entries_.begin());
-  std::fill(entry.held.begin(), entry.held.end(), Held{});
+  for (Held& h : entry.held) h.known = false;
   for (size_t i = 0; i < shape->values.size(); ++i)
     if (BindValue(stmt, static_cast<int>(i + 1), shape->values[i].value, shape->values[i].blob) != SQLITE_OK) {
       Done(stmt);
@@ -130,8 +121,7 @@ sqlite3_stmt* ShapedStatements::Bound(const std::string& sql) {
 }
 
 // Its values are not cleared: each is bound again, or held equal, before
-// the statement is stepped again. A text bound from a text that is gone
-// by then is never read: SQLite reads a value only when stepping.
+// the statement is stepped again.
 void ShapedStatements::Done(sqlite3_stmt* stmt) { sqlite3_reset(stmt); }
 
 void ShapedStatements::Clear() {

@@ -6,8 +6,8 @@
 // is remembered as such and its texts run as they are. A text of one of
 // the shapes used last is matched against that shape's fixed parts
 // (host/shape_pattern.h) before it is read whole. A statement keeps its
-// values between its texts (SQLite keeps them over a reset): a number or
-// null equal to the one its parameter holds is not bound again.
+// values between its texts (SQLite keeps them over a reset): a number, null
+// or text equal to the one its parameter holds is not bound again.
 #pragma once
 
 #include <list>
@@ -35,8 +35,7 @@ class ShapedStatements {
   // The statement of sql's shape with its values bound, ready to step;
   // null when sql is to run as it is. The caller steps it to its end (or
   // stops) and hands it back to Done before the next statement of this
-  // connection is made; sql stays as it is until then (texts are bound
-  // from it).
+  // connection is made.
   sqlite3_stmt* Bound(const std::string& sql);
   // Resets the statement; its values stay until the next Bound binds them
   // again (every one of them, or an equal one held).
@@ -52,13 +51,14 @@ class ShapedStatements {
   static constexpr size_t kRecent = 8;
 
   // What a parameter holds since its last bind, where a literal of a text
-  // can be compared with it: a number (its bits) or null; not known for a
-  // text, a blob, or after a failed or full reading's bind.
+  // can be compared with it: a number (its bits), null, or a text without
+  // doubled quotes (bound from text here); not known for a blob, a text
+  // with doubled quotes, or after a failed or full reading's bind.
   struct Held {
     bool known = false;
     ShapeLiteral::Kind kind = ShapeLiteral::Kind::Null;
     uint64_t bits = 0;
-    bool operator==(const Held&) const = default;
+    std::string text;
   };
   struct Entry {
     std::string shape;
@@ -66,7 +66,9 @@ class ShapedStatements {
     std::optional<ShapePattern> pattern;  // none: its texts are read whole
     std::vector<Held> held;               // by parameter
   };
-  static Held HeldOf(const ShapeLiteral& literal);
+  // Binds a literal to parameter index as the shape reading's value binds,
+  // unless the parameter holds it already.
+  static int Hold(sqlite3_stmt* stmt, int index, const ShapeLiteral& literal, Held& held);
   // The entry of shape, made and moved to the front.
   Entry& Find(const StatementShape& shape);
   // The statement of a recent shape that sql matches, its values bound, in

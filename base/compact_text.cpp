@@ -58,12 +58,7 @@ std::string_view CompactText::view() const noexcept {
   return {Chars(word_), Head(word_)->size};
 }
 
-void CompactText::SetInline(std::string_view text) noexcept {
-  word_ = 0;
-  unsigned char* bytes = reinterpret_cast<unsigned char*>(&word_);
-  bytes[0] = static_cast<unsigned char>((text.size() << 1) | 1u);
-  if (!text.empty()) std::memcpy(bytes + 1, text.data(), text.size());
-}
+void CompactText::SetInline(std::string_view text) noexcept { word_ = InlineWord(text); }
 
 void CompactText::Set(std::string_view text) {
   if (text.size() <= kInlineMax) return SetInline(text);

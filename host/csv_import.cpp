@@ -35,22 +35,26 @@ struct Column {
   std::string passed;  // the text of a checked column that passed last (most rows repeat it)
 };
 
-// Removes blanks, tabs and line breaks at both ends.
-void TrimInPlace(std::string& s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  if (s.empty() || (!blank(s.front()) && !blank(s.back()))) return;
-  size_t e = s.size();
-  while (e > 0 && blank(s[e - 1])) --e;
-  s.resize(e);
-  size_t b = 0;
-  while (b < s.size() && blank(s[b])) ++b;
-  s.erase(0, b);
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Without blanks, tabs and line breaks at both ends.
+std::string_view Trimmed(std::string_view s) {
+  if (s.empty() || (!Blank(s.front()) && !Blank(s.back()))) return s;
+  while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+// v becomes the text, in the string it holds where it holds one.
+void AssignText(PropValue& v, std::string_view text) {
+  if (auto* s = std::get_if<std::string>(&v)) s->assign(text);
+  else v = std::string(text);
 }
 
 // A number without sign, exponent or separators and with at most `scale`
 // decimals ("4800", "5500.25"), as raw units of 10^-scale. Such a text means
 // the same to every numeric property, so it skips the general conversion.
-bool PlainNumber(const std::string& s, int scale, int64_t& out) {
+bool PlainNumber(std::string_view s, int scale, int64_t& out) {
   const int maxWhole = scale ? 14 : 9;
   size_t i = 0;
   int64_t v = 0;
@@ -68,7 +72,7 @@ bool PlainNumber(const std::string& s, int scale, int64_t& out) {
 }
 
 // A date written "yyyy-mm-dd" from 1900 on, as it is stored.
-bool CanonicalDate(const std::string& s) {
+bool CanonicalDate(std::string_view s) {
   if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
   int v[3] = {0, 0, 0};
   for (size_t i = 0, part = 0; i < s.size(); ++i) {
@@ -133,12 +137,12 @@ class Importer {
   void Failed(int line) { Failed(line, sqlite3_errmsg(db_.Handle())); }
   sqlite3_stmt* Statement(const std::string& sql, int line);
 
-  void ReadHeader(const CsvRecord& header);
+  void ReadHeader(const CsvFields& header);
   std::string UpsertSQL() const;
   bool Begin();
-  void ReadRow(CsvRecord& rec);
-  bool CheckValues(CsvRecord& rec);
-  void Convert(const Column& col, const std::string& text);
+  void ReadRow(const CsvFields& rec);
+  bool CheckValues(const CsvFields& rec);
+  void Convert(const Column& col, std::string_view text);
   bool SumIncome(int line);
   void CheckTaxpayer(int line, const std::string& nsrid);
   bool Bind(sqlite3_stmt* stmt, int32_t prop);
@@ -176,10 +180,10 @@ class Importer {
   ImportResult result_;
 };
 
-void Importer::ReadHeader(const CsvRecord& header) {
+void Importer::ReadHeader(const CsvFields& header) {
   std::set<std::string> given;
-  for (std::string name : header.fields) {
-    TrimInPlace(name);
+  for (std::string_view field : header.fields) {
+    const std::string name(Trimmed(field));
     const int32_t p = columns_.ColumnOf(name);
     if (p < 0) {
       Issue(header.line, name, "未知的列。");
@@ -282,7 +286,7 @@ bool Importer::Begin() {
   return true;
 }
 
-bool Importer::CheckValues(CsvRecord& rec) {
+bool Importer::CheckValues(const CsvFields& rec) {
   if (rec.fields.size() != fileColumns_.size()) {
     Issue(rec.line, "", Format("有%zu个字段，标题行有%zu列。", rec.fields.size(), fileColumns_.size()));
     return false;
@@ -291,8 +295,7 @@ bool Importer::CheckValues(CsvRecord& rec) {
   sreGiven_ = false;
   for (size_t j = 0; j < fileColumns_.size(); ++j) {
     Column& col = fileColumns_[j];
-    std::string& value = rec.fields[j];
-    TrimInPlace(value);
+    const std::string_view value = Trimmed(rec.fields[j]);
     if (value.empty()) {
       if (col.required) {
         Issue(rec.line, col.name, "必填字段为空。");
@@ -324,14 +327,12 @@ bool Importer::CheckValues(CsvRecord& rec) {
   return ok;
 }
 
-void Importer::Convert(const Column& col, const std::string& text) {
+void Importer::Convert(const Column& col, std::string_view text) {
   PropValue& v = values_[col.prop];
   int64_t n;
   switch (col.kind) {
     case PropKind::Text:
-      if (auto* s = std::get_if<std::string>(&v)) s->assign(text);
-      else v = text;
-      return;
+      return AssignText(v, text);
     case PropKind::Currency:
       if (PlainNumber(text, 4, n)) return void(v = Currency::FromRaw(n));
       break;
@@ -343,12 +344,12 @@ void Importer::Convert(const Column& col, const std::string& text) {
       if (text == "0" || text == "1") return void(v = int64_t{text[0] - '0'});
       break;
     case PropKind::Date:
-      if (CanonicalDate(text)) return void(v = text);
+      if (CanonicalDate(text)) return AssignText(v, text);
       break;
     default:
       break;
   }
-  row_.SetPropTextAt(col.prop, text);  // raises with the property's message
+  row_.SetPropTextAt(col.prop, std::string(text));  // raises with the property's message
   v = Stored(col.prop);
 }
 
@@ -429,7 +430,7 @@ bool Importer::Store(int line, bool& changed) {
   return done;
 }
 
-void Importer::ReadRow(CsvRecord& rec) {
+void Importer::ReadRow(const CsvFields& rec) {
   if (!CheckValues(rec)) return;
   const size_t before = result_.issues.size();
   const std::string& nsrid = std::get<std::string>(values_[nsrid_]);
@@ -480,7 +481,7 @@ void Importer::Finish() {
 }
 
 ImportResult Importer::Run(CsvReader& reader) {
-  CsvRecord rec;
+  CsvFields rec;
   try {
     if (!reader.Next(rec)) {
       Issue(1, "", "缺少标题行。");

@@ -1,5 +1,6 @@
 #include "host/csv_reader.h"
 
+#include <cstring>
 #include <sstream>
 
 #include "kq/base/file_system.h"
@@ -9,8 +10,8 @@
 namespace kq::host {
 namespace {
 
-bool OnlyBlanks(const std::vector<std::string>& fields) {
-  for (const std::string& f : fields)
+bool OnlyBlanks(const std::vector<std::string_view>& fields) {
+  for (std::string_view f : fields)
     for (char c : f)
       if (c != ' ' && c != '\t') return false;
   return true;
@@ -43,9 +44,10 @@ CsvReader::CsvReader(std::istream& in, const CsvOptions& options)
     : decoder_(in, options.encoding), options_(options) {}
 
 int CsvReader::Fill(size_t ahead) {
-  text_.erase(0, pos_);
-  pos_ = 0;
-  while (ahead >= text_.size()) {
+  text_.erase(0, start_);
+  pos_ -= start_;
+  start_ = 0;
+  while (pos_ + ahead >= text_.size()) {
     if (!decoder_.Next(piece_)) {
       // The text before the bad line has been read: the bad line is this one.
       if (!decoder_.Problem().empty()) throw CsvError(line_, decoder_.Problem());
@@ -53,7 +55,7 @@ int CsvReader::Fill(size_t ahead) {
     }
     text_ += piece_;
   }
-  return static_cast<unsigned char>(text_[ahead]);
+  return static_cast<unsigned char>(text_[pos_ + ahead]);
 }
 
 void CsvReader::SkipLine() {
@@ -65,113 +67,123 @@ void CsvReader::SkipLine() {
   ++line_;
 }
 
-bool CsvReader::Next(CsvRecord& rec) {
-  while (Peek() >= 0) {
+bool CsvReader::ReadRecord() {
+  spans_.clear();
+  // The field being read: its text so far is [begin, end) from start_.
+  size_t begin = pos_ - start_, end = begin;
+  bool atFieldStart = true;
+  bool quoted = false;     // inside an open quoted field
+  bool wasQuoted = false;  // the current field was quoted and closed
+  auto nextField = [&] {
+    spans_.emplace_back(begin, end);
+    begin = end = pos_ - start_;
+    atFieldStart = true;
+    wasQuoted = false;
+  };
+  // Quoted text moved to the end of the field's text (over the quotes).
+  auto keep = [&](size_t n) {
+    if (start_ + end != pos_) std::memmove(text_.data() + start_ + end, text_.data() + pos_, n);
+    end += n;
+    pos_ += n;
+  };
+  int c;
+  while ((c = Peek()) >= 0) {
+    if (quoted) {
+      if (c == '"') {
+        if (Peek(1) == '"') {
+          keep(1);
+          ++pos_;
+          continue;
+        }
+        quoted = false;
+        wasQuoted = true;
+        ++pos_;
+        continue;
+      }
+      if (c == '\n') {
+        ++line_;
+        keep(1);
+        continue;
+      }
+      // A run of quoted text at once.
+      keep(RunEnd(text_, pos_ + 1, kStop.quoted) - pos_);
+      continue;
+    }
+    switch (c) {
+      case '"':
+        if (!atFieldStart) throw CsvError(line_, "引号只能出现在字段开头。");
+        quoted = true;
+        atFieldStart = false;
+        ++pos_;
+        begin = end = pos_ - start_;
+        break;
+      case ',':
+        ++pos_;
+        nextField();
+        break;
+      case '\r':
+        ++pos_;  // CR LF and a lone CR before LF end the record at the LF
+        if (Peek() >= 0 && Peek() != '\n') {
+          ++line_;
+          spans_.emplace_back(begin, end);
+          return true;
+        }
+        break;
+      case '\n':
+        ++pos_;
+        ++line_;
+        spans_.emplace_back(begin, end);
+        return true;
+      default:
+        if (wasQuoted) {
+          // Blanks after a closing quote are tolerated; anything else is not.
+          if (c != ' ' && c != '\t') throw CsvError(line_, "引号后面只能是逗号或行尾。");
+          ++pos_;
+          atFieldStart = false;
+          break;
+        }
+        // Plain fields and the commas between them, up to a quote, a line
+        // end or the end of the decoded text, without a step per byte.
+        for (;;) {
+          const size_t stop = RunEnd(text_, pos_, kStop.plain);
+          if (stop > pos_) {
+            end = stop - start_;
+            atFieldStart = false;
+          }
+          pos_ = stop;
+          if (stop == text_.size() || text_[stop] != ',') break;
+          ++pos_;
+          nextField();
+        }
+        break;
+    }
+  }
+  spans_.emplace_back(begin, end);
+  return !quoted;
+}
+
+bool CsvReader::Next(CsvFields& rec) {
+  for (;;) {
+    start_ = pos_;
+    if (Peek() < 0) return false;
     rec.line = line_;
     if (options_.skipComments && Peek() == '#') {
       SkipLine();
       continue;
     }
-    // The strings of rec.fields are reused from record to record.
-    size_t count = 0;
-    auto startField = [&]() -> std::string& {
-      if (count == rec.fields.size()) rec.fields.emplace_back();
-      rec.fields[count].clear();
-      return rec.fields[count++];
-    };
-    std::string* field = &startField();
-    bool atFieldStart = true;
-    bool quoted = false;     // inside an open quoted field
-    bool wasQuoted = false;  // the current field was quoted and closed
-    bool endOfRecord = false;
-    // Plain fields and the commas between them, up to a quote, a line end
-    // or the end of the decoded text, without a step per byte.
-    auto plainRun = [&](bool atStart) {
-      size_t from = pos_;
-      for (;;) {
-        const size_t end = RunEnd(text_, from, kStop.plain);
-        if (end > from) {
-          field->append(text_.data() + from, end - from);
-          atStart = false;
-        }
-        if (end == text_.size() || text_[end] != ',') {
-          pos_ = end;
-          atFieldStart = atStart;
-          return;
-        }
-        field = &startField();
-        atStart = true;
-        from = end + 1;
-      }
-    };
-    int c;
-    while (!endOfRecord && (c = Peek()) >= 0) {
-      if (quoted) {
-        if (c == '"') {
-          if (Peek(1) == '"') {
-            *field += '"';
-            pos_ += 2;
-            continue;
-          }
-          quoted = false;
-          wasQuoted = true;
-          ++pos_;
-          continue;
-        }
-        if (c == '\n') {
-          ++line_;
-          *field += '\n';
-          ++pos_;
-          continue;
-        }
-        // A run of quoted text at once.
-        const size_t end = RunEnd(text_, pos_ + 1, kStop.quoted);
-        field->append(text_.data() + pos_, end - pos_);
-        pos_ = end;
-        continue;
-      }
-      switch (c) {
-        case '"':
-          if (!atFieldStart) throw CsvError(line_, "引号只能出现在字段开头。");
-          quoted = true;
-          atFieldStart = false;
-          ++pos_;
-          break;
-        case ',':
-          field = &startField();
-          wasQuoted = false;
-          ++pos_;
-          plainRun(true);
-          break;
-        case '\r':
-          ++pos_;  // CR LF and a lone CR before LF end the record at the LF
-          if (Peek() >= 0 && Peek() != '\n') {
-            endOfRecord = true;
-            ++line_;
-          }
-          break;
-        case '\n':
-          ++pos_;
-          ++line_;
-          endOfRecord = true;
-          break;
-        default:
-          if (wasQuoted) {
-            // Blanks after a closing quote are tolerated; anything else is not.
-            if (c != ' ' && c != '\t') throw CsvError(line_, "引号后面只能是逗号或行尾。");
-            ++pos_;
-            atFieldStart = false;
-          } else {
-            plainRun(false);
-          }
-          break;
-      }
-    }
-    if (quoted) throw CsvError(rec.line, "引号没有闭合。");
-    rec.fields.resize(count);
+    if (!ReadRecord()) throw CsvError(rec.line, "引号没有闭合。");
+    const char* base = text_.data() + start_;
+    rec.fields.clear();
+    for (const auto& [b, e] : spans_) rec.fields.emplace_back(base + b, e - b);
     if (!OnlyBlanks(rec.fields)) return true;
   }
-  return false;
+}
+
+bool CsvReader::Next(CsvRecord& rec) {
+  if (!Next(views_)) return false;
+  rec.line = views_.line;
+  rec.fields.assign(views_.fields.begin(), views_.fields.end());
+  return true;
 }
 
 std::vector<CsvRecord> ParseCsv(std::string_view text, const CsvOptions& options) {

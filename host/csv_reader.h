@@ -7,6 +7,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/text_encoding.h"
@@ -17,6 +18,13 @@ namespace kq::host {
 struct CsvRecord {
   int line = 0;  // the line (from 1) where the record starts
   std::vector<std::string> fields;
+};
+
+// A record as views of the reader's text, without a copy of its fields:
+// they are valid until the reader is called again.
+struct CsvFields {
+  int line = 0;  // the line (from 1) where the record starts
+  std::vector<std::string_view> fields;
 };
 
 struct CsvOptions {
@@ -43,6 +51,7 @@ class CsvReader {
 
   // The next record into rec; false at the end of the text.
   bool Next(CsvRecord& rec);
+  bool Next(CsvFields& rec);
   TextEncoding Encoding() const { return decoder_.Encoding(); }
 
  private:
@@ -51,16 +60,25 @@ class CsvReader {
   int Peek(size_t ahead = 0) {
     return pos_ + ahead < text_.size() ? static_cast<unsigned char>(text_[pos_ + ahead]) : Fill(ahead);
   }
-  // Decodes more text until position + ahead is in it; raises at bad text.
+  // Decodes more text until position + ahead is in it, dropping the text
+  // before start_; raises at bad text.
   int Fill(size_t ahead);
   void SkipLine();
+  // The fields of the record at pos_ into spans_; false when the text ends
+  // inside a quoted field.
+  bool ReadRecord();
 
   TextDecoder decoder_;
   CsvOptions options_;
   std::string text_;  // decoded text; text_[pos_] is the next character
   std::string piece_;
+  size_t start_ = 0;  // where the record being read starts in text_
   size_t pos_ = 0;
   int line_ = 1;
+  // The fields of the record, from start_: where each begins and ends.
+  // A quoted field's text is moved in place over its quotes.
+  std::vector<std::pair<size_t, size_t>> spans_;
+  CsvFields views_;  // for Next(CsvRecord&)
 };
 
 // Every record of a text (see CsvReader).

@@ -97,6 +97,10 @@ void Row::SetAmounts(const DetailAmounts& all, const DetailAmounts& was) {
   }
 }
 
+void Row::ReplaceAmounts(const DetailAmounts& all) {
+  amounts_.Assign(kDetailAmountCount, [&](int slot) { return all.*DetailAmounts::kMembers[slot]; });
+}
+
 // Only the amounts that are not zero can change; they are collected first,
 // as a store that is written may lay its values out anew.
 void Row::RoundAmountsToCents() {

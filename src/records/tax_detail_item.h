@@ -136,6 +136,8 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   // that differ from `was`, the amounts as they were, stored.
   DetailAmounts Amounts() const;
   void SetAmounts(const DetailAmounts& amounts, const DetailAmounts& was);
+  // Every amount at once (a loader's whole row), laid out in one go.
+  void ReplaceAmounts(const DetailAmounts& amounts);
   // Rounds every amount to whole cents, as the table stores them.
   void RoundAmountsToCents();
 

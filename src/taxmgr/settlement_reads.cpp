@@ -56,13 +56,13 @@ Status ReadSummaryRow(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns, I
   });
 }
 
-Status ReadDetailRow(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns) {
+Status ReadDetailRow(IJWRYNDSBTaxDetailItem* detail, DetailColumns& columns) {
   return Guarded("TJWRYNDSBTaxManager.GetItemByDBQueryDetail", [&] {
     TBusinessObject* own = detail->GetObject();
-    if (own && &own->Props() == &columns.Props()) {
-      columns.WriteRow(*own, false);  // the row taken once for its cells
+    if (own && &own->Props() == &columns.Columns().Props()) {
+      columns.Read(static_cast<TJWRYNDSBTaxDetailItem&>(*own));
     } else {
-      for (int32_t c = 0; c < columns.Count(); ++c) CopyColumn(detail, columns, c);
+      for (int32_t c = 0; c < columns.Columns().Count(); ++c) CopyColumn(detail, columns.Columns(), c);
     }
     return Status::Ok();
   });
@@ -77,10 +77,11 @@ Status LoadDetailRows(const std::string& sql, Ref<IJWRYNDSBTaxDetailItems>& deta
   ProgressEnd end(progress);
   IDBQuery& query = rows.Query();
   QueryColumns columns(query, TJWRYNDSBTaxDetailItem::ClassProps());
+  DetailColumns fields(columns);
   for (int32_t i = 1; !query.Eof(); ++i, query.Next()) {
     rows.Step(i);
     Ref<IJWRYNDSBTaxDetailItem> row = NewDetailRecord();
-    KQ_RETURN_IF_ERROR(ReadDetailRow(row.get(), columns));
+    KQ_RETURN_IF_ERROR(ReadDetailRow(row.get(), fields));
     details->AddItem(row.get());
   }
   if (rows.ReadThrough()) return Status::Ok();

@@ -11,6 +11,7 @@
 #include "kq/base/status.h"
 #include "kq/host/database.h"
 #include "kq/records.h"
+#include "src/taxmgr/detail_columns.h"
 #include "src/taxmgr/loader_rows.h"
 
 namespace kq {
@@ -20,8 +21,9 @@ namespace kq {
 // the same-named properties.
 Status ReadSummaryRow(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns, INsrItems* taxpayers);
 Status ReadSummaryRow(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query, INsrItems* taxpayers);
-// The same for a detail row.
-Status ReadDetailRow(IJWRYNDSBTaxDetailItem* detail, QueryColumns& columns);
+// The same for a detail row; a row of the columns' class takes its cells
+// straight into its fields.
+Status ReadDetailRow(IJWRYNDSBTaxDetailItem* detail, DetailColumns& columns);
 
 // The rows of a detail statement into details (created or cleared), read
 // one at a time; progress: the caller's view, or null.

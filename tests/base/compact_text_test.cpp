@@ -49,6 +49,21 @@ TEST(CompactText, AssignmentsReplaceTheText) {
   CompactText other = "another long text";
   c = std::move(other);
   EXPECT_EQ(c.str(), "another long text");
+
+  // Short over short, written in place: every pair of lengths, and a part
+  // of its own text.
+  const std::string shorts[] = {"", "1", "ab", "201", std::string("a\0b", 3), "0101", "20140", "201403"};
+  for (const std::string& from : shorts) {
+    for (const std::string& to : shorts) {
+      CompactText s(from);
+      s = std::string_view(to);
+      EXPECT_EQ(s.str(), to) << from;
+      EXPECT_EQ(std::string(s.c_str()), std::string(to.c_str())) << from;  // NUL-terminated
+    }
+  }
+  CompactText month = "201403";
+  month = month.view().substr(2);
+  EXPECT_EQ(month.str(), "1403");
 }
 
 // Long texts share their blocks (copies, and a text made again right after);

@@ -1,6 +1,6 @@
 // SparseAmounts: every slot keeps its value exactly whatever the others do,
 // through the moves between four and eight bytes a value and between the
-// object and the heap.
+// object and the heap, set one at a time or as a whole set.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,6 +26,19 @@ void WalkEverySlot(unsigned seed) {
     // heap and back again; the small values of the clearing phases let the
     // values go back to four bytes.
     const bool filling = (step / 500) % 2 == 0;
+    if (step % 97 == 0) {
+      // Now and then a whole set at once, of a count that leaves the
+      // slots above it zero.
+      const int count = static_cast<int>(random() % (kSlots + 1));
+      std::array<int64_t, kSlots> set{};
+      for (int i = 0; i < count; ++i)
+        set[static_cast<size_t>(i)] = random() % 3 == 0 ? values[random() % std::size(values)] : 0;
+      amounts.Assign(count, [&](int s) { return Currency::FromRaw(set[static_cast<size_t>(s)]); });
+      expected = set;
+      for (int i = 0; i < kSlots; ++i)
+        ASSERT_EQ(amounts.Get(i).raw, expected[static_cast<size_t>(i)]) << "step " << step << " slot " << i;
+      continue;
+    }
     const int slot = static_cast<int>(random() % kSlots);
     const int64_t value = filling ? values[random() % std::size(values)] : (random() % 4 == 0 ? 7 : 0);
     expected[static_cast<size_t>(slot)] = value;

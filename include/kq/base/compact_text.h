@@ -25,7 +25,10 @@ namespace kq {
 class CompactText {
  public:
   CompactText() noexcept { SetInline({}); }
-  CompactText(std::string_view text) { Set(text); }  // NOLINT: a text field takes texts
+  CompactText(std::string_view text) {  // NOLINT: a text field takes texts
+    if (text.size() <= kInlineMax) word_ = InlineWord(text);
+    else Set(text);
+  }
   CompactText(const std::string& text) : CompactText(std::string_view(text)) {}
   CompactText(const char* text) : CompactText(std::string_view(text)) {}
   CompactText(const CompactText& other) noexcept : word_(other.word_) { Share(); }
@@ -49,7 +52,10 @@ class CompactText {
     return *this;
   }
   CompactText& operator=(std::string_view text) {
-    Assign(text);
+    // A short text over a short one (most codes and months): the word is
+    // written in place.
+    if (text.size() <= kInlineMax && IsInline()) word_ = InlineWord(text);
+    else Assign(text);
     return *this;
   }
   CompactText& operator=(const std::string& text) { return *this = std::string_view(text); }
@@ -81,6 +87,12 @@ class CompactText {
   static constexpr size_t kInlineMax = 6;
 
   bool IsInline() const noexcept { return (word_ & 1u) != 0; }
+  // The inline word of a text of up to kInlineMax bytes.
+  static uint64_t InlineWord(std::string_view text) noexcept {
+    uint64_t word = (static_cast<uint64_t>(text.size()) << 1) | 1u;
+    for (size_t i = 0; i < text.size(); ++i) word |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i + 1));
+    return word;
+  }
   void SetInline(std::string_view text) noexcept;
   void Set(std::string_view text);  // over an empty or freed word
   void Assign(std::string_view text);

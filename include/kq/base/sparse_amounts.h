@@ -57,6 +57,25 @@ class SparseAmounts {
     Relay(bit, v);
   }
 
+  // Every amount at once: valueOf(s) for each slot s below count (at most
+  // kSlots), laid out anew; the slots from count up become zero. For a
+  // loader that has a record's whole set of amounts in hand.
+  template <class F>
+  void Assign(int count, F&& valueOf) {
+    int64_t values[kSlots];
+    int n = 0;
+    bool wide = false;
+    uint64_t slots = 0;
+    for (int s = 0; s < count; ++s) {
+      const int64_t v = static_cast<Currency>(valueOf(s)).raw;
+      if (v == 0) continue;
+      slots |= uint64_t{1} << s;
+      wide = wide || !Narrow(v);
+      values[n++] = v;
+    }
+    LayOut(slots, values, n, wide);
+  }
+
  private:
   static constexpr uint64_t kOnHeap = uint64_t{1} << 63;  // in present_: the values are in the heap block
   static constexpr uint64_t kWide = uint64_t{1} << 62;    // in present_: eight bytes a value
@@ -120,9 +139,7 @@ class SparseAmounts {
     present_ &= ~bit;
   }
 
-  // Sets slot `bit` to v by laying every value out anew: four bytes a value
-  // unless one needs eight, inside the object when they fit, else in a
-  // heap block (kept when it is big enough).
+  // Sets slot `bit` to v by laying every value out anew.
   void Relay(uint64_t bit, int64_t v) {
     int64_t values[kSlots];
     int n = 0;
@@ -134,6 +151,13 @@ class SparseAmounts {
       wide = wide || !Narrow(x);
       values[n++] = x;
     }
+    LayOut(slots, values, n, wide);
+  }
+
+  // Makes values (n of them, those of slots in slot order) the store's:
+  // four bytes a value unless one needs eight (wide), inside the object
+  // when they fit, else in a heap block (kept when it is big enough).
+  void LayOut(uint64_t slots, const int64_t* values, int n, bool wide) {
     const int w = wide ? 8 : 4;
     const int need = n * w;
     unsigned char* old = OnHeap() ? heap_.bytes : nullptr;

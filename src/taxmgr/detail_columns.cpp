@@ -1,0 +1,122 @@
+#include "src/taxmgr/detail_columns.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kq {
+
+namespace {
+
+using Row = TJWRYNDSBTaxDetailItem;
+
+// The row's fields that a detail statement fills, by property name.
+struct Field {
+  const char* name;
+  int32_t slot = -1;                 // an amount's
+  CompactText Row::*text = nullptr;  // a text's
+  int32_t Row::*integer = nullptr;   // an integer's
+  bool key = false;                  // part of the row's key
+};
+
+const std::vector<Field>& Fields() {
+  static const std::vector<Field> fields = [] {
+    std::vector<Field> f = {
+        {"KJYWRID", -1, nullptr, &Row::KJYWRID, true},
+        {"HZID", -1, &Row::HZID, nullptr, true},
+        {"SDYF", -1, &Row::SDYF},
+        {"MXSDYF", -1, &Row::MXSDYF, nullptr, true},
+        {"SDXM", -1, &Row::SDXM, nullptr, true},
+        {"BBLB", -1, &Row::BBLB},
+        {"JZBL", -1, &Row::JZBL},
+        {"Tag", -1, &Row::Tag},
+        {"SKFDFS", -1, nullptr, &Row::SKFDFS},
+        {"JSGS", -1, nullptr, &Row::JSGS},
+        {"XHBS", -1, nullptr, &Row::XHBS},
+    };
+#define KQ_AMOUNT_FIELD_OF(name) f.push_back({#name, k##name});
+    KQ_DETAIL_AMOUNTS(KQ_AMOUNT_FIELD_OF)
+#undef KQ_AMOUNT_FIELD_OF
+    return f;
+  }();
+  return fields;
+}
+
+// A text cell's bytes, or the empty text of a null; false for any other kind.
+bool TextOf(const DBViewCell& cell, std::string_view& text) {
+  if (cell.kind == IDBRowCells::kText) text = std::string_view(cell.text, cell.size);
+  else if (cell.kind == IDBRowCells::kNull) text = {};
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+DetailColumns::DetailColumns(QueryColumns& columns)
+    : columns_(columns), view_(QueryRef<IDBRowView>(&columns.Query())) {
+  const PropList& props = columns.Props();
+  for (int32_t c = 0; c < columns.Count(); ++c) {
+    const int32_t p = columns.PropertyOf(c);
+    if (p < 0 || !props[p].writable || !props[p].set) continue;  // as WriteRow: nothing to write
+    const PropDescriptor& prop = props[p];
+    bool bound = false;
+    for (const Field& f : Fields()) {
+      if (props.IndexOf(f.name) != p) continue;
+      if (f.slot >= 0 && prop.kind == PropKind::Currency && prop.setAmount) {
+        amounts_.push_back({c, DetailAmounts::kMembers[f.slot]});
+        bound = true;
+      } else if (f.text && prop.kind == PropKind::Text && prop.setText) {
+        texts_.push_back({c, f.text, f.key});
+        bound = true;
+      } else if (f.integer && prop.kind == PropKind::Integer && prop.setInteger) {
+        integers_.push_back({c, f.integer, f.key});
+        bound = true;
+      }
+      break;
+    }
+    general_ = general_ || !bound;
+  }
+}
+
+// Each field is written by its own columns in their order, so the fields
+// end as WriteRow leaves them; a key field's change keeps a key read before.
+bool DetailColumns::ReadCells(Row& row, const DBViewCell* cells) const {
+  // The amounts of columns the statement lacks stay as the row has them.
+  DetailAmounts amounts = row.Amounts();
+  for (const AmountColumn& a : amounts_) {
+    const DBViewCell& cell = cells[a.column];
+    if ((cell.kind == IDBRowCells::kReal || cell.kind == IDBRowCells::kInteger) && cell.hasAmount)
+      amounts.*a.amount = cell.amount;
+    else if (cell.kind == IDBRowCells::kNull)
+      amounts.*a.amount = Currency{};  // as the empty text
+    else
+      return false;
+  }
+  for (const TextColumn& t : texts_) {
+    std::string_view text;
+    if (!TextOf(cells[t.column], text)) return false;
+    CompactText& field = row.*t.text;
+    if (field == text) continue;
+    if (t.key) row.KeepKey();
+    field = text;
+  }
+  for (const IntegerColumn& i : integers_) {
+    const DBViewCell& cell = cells[i.column];
+    if (cell.kind != IDBRowCells::kInteger || cell.integer < INT32_MIN || cell.integer > INT32_MAX) return false;
+    const auto value = static_cast<int32_t>(cell.integer);
+    int32_t& field = row.*i.integer;
+    if (field == value) continue;
+    if (i.key) row.KeepKey();
+    field = value;
+  }
+  row.ReplaceAmounts(amounts);
+  return true;
+}
+
+void DetailColumns::Read(Row& row) {
+  const DBViewCell* cells =
+      !general_ && view_ && &row.Props() == &columns_.Props() ? view_->CurrentRow() : nullptr;
+  // Whatever ReadCells wrote before it stopped, WriteRow writes again.
+  if (!cells || !ReadCells(row, cells)) columns_.WriteRow(row, false);
+}
+
+}  // namespace kq

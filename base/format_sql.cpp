@@ -124,21 +124,34 @@ std::string SqlTemplate::Format(std::span<const SqlArg> args) const {
   return b.Finish();
 }
 
-SqlBuilder::SqlBuilder(const SqlTemplate& tmpl, size_t room) : tmpl_(tmpl) {
-  out_.resize(tmpl.plainSize_ + room + SqlTemplate::kCopyStep);
+SqlBuilder::SqlBuilder(const SqlTemplate& tmpl, size_t room)
+    : tmpl_(tmpl),
+      text_(tmpl.text_.data()),
+      piece_(tmpl.pieces_.data()),
+      pieceEnd_(tmpl.pieces_.data() + tmpl.pieces_.size()),
+      out_(tmpl.plainSize_ + room + SqlTemplate::kCopyStep, '\0'),
+      at_(out_.data()),
+      limit_(out_.data() + out_.size()) {}
+
+void SqlBuilder::Reserve(size_t n) {
+  if (static_cast<size_t>(limit_ - at_) >= n) return;
+  const size_t used = static_cast<size_t>(at_ - out_.data());
+  out_.resize(std::max(2 * out_.size(), used + n));
+  at_ = out_.data() + used;
+  limit_ = out_.data() + out_.size();
 }
 
 void SqlBuilder::CopyPiece() {
-  const SqlTemplate::Piece& p = tmpl_.pieces_[next_++];
-  if (out_.size() - used_ < p.length) out_.resize(std::max(2 * out_.size(), used_ + p.length));
-  std::memcpy(out_.data() + used_, tmpl_.text_.data() + p.start, p.length);
-  used_ += p.length;
+  const SqlTemplate::Piece& p = *piece_++;
+  Reserve(p.length);
+  std::memcpy(at_, text_ + p.start, p.length);
+  at_ += p.length;
 }
 
 char* SqlBuilder::TakeSlow(SqlArg::Kind kind, size_t valueRoom) {
   using Slot = SqlTemplate::Slot;
-  for (; next_ < tmpl_.pieces_.size(); CopyPiece()) {
-    const SqlTemplate::Piece& p = tmpl_.pieces_[next_];
+  for (; piece_ != pieceEnd_; CopyPiece()) {
+    const SqlTemplate::Piece& p = *piece_;
     const char* need = nullptr;
     switch (p.slot) {
       case Slot::None: continue;
@@ -152,8 +165,7 @@ char* SqlBuilder::TakeSlow(SqlArg::Kind kind, size_t valueRoom) {
     if (!(p.takes & SqlTemplate::KindBit(kind))) BadSlot(tmpl_.Text(), need);
     // The slot takes the value: room for its text and the value's, then the
     // usual step.
-    const size_t room = p.length + valueRoom + SqlTemplate::kCopyStep;
-    if (out_.size() - used_ < room) out_.resize(std::max(2 * out_.size(), used_ + room));
+    Reserve(p.length + valueRoom + SqlTemplate::kCopyStep);
     return Take(kind, valueRoom);
   }
   return nullptr;
@@ -163,21 +175,21 @@ void SqlBuilder::Text(std::string_view value) {
   // Room for the text quoted with every character a quote.
   char* at = Take(SqlArg::Kind::Text, 2 * value.size() + 2);
   if (!at) return;
-  if (tmpl_.pieces_[next_ - 1].slot == SqlTemplate::Slot::Quoted) return End(WriteQuoted(at, value));
+  if (piece_[-1].slot == SqlTemplate::Slot::Quoted) return End(WriteQuoted(at, value));
   if (!value.empty()) std::memcpy(at, value.data(), value.size());
   End(at + value.size());
 }
 
 std::string SqlBuilder::Finish() {
   using Slot = SqlTemplate::Slot;
-  while (next_ < tmpl_.pieces_.size()) {
-    const Slot slot = tmpl_.pieces_[next_].slot;
+  while (piece_ != pieceEnd_) {
+    const Slot slot = piece_->slot;
     CopyPiece();
     if (slot == Slot::Lone) BadSlot(tmpl_.Text(), "lone %");
     if (slot == Slot::Unknown) BadSlot(tmpl_.Text(), "unknown slot");
     if (slot != Slot::None) BadSlot(tmpl_.Text(), "missing argument");
   }
-  out_.resize(used_);
+  out_.resize(static_cast<size_t>(at_ - out_.data()));
   return std::move(out_);
 }
 

@@ -1,5 +1,6 @@
 #include "src/records/settlement_store.h"
 
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,15 @@ void Append(std::vector<SqlArg>& args, Values&&... values) {
   A(ZFBT) A(HSBT) A(XYF) A(BQF) A(CCBT) A(TQF) A(YYPXF) A(ZNJYFBT) A(QTFY) A(MSSD) I(SKFDFS) A(SQKCXMHJ)        \
   A(FYKCBZ) A(SJJZE) T(JZBL) A(ZYKCJZE) A(WDKJZE) A(YNSSDE) A(SL) A(SSKCS) A(YNSE) A(YKJSE) A(YZJSE) A(YBTSE)   \
   I(JSGS) A(GZFDSE) A(GZFDBL) A(JNSDJNZF) A(JNSDJWZF) A(JWSDJNZF) A(JWSDJWZF) A(MSXMHJ) T(SDYF)
+
+// Our own record behind a row, or null (a record of any other class, a
+// subclass too, is read through its interface). A type check, not a cast
+// search: the save asks it for every row.
+TJWRYNDSBTaxDetailItem* OwnRow(IJWRYNDSBTaxDetailItem* row) {
+  TBusinessObject* object = row->GetObject();
+  if (!object || typeid(*object) != typeid(TJWRYNDSBTaxDetailItem)) return nullptr;
+  return static_cast<TJWRYNDSBTaxDetailItem*>(object);
+}
 
 // Room for the values of a row statement: 40 amounts of a few digits, the
 // key and a few short texts.
@@ -186,7 +196,7 @@ Status RefuseDeclared(IJWRYNDSBTaxSummaryItem* summary) {
 }  // namespace
 
 void RoundToStored(IJWRYNDSBTaxDetailItem* row) {
-  if (auto* own = dynamic_cast<TJWRYNDSBTaxDetailItem*>(row->GetObject())) return own->RoundAmountsToCents();
+  if (TJWRYNDSBTaxDetailItem* own = OwnRow(row)) return own->RoundAmountsToCents();
   for (const AmountField& f : kAmountFields) {
     const Currency value = (row->*f.get)();
     const Currency stored = RoundToCents(value);
@@ -196,7 +206,7 @@ void RoundToStored(IJWRYNDSBTaxDetailItem* row) {
 
 std::string InsertDetailSQL(IJWRYNDSBTaxDetailItem* row) {
   static const SqlTemplate kTemplate(kInsertRow);
-  if (const auto* own = dynamic_cast<const TJWRYNDSBTaxDetailItem*>(row->GetObject()))
+  if (const TJWRYNDSBTaxDetailItem* own = OwnRow(row))
     return InsertRowText(kTemplate, *own, own->KJYWRID, own->HZID.view(), own->MXSDYF.view(), own->SDXM.view());
   return InsertRowText(kTemplate, *row, row->GetKJYWRID(), row->GetHZID(), row->GetMXSDYF(), row->GetSDXM());
 }
@@ -210,7 +220,7 @@ Status InsertDetailRow(IJWRYNDSBTaxDetailItem* row) {
 std::string UpdateDetailSQL(IJWRYNDSBTaxDetailItem* row) {
   static const SqlTemplate kTemplate(kUpdateRow);
   const std::string filter = DetailRowFilter(row);
-  if (const auto* own = dynamic_cast<const TJWRYNDSBTaxDetailItem*>(row->GetObject()))
+  if (const TJWRYNDSBTaxDetailItem* own = OwnRow(row))
     return UpdateRowText(kTemplate, *own, own->MXSDYF.view(), own->KJYWRID, own->HZID.view(), filter);
   return UpdateRowText(kTemplate, *row, row->GetMXSDYF(), row->GetKJYWRID(), row->GetHZID(), filter);
 }

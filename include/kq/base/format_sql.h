@@ -95,6 +95,8 @@ class SqlBuilder {
  public:
   // room: about how many bytes the values take.
   SqlBuilder(const SqlTemplate& tmpl, size_t room);
+  SqlBuilder(const SqlBuilder&) = delete;
+  SqlBuilder& operator=(const SqlBuilder&) = delete;
   void Int(int64_t value) {
     constexpr size_t kDigits = 24;
     if (char* at = Take(SqlArg::Kind::Int, kDigits)) End(std::to_chars(at, at + kDigits, value).ptr);
@@ -114,15 +116,15 @@ class SqlBuilder {
   // of kind goes, with valueRoom bytes free there; null when no slot is
   // left. Raises when the slot does not take the value.
   char* Take(SqlArg::Kind kind, size_t valueRoom) {
-    if (next_ < tmpl_.pieces_.size()) {
-      const SqlTemplate::Piece& p = tmpl_.pieces_[next_];
-      if ((p.takes & SqlTemplate::KindBit(kind)) && out_.size() - used_ >= p.length + valueRoom + SqlTemplate::kCopyStep) {
-        char* at = out_.data() + used_;
-        const char* from = tmpl_.text_.data() + p.start;
+    if (piece_ != pieceEnd_) {
+      const SqlTemplate::Piece& p = *piece_;
+      if ((p.takes & SqlTemplate::KindBit(kind)) &&
+          static_cast<size_t>(limit_ - at_) >= p.length + valueRoom + SqlTemplate::kCopyStep) {
+        char* at = at_;
+        const char* from = text_ + p.start;
         for (uint32_t i = 0; i < p.length; i += SqlTemplate::kCopyStep)
           std::memcpy(at + i, from + i, SqlTemplate::kCopyStep);
-        used_ += p.length;
-        ++next_;
+        ++piece_;
         return at + p.length;
       }
     }
@@ -130,16 +132,22 @@ class SqlBuilder {
   }
   // The rest of Take: the room to grow, "%%", the end and the errors.
   char* TakeSlow(SqlArg::Kind kind, size_t valueRoom);
+  // At least n bytes free after the text written so far.
+  void Reserve(size_t n);
   // Appends the plain text of the next piece.
   void CopyPiece();
   // The text written so far ends at end.
-  void End(const char* end) { used_ = static_cast<size_t>(end - out_.data()); }
+  void End(char* end) { at_ = end; }
 
   const SqlTemplate& tmpl_;
-  size_t next_ = 0;  // the piece whose text comes next
-  // The statement so far: its first used_ bytes.
+  const char* text_;  // the template's text
+  // The piece whose text comes next, and the end of the pieces.
+  const SqlTemplate::Piece* piece_;
+  const SqlTemplate::Piece* pieceEnd_;
+  // The statement: written up to at_, room up to limit_.
   std::string out_;
-  size_t used_ = 0;
+  char* at_;
+  char* limit_;
 };
 
 // The SQL literal of a text: 'it''s'.

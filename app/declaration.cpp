@@ -7,6 +7,7 @@
 #include "app/declaration_actions.h"
 #include "app/exchange_folders.h"
 #include "app/net_result_codes.h"
+#include "app/object_json.h"
 #include "app/output.h"
 #include "app/send_journal.h"
 #include "app/send_settling.h"
@@ -51,8 +52,8 @@ bool LoadLatest(ModuleSession& session, IJWRYNDSBDeclareManager* manager, const 
 // The declarations as text and as the list "declarations" of the JSON.
 void Describe(SettleResult& r, const Ref<IJWRYNDSBDeclareInfos>& infos) {
   r.listKey = "declarations";
-  r.list = [infos](const auto& take) {
-    for (int32_t i = 0; i < infos->GetCount(); ++i) take(DeclarationJson(infos->GetInfo(i).get()));
+  r.list = [infos](JsonWriter& w) {
+    for (int32_t i = 0; i < infos->GetCount(); ++i) w.Value(DeclarationJson(infos->GetInfo(i).get()));
   };
   auto table = std::make_shared<TextTable>(DeclarationTable());
   for (int32_t i = 0; i < infos->GetCount(); ++i) AddDeclaration(*table, infos->GetInfo(i).get());

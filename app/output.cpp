@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <variant>
 
 #include "host/text_encoding.h"
-#include "kq/base/business_object.h"
 
 namespace kq::app {
 
@@ -46,50 +44,26 @@ constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
 
 std::string Dump(const nlohmann::json& json) { return json.dump(2, ' ', false, kReplace); }
 
-// Dumps as they stand depth levels deep inside another (every line after
-// the first two more spaces in for each level), written into one text: the
-// serializer of json.dump itself, started at the level's indent.
-class NestedDumps {
- public:
-  NestedDumps() : serializer_(nlohmann::detail::output_adapter<char>(text_), ' ', kReplace) {}
-  void Add(const nlohmann::json& json, int depth) {
-    serializer_.dump(json, true, false, 2, static_cast<unsigned>(2 * depth));
-  }
-  std::string& text() { return text_; }
+// A value as it stands depth levels deep inside another (every line after
+// the first two more spaces in for each level).
+std::string NestedDump(const nlohmann::json& json, int depth) {
+  std::string text;
+  JsonWriter(text, depth).Value(json);
+  return text;
+}
 
- private:
-  std::string text_;
-  nlohmann::detail::serializer<nlohmann::json> serializer_;
-};
-
-// The array that list makes, printed element by element depth levels deep
+// The array that list writes, printed as it is written depth levels deep
 // (0: the whole output), in the bytes of the whole array's dump; written
 // out in blocks.
 void PrintList(int depth, const JsonElements& list) {
   constexpr size_t kBlock = 1 << 16;
-  const std::string indent(2 * (depth + 1), ' ');
-  NestedDumps dumps;
-  std::string& out = dumps.text();
+  std::string out;
   out.reserve(2 * kBlock);
-  bool any = false;
-  list([&](const nlohmann::json& element) {
-    out += any ? ",\n" : "[\n";
-    out += indent;
-    dumps.Add(element, depth + 1);
-    any = true;
-    if (out.size() >= kBlock) {
-      std::cout << out;
-      out.clear();
-    }
-  });
-  if (any) {
-    out += '\n';
-    out.append(static_cast<size_t>(2 * depth), ' ');
-    out += ']';
-  } else {
-    out += "[]";
-  }
-  std::cout << out;
+  JsonWriter array(out, depth, &std::cout, kBlock);
+  array.BeginArray();
+  list(array);
+  array.EndArray();
+  array.Flush();
 }
 
 // The run's one document: whether it was printed, and the failure that
@@ -169,9 +143,7 @@ void Print(const GlobalOptions& options, const nlohmann::json& json, const std::
         if (key == listKey) continue;
       }
       member(key);
-      NestedDumps dump;
-      dump.Add(value, 1);
-      std::cout << dump.text();
+      std::cout << NestedDump(value, 1);
     }
     if (!listed) {
       member(listKey);
@@ -184,8 +156,12 @@ void Print(const GlobalOptions& options, const nlohmann::json& json, const std::
 }
 
 nlohmann::json WithList(nlohmann::json json, const std::string& listKey, const JsonElements& list) {
-  nlohmann::json array = nlohmann::json::array();
-  if (list) list([&](const nlohmann::json& element) { array.push_back(element); });
+  std::string text;
+  JsonWriter writer(text);
+  writer.BeginArray();
+  if (list) list(writer);
+  writer.EndArray();
+  nlohmann::json array = nlohmann::json::parse(text);
   if (listKey.empty()) return array;
   json[listKey] = std::move(array);
   return json;
@@ -264,32 +240,6 @@ int FinishOutput(int status) {
   PrintJson(nlohmann::json::object());
   std::cout.flush();
   return status;
-}
-
-nlohmann::json ObjectJson(IBusinessObject* object) {
-  nlohmann::json j = nlohmann::json::object();
-  TBusinessObject* impl = object->GetObject();
-  for (int32_t i = 0; i < object->GetPropCount(); ++i) {
-    const std::string name = object->GetPropName(i);
-    // The text only where it is printed: an amount's would be made for nothing.
-    const auto text = [&] { return SafeText(object->GetPropText(i)); };
-    switch (object->GetPropType(i)) {
-      case kTypeCurrency:
-        j[name] = static_cast<double>(std::get<Currency>(impl->GetPropValue(i)).raw) / 10000.0;
-        break;
-      case kTypeInteger:
-      case kTypeInt64:
-        if (const PropValue v = impl->GetPropValue(i); const int64_t* n = std::get_if<int64_t>(&v)) j[name] = *n;
-        else j[name] = text();
-        break;
-      case kTypeEnum:
-        j[name] = text() == "1";
-        break;
-      default:
-        j[name] = text();
-    }
-  }
-  return j;
 }
 
 }  // namespace kq::app

@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli.h"
-#include "kq/business_object.h"
+#include "app/json_writer.h"
 
 namespace kq::app {
 
@@ -63,9 +63,10 @@ void Print(const GlobalOptions& options, const nlohmann::json& json, const std::
 // modes): printed as it is, and counted as this run's document.
 void PrintDocument(const std::string& document);
 
-// The elements of a long JSON array, made one at a time for whoever takes
-// them: the printer, or a caller that wants the whole array.
-using JsonElements = std::function<void(const std::function<void(const nlohmann::json&)>& take)>;
+// The elements of a long JSON array, written one value after another into
+// the writer given (inside the array): by the printer, which prints them as
+// they are written, or for a caller that wants the whole array.
+using JsonElements = std::function<void(JsonWriter& array)>;
 
 // Print with one long array made element by element and printed as it is
 // made, so that it is never held whole: the member listKey of json (an
@@ -77,7 +78,8 @@ void Print(const GlobalOptions& options, const nlohmann::json& json, const std::
            const JsonElements& list, const std::string& text);
 
 // json with the array that list makes as its member listKey (or the array
-// itself when listKey is empty).
+// itself when listKey is empty): the array's text read back, for a caller
+// that works on a short list.
 nlohmann::json WithList(nlohmann::json json, const std::string& listKey, const JsonElements& list);
 
 // A failure: "kqhost: <sentence>: <message> (code N)" and, when given,
@@ -108,9 +110,5 @@ bool FailureRecorded();
 // document was printed (or {"error"} for a failing status without one, or
 // {} for a success that printed nothing). Returns status.
 int FinishOutput(int status);
-
-// Every property of a record by name: amounts as numbers with their stored
-// decimals, integers as numbers, booleans as booleans, the rest as text.
-nlohmann::json ObjectJson(IBusinessObject* object);
 
 }  // namespace kq::app

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/object_json.h"
 #include "app/output.h"
 #include "app/payment_journal.h"
 #include "app/text_table.h"
@@ -24,8 +25,8 @@ nlohmann::json BatchJson(ITaxPayG3PCItem* batch) {
 
 // The batches as text and as the JSON list (the whole result).
 void Describe(SettleResult& r, const Ref<ITaxPayG3PCItems>& batches) {
-  r.list = [batches](const auto& take) {
-    for (int32_t i = 0; i < batches->GetCount(); ++i) take(BatchJson(batches->Item(i).get()));
+  r.list = [batches](JsonWriter& w) {
+    for (int32_t i = 0; i < batches->GetCount(); ++i) w.Value(BatchJson(batches->Item(i).get()));
   };
   using Align = TextTable::Align;
   TextTable table({{"WYSBH"}, {"SDYF"}, {"BBLB"}, {"YZPZXH"}, {"items", Align::Right}, {"SJYNSE", Align::Right},

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "app/object_json.h"
 #include "app/output.h"
 #include "app/text_table.h"
 
@@ -139,6 +140,13 @@ nlohmann::json SummaryJson(IJWRYNDSBTaxSummaryItem* summary) {
   j["NSRID"] = SafeText(TaxpayerId(summary));
   j["XM"] = SafeText(TaxpayerName(summary));
   return j;
+}
+
+// SummaryJson written straight into w.
+void WriteSummaryJson(JsonWriter& w, IJWRYNDSBTaxSummaryItem* summary) {
+  const Ref<INsrItem> t = summary->GetTaxpayer();
+  const std::string id = t ? t->NSRID() : "", name = t ? t->XM() : "";
+  WriteObjectJson(w, summary, {{"NSRID", id}, {"XM", name}});
 }
 
 TextTable SummaryTable() {
@@ -452,11 +460,11 @@ SettleResult Candidates(ModuleSession& session) {
     return Exited(session.ModuleFailure("could not find the taxpayers without a settlement",
                                         manager->LastError().get()));
   SettleResult r;
-  r.list = [taxpayers](const auto& take) {
+  r.list = [taxpayers](JsonWriter& w) {
     for (int32_t i = 0; i < taxpayers->GetCount(); ++i) {
       Ref<INsrItem> t = taxpayers->GetNsrItem(i);
-      take({{"NSRID", SafeText(t->NSRID())}, {"XM", SafeText(t->XM())}, {"ZZLX", SafeText(t->ZZLX())},
-            {"ZZHM", SafeText(t->ZZHM())}, {"GJ", SafeText(t->GJ())}});
+      w.Value({{"NSRID", SafeText(t->NSRID())}, {"XM", SafeText(t->XM())}, {"ZZLX", SafeText(t->ZZLX())},
+               {"ZZHM", SafeText(t->ZZHM())}, {"GJ", SafeText(t->GJ())}});
     }
   };
   if (session.options().json) return r;
@@ -579,8 +587,8 @@ SettleResult Generate(ModuleSession& session, const std::vector<std::string>& id
     if (!table.empty()) r.text += table.Render();
   }
   r.listKey = "summaries";
-  r.list = [generated, storedAt = std::move(storedAt)](const auto& take) {
-    for (int32_t i : storedAt) take(SummaryJson(generated->GetSummary(i).get()));
+  r.list = [generated, storedAt = std::move(storedAt)](JsonWriter& w) {
+    for (int32_t i : storedAt) WriteSummaryJson(w, generated->GetSummary(i).get());
   };
   // The report's first line counts, the lines under it say why a taxpayer
   // failed; kqhost's own list of failures follows, grouped by cause.
@@ -622,8 +630,8 @@ SettleResult List(ModuleSession& session, const ListFilter& filter) {
     filtered = true;
   }
   SettleResult r;
-  r.list = [summaries](const auto& take) {
-    for (int32_t i = 0; i < summaries->GetCount(); ++i) take(SummaryJson(summaries->GetSummary(i).get()));
+  r.list = [summaries](JsonWriter& w) {
+    for (int32_t i = 0; i < summaries->GetCount(); ++i) WriteSummaryJson(w, summaries->GetSummary(i).get());
   };
   if (session.options().json) return r;
   auto table = std::make_shared<TextTable>(SummaryTable());
@@ -642,8 +650,8 @@ SettleResult Show(ModuleSession& session, const std::string& wyid) {
   SettleResult r;
   r.json = SummaryJson(summary.get());
   r.listKey = "rows";
-  r.list = [summary](const auto& take) {
-    for (const Ref<IJWRYNDSBTaxDetailItem>& row : Rows(summary.get())) take(ObjectJson(row.get()));
+  r.list = [summary](JsonWriter& w) {
+    for (const Ref<IJWRYNDSBTaxDetailItem>& row : Rows(summary.get())) WriteObjectJson(w, row.get());
   };
   const auto rows = Rows(summary.get());
   r.json["totals"] = TotalsJson(YearTotals(rows));

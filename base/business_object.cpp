@@ -120,9 +120,15 @@ PropList::PropList(const PropList* ancestor) {
   }
 }
 
+uint64_t PropList::NextSerial() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 void PropList::Add(PropDescriptor d) {
   index_.emplace(AsciiUpper(d.name), Count());  // keeps the first of equal names
   props_.push_back(std::move(d));
+  serial_ = NextSerial();
 }
 
 int32_t PropList::IndexOf(const std::string& name) const {

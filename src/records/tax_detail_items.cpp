@@ -29,7 +29,7 @@ uint32_t KeyTag(IJWRYNDSBTaxDetailItem* row) {
   return TagOf(DetailKeyHash(row->GetUniqueID()));
 }
 
-bool HoldsKey(IJWRYNDSBTaxDetailItem* row, const std::string& key) {
+bool HoldsKey(IJWRYNDSBTaxDetailItem* row, std::string_view key) {
   if (const TJWRYNDSBTaxDetailItem* own = OwnRow(row)) return own->HasKey(key);
   return row->GetUniqueID() == key;
 }
@@ -94,7 +94,7 @@ IJWRYNDSBTaxDetailItem* Rows::EnteredRow(int32_t position) const {
   return static_cast<IJWRYNDSBTaxDetailItem*>(ItemPointer(position));
 }
 
-bool Rows::Answers(int32_t position, uint32_t tag, const std::string& key, uint32_t after) const {
+bool Rows::Answers(int32_t position, uint32_t tag, std::string_view key, uint32_t after) const {
   const size_t p = static_cast<size_t>(position);
   return entered_[p] > after && tags_[p] == tag && HoldsKey(EnteredRow(position), key);
 }
@@ -128,10 +128,21 @@ void Rows::BuildIndex() {
 int32_t Rows::AddItem(IJWRYNDSBTaxDetailItem* row) {
   const int32_t position = Add(row);
   if (!row) return position;
-  const size_t p = static_cast<size_t>(position);
   // The key as it is now is the row's key from here on.
+  return Enter(position, KeyTag(row));
+}
+
+int32_t Rows::AddItem(IJWRYNDSBTaxDetailItem* row, uint64_t keyHash) {
+  const int32_t position = Add(row);
+  if (!row) return position;
+  if (const TJWRYNDSBTaxDetailItem* own = OwnRow(row)) own->FixKey();
+  return Enter(position, TagOf(keyHash));
+}
+
+int32_t Rows::Enter(int32_t position, uint32_t tag) {
+  const size_t p = static_cast<size_t>(position);
   entered_[p] = ++lastEntered_;
-  tags_[p] = KeyTag(row);
+  tags_[p] = tag;
   if (indexed_) {
     if (2 * (slotsUsed_ + 1) > slots_.size()) indexed_ = false;  // made again, bigger, when searched
     else Index(position);
@@ -139,8 +150,10 @@ int32_t Rows::AddItem(IJWRYNDSBTaxDetailItem* row) {
   return position;
 }
 
-int32_t Rows::IndexOfUniqueID(const std::string& key) {
-  const uint32_t tag = TagOf(DetailKeyHash(key));
+int32_t Rows::IndexOfUniqueID(const std::string& key) { return IndexOfKey(key, DetailKeyHash(key)); }
+
+int32_t Rows::IndexOfKey(std::string_view key, uint64_t keyHash) {
+  const uint32_t tag = TagOf(keyHash);
   int32_t found = -1;
   uint32_t foundEntered = 0;  // of rows with the key, the one entered last answers
   const auto consider = [&](int32_t p) {

@@ -40,6 +40,11 @@ class TJWRYNDSBTaxDetailItems : public ItemsImpl<IJWRYNDSBTaxDetailItems> {
   Ref<IJWRYNDSBTaxDetailItem> RetItem(const std::string& month, const std::string& sdxm) override;
   void SetDetail(int32_t index, IJWRYNDSBTaxDetailItem* row) override;
 
+  // IndexOfUniqueID and AddItem with the key's hash (DetailKeyHash of its
+  // text) already made: of key, and of the row's key as it is now.
+  int32_t IndexOfKey(std::string_view key, uint64_t keyHash);
+  int32_t AddItem(IJWRYNDSBTaxDetailItem* row, uint64_t keyHash);
+
   // Up to this many entries a search walks the list; beyond, it uses the index.
   static constexpr int32_t kWalkedUpTo = 32;
 
@@ -47,7 +52,9 @@ class TJWRYNDSBTaxDetailItems : public ItemsImpl<IJWRYNDSBTaxDetailItems> {
   // The row entered at a position (entered_ not 0).
   IJWRYNDSBTaxDetailItem* EnteredRow(int32_t position) const;
   // Whether the entry at position was entered after `after` and holds key.
-  bool Answers(int32_t position, uint32_t tag, const std::string& key, uint32_t after) const;
+  bool Answers(int32_t position, uint32_t tag, std::string_view key, uint32_t after) const;
+  // Enters the row added at position with the tag of its key.
+  int32_t Enter(int32_t position, uint32_t tag);
   void BuildIndex();
   void Index(int32_t position);  // into a table with room
   // The slot that holds an indexed position.

@@ -124,6 +124,8 @@ uint64_t DetailKey::Hash() const {
 
 uint64_t DetailKeyHash(std::string_view key) { return Fnv(kFnvBasis, key); }
 
+uint64_t DetailKeyHash(uint64_t start, std::string_view rest) { return Fnv(start, rest); }
+
 int32_t YearOfMonth(const std::string& month) {
   Ref<IBaseFuncs> funcs = BaseFuncs();
   return funcs->YearOf(funcs->MonthStart(month));

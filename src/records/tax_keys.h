@@ -42,6 +42,9 @@ struct DetailKey {
   uint64_t Hash() const;
 };
 uint64_t DetailKeyHash(std::string_view key);
+// The hash of a key text continued by rest, from the hash of its start:
+// DetailKeyHash(DetailKeyHash(a), b) is DetailKeyHash(a + b).
+uint64_t DetailKeyHash(uint64_t start, std::string_view rest);
 
 // The year of the month "yyyymm" (through the host's MonthStart).
 int32_t YearOfMonth(const std::string& month);

@@ -9,6 +9,7 @@
 #include "kq/base/month.h"
 #include "src/frame/log.h"
 #include "src/frame/services.h"
+#include "src/records/tax_detail_items.h"
 #include "src/records/tax_keys.h"
 #include "src/taxmgr/month_rows.h"
 
@@ -39,10 +40,12 @@ Ref<ITaxItem> FindItem(ITaxItems* items, const std::string& key) {
   return at >= 0 ? items->GetTaxItem(at) : Ref<ITaxItem>();
 }
 
-// The stored row with the key, or null.
-Ref<IJWRYNDSBTaxDetailItem> FindStoredRow(IJWRYNDSBTaxDetailItems* rows, const std::string& key) {
+// The stored row with the key (of the hash keyHash), or null; own: rows as
+// this module's collection, or null.
+Ref<IJWRYNDSBTaxDetailItem> FindStoredRow(IJWRYNDSBTaxDetailItems* rows, TJWRYNDSBTaxDetailItems* own,
+                                          const std::string& key, uint64_t keyHash) {
   if (!rows) return {};
-  const int32_t at = rows->IndexOfUniqueID(key);
+  const int32_t at = own ? own->IndexOfKey(key, keyHash) : rows->IndexOfUniqueID(key);
   return at >= 0 ? rows->GetDetail(at) : Ref<IJWRYNDSBTaxDetailItem>();
 }
 
@@ -82,17 +85,25 @@ std::string AssembleMonthRows(DetailFactory makeDetail, IJWRYNDSBTaxSummaryItem*
   const std::string bonusCode = items->BonusCode();
   // New summaries have no stored rows: no key to look for.
   IJWRYNDSBTaxDetailItems* stored = from.stored && from.stored->GetCount() > 0 ? from.stored : nullptr;
+  // This module's collections take a key's hash made once for both: the
+  // search of the stored rows and the entry of the row found.
+  auto* ownStored = dynamic_cast<TJWRYNDSBTaxDetailItems*>(stored);
+  auto* ownRows = dynamic_cast<TJWRYNDSBTaxDetailItems*>(rows.get());
 
-  // The stored row of the key, or a new one from the prior item.
-  auto rowOf = [&](const std::string& key, const std::string& month, const std::string& sdxm, ITaxItem* prior,
-                   int32_t xhbs) {
-    Ref<IJWRYNDSBTaxDetailItem> row = stored ? FindStoredRow(stored, key) : Ref<IJWRYNDSBTaxDetailItem>();
+  // The stored row of the key (of the hash keyHash), or a new one from the
+  // prior item.
+  auto rowOf = [&](const std::string& key, uint64_t keyHash, const std::string& month, const std::string& sdxm,
+                   ITaxItem* prior, int32_t xhbs) {
+    Ref<IJWRYNDSBTaxDetailItem> row =
+        stored ? FindStoredRow(stored, ownStored, key, keyHash) : Ref<IJWRYNDSBTaxDetailItem>();
     const bool isStored = static_cast<bool>(row);
     if (!isStored) row = NewSummaryRow(makeDetail, summary, prior, month, sdxm);
     row->SetIsTemp(from.allTemp || isStored);
     row->SetXHBS(xhbs);
     row->SetIsExistGZXJ(prior != nullptr);
-    if (rows) rows->AddItem(row.get());
+    // A stored row found by the key holds it, so the key's hash is its own.
+    if (isStored && ownRows) ownRows->AddItem(row.get(), keyHash);
+    else if (rows) rows->AddItem(row.get());
     return row;
   };
 
@@ -112,6 +123,7 @@ std::string AssembleMonthRows(DetailFactory makeDetail, IJWRYNDSBTaxSummaryItem*
   const size_t priorStem = priorKey.size();
   std::string rowKey = stored ? DetailRowKey(kjywrid, wyid, wageCode, std::string()) : std::string();
   const size_t rowStem = rowKey.size();
+  const uint64_t stemHash = stored ? DetailKeyHash(rowKey) : 0;
   const std::array<std::string, 12>& months = MonthsOf(year);
   for (int32_t i = 0; i < 12; ++i) {
     const std::string& month = months[static_cast<size_t>(i)];
@@ -119,19 +131,21 @@ std::string AssembleMonthRows(DetailFactory makeDetail, IJWRYNDSBTaxSummaryItem*
     static_cast<void>(AppendMonthDays(priorKey, month));  // a month of the year: always one
     Ref<ITaxItem> wage = FindItem(from.wages, priorKey);
     if (wage && from.listWages && wageList) wageList->AddTaxItem(wage.get());
+    uint64_t keyHash = 0;
     if (stored) {
       rowKey.resize(rowStem);
       rowKey += month;
+      keyHash = DetailKeyHash(stemHash, month);
     }
-    Ref<IJWRYNDSBTaxDetailItem> row = rowOf(rowKey, month, wageCode, wage.get(), i);
+    Ref<IJWRYNDSBTaxDetailItem> row = rowOf(rowKey, keyHash, month, wageCode, wage.get(), i);
     if (from.computeTax) computeTax(row.get(), nullptr);
   }
 
   summary->SetBonusItem(from.bonus);
   const std::string bonusMonth = Month::OfDate(summary->GetZZRQ()).Text();
+  const std::string bonusKey = stored ? DetailRowKey(kjywrid, wyid, bonusCode, bonusMonth) : std::string();
   Ref<IJWRYNDSBTaxDetailItem> row =
-      rowOf(stored ? DetailRowKey(kjywrid, wyid, bonusCode, bonusMonth) : std::string(), bonusMonth, bonusCode,
-            from.bonus, 12);
+      rowOf(bonusKey, stored ? DetailKeyHash(bonusKey) : 0, bonusMonth, bonusCode, from.bonus, 12);
   if (from.computeTax) {
     // The companion is the taxpayer's wage item of the row's SDYF, the
     // declaration month; without one the bonus row's tax is not computed.

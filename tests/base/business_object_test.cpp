@@ -194,6 +194,26 @@ TEST_F(BusinessObjectTest, PropertiesByIndexAndName) {
   EXPECT_EQ(rec->bblb, "1");
 }
 
+// A table's serial names its contents: tables differ in it, a copy keeps
+// it, and every property added gives a new one.
+TEST(PropListTest, TheSerialChangesWithTheContentsOnly) {
+  const PropList& pay = TPayRecord::ClassProps();
+  EXPECT_NE(pay.Serial(), TSummaryRecord::ClassProps().Serial());
+  EXPECT_NE(pay.Serial(), TBusinessObject::ClassProps().Serial());
+  EXPECT_EQ(pay.Serial(), TPayRecord::ClassProps().Serial());
+  PropList copy = pay;
+  EXPECT_EQ(copy.Serial(), pay.Serial());
+  PropList grown(&pay);
+  EXPECT_NE(grown.Serial(), pay.Serial());
+  const uint64_t before = grown.Serial();
+  PropDescriptor extra;
+  extra.name = "EXTRA";
+  grown.Add(extra);
+  EXPECT_NE(grown.Serial(), before);
+  EXPECT_NE(grown.Serial(), pay.Serial());
+  EXPECT_EQ(copy.Serial(), pay.Serial());
+}
+
 TEST_F(BusinessObjectTest, ObjectIdentityCountAndAttachedText) {
   EXPECT_EQ(bo->GetObject(), static_cast<TBusinessObject*>(rec.get()));
   EXPECT_EQ(bo->GetRefCount(), 1);

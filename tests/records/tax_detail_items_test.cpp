@@ -7,6 +7,7 @@
 #include "kq/errors.h"
 #include "src/records/tax_detail_item.h"
 #include "src/records/tax_detail_items.h"
+#include "src/records/tax_keys.h"
 #include "tests/records/records_test_support.h"
 
 namespace kq::test {
@@ -136,6 +137,34 @@ TEST_F(DetailItems, AnEnteredRowKeepsItsKey) {
   EXPECT_EQ(rows->AddItem(d.get()), 3);
   EXPECT_EQ(rows->IndexOfUniqueID("1_H_0101_201107"), 3);
   EXPECT_EQ(rows->IndexOfUniqueID("2_H_0101_201107"), -1);
+}
+
+// A key's hash made once, from its start and then each month, finds and
+// enters the rows as the key's text does, in a summary's collection and in a
+// big one; an entered row keeps its key.
+TEST_F(DetailItems, AKeyHashMadeOnceAnswersAsTheKeysText) {
+  const std::string stem = "1_H_a_0101_";  // a summary ID may hold "_"
+  EXPECT_EQ(DetailKeyHash(DetailKeyHash(stem), "201101"), DetailKeyHash(stem + "201101"));
+  EXPECT_EQ(DetailKeyHash(DetailKeyHash(""), stem), DetailKeyHash(stem));
+  const int32_t n = 2 * TJWRYNDSBTaxDetailItems::kWalkedUpTo;
+  for (int32_t size : {12, n}) {
+    Ref<TJWRYNDSBTaxDetailItems> stored = MakeRef<TJWRYNDSBTaxDetailItems>();
+    Ref<TJWRYNDSBTaxDetailItems> entered = MakeRef<TJWRYNDSBTaxDetailItems>();
+    for (int32_t i = 0; i < size; ++i) stored->AddItem(Row("H_a", "0101", (std::to_string(190001 + i)).c_str()).get());
+    for (int32_t i = 0; i < size; ++i) {
+      const std::string month = std::to_string(190001 + i);
+      const int32_t at = stored->IndexOfKey(stem + month, DetailKeyHash(DetailKeyHash(stem), month));
+      ASSERT_EQ(at, stored->IndexOfUniqueID(stem + month)) << month;
+      ASSERT_EQ(at, i);
+      EXPECT_EQ(stored->IndexOfKey("1_H_0101_a_" + month, DetailKeyHash("1_H_0101_a_" + month)), -1);
+      EXPECT_EQ(entered->AddItem(stored->GetDetail(at).get(), DetailKeyHash(stem + month)), i);
+    }
+    for (int32_t i = 0; i < size; ++i) EXPECT_EQ(entered->IndexOfUniqueID(stem + std::to_string(190001 + i)), i);
+    // The key entered stays the row's when a field of it changes.
+    entered->GetDetail(0)->SetMXSDYF("209912");
+    EXPECT_EQ(entered->IndexOfUniqueID(stem + "190001"), 0);
+    EXPECT_EQ(entered->IndexOfUniqueID(stem + "209912"), -1);
+  }
 }
 
 // Past a summary's size the search uses an index made by the first search;

@@ -74,10 +74,17 @@ class PropList {
   int32_t Count() const { return static_cast<int32_t>(props_.size()); }
   const PropDescriptor& operator[](int32_t i) const { return props_[static_cast<size_t>(i)]; }
   int32_t IndexOf(const std::string& name) const;  // first match in order; -1 when absent
+  // A number for the table's present contents, unique in the process and
+  // new at every Add (a copy keeps it, holding the same): what a caller
+  // derives from a table once holds for every table of the same serial.
+  uint64_t Serial() const { return serial_; }
 
  private:
+  static uint64_t NextSerial();
+
   std::vector<PropDescriptor> props_;
   std::unordered_map<std::string, int32_t> index_;  // lower-case name -> first index
+  uint64_t serial_ = NextSerial();
 };
 
 // Declares the properties of class C over its data members.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -35,13 +36,20 @@ struct Column {
   std::string passed;  // the text of a checked column that passed last (most rows repeat it)
 };
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Blanks, tabs and line breaks: what a field is trimmed of.
+struct BlankTable {
+  bool blank[256] = {};
+  constexpr BlankTable() { blank[' '] = blank['\t'] = blank['\r'] = blank['\n'] = true; }
+  bool operator()(char c) const { return blank[static_cast<unsigned char>(c)]; }
+};
+constexpr BlankTable kBlank;
 
-// Without blanks, tabs and line breaks at both ends.
-std::string_view Trimmed(std::string_view s) {
-  if (s.empty() || (!Blank(s.front()) && !Blank(s.back()))) return s;
-  while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
-  while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
+// Without blanks at both ends; most fields have none.
+[[gnu::always_inline]] inline std::string_view Trimmed(std::string_view s) {
+  if (s.empty() || (!kBlank(s.front()) && !kBlank(s.back()))) [[likely]]
+    return s;
+  while (!s.empty() && kBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && kBlank(s.front())) s.remove_prefix(1);
   return s;
 }
 
@@ -55,19 +63,22 @@ void AssignText(PropValue& v, std::string_view text) {
 // decimals ("4800", "5500.25"), as raw units of 10^-scale. Such a text means
 // the same to every numeric property, so it skips the general conversion.
 bool PlainNumber(std::string_view s, int scale, int64_t& out) {
-  const int maxWhole = scale ? 14 : 9;
-  size_t i = 0;
-  int64_t v = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i < static_cast<size_t>(maxWhole)) v = v * 10 + (s[i++] - '0');
-  if (i == 0) return false;
+  static constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000};
+  const size_t maxWhole = scale ? 14 : 9;
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  uint64_t v = 0;
+  unsigned d;
+  while (p < end && (d = static_cast<unsigned char>(*p) - '0') <= 9) v = v * 10 + d, ++p;
+  const size_t whole = static_cast<size_t>(p - s.data());
+  if (whole == 0 || whole > maxWhole) return false;
   int decimals = 0;
-  if (i < s.size() && s[i] == '.' && scale > 0) {
-    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9' && decimals < scale; ++i, ++decimals)
-      v = v * 10 + (s[i] - '0');
+  if (p < end && *p == '.' && scale > 0) {
+    for (++p; p < end && decimals < scale && (d = static_cast<unsigned char>(*p) - '0') <= 9; ++p, ++decimals)
+      v = v * 10 + d;
   }
-  if (i != s.size()) return false;
-  for (; decimals < scale; ++decimals) v *= 10;
-  out = v;
+  if (p != end) return false;
+  out = static_cast<int64_t>(v) * kPow10[scale - decimals];
   return true;
 }
 
@@ -106,6 +117,8 @@ class Importer {
       values_.push_back(Stored(p));
       kinds_.push_back(Props()[p].kind);
     }
+    bound_.assign(values_.size(), 0);
+    boundBits_.assign(values_.size(), 0);
     for (const std::string& name : KeyColumns()) key_.push_back(&std::get<std::string>(values_[Props().IndexOf(name)]));
   }
 
@@ -145,7 +158,7 @@ class Importer {
   void Convert(const Column& col, std::string_view text);
   bool SumIncome(int line);
   void CheckTaxpayer(int line, const std::string& nsrid);
-  bool Bind(sqlite3_stmt* stmt, int32_t prop);
+  bool Bind(int32_t prop);
   bool Store(int line, bool& changed);
   bool Count(int64_t& n);
   void Finish();
@@ -161,6 +174,9 @@ class Importer {
   TBusinessObject& row_;           // converts what PlainNumber does not take
   std::vector<PropValue> values_;  // the row being read, by property (a date as its stored text)
   std::vector<PropKind> kinds_;    // of the properties
+  // The numbers bound to the upsert, by property: bound_ says which.
+  std::vector<uint8_t> bound_;
+  std::vector<uint64_t> boundBits_;
   int32_t nsrid_;                  // its property
   std::vector<const std::string*> key_;  // the row's values of the key columns, in values_
   std::vector<Column> fileColumns_;
@@ -282,7 +298,7 @@ bool Importer::Begin() {
   std::vector<bool> perRow(static_cast<size_t>(Props().Count()), false);
   for (int32_t p : rowProps_) perRow[static_cast<size_t>(p)] = true;
   for (int32_t p = 0; p < Props().Count(); ++p)
-    if (!perRow[static_cast<size_t>(p)] && !Bind(upsertStmt_, p)) return false;
+    if (!perRow[static_cast<size_t>(p)] && !Bind(p)) return false;
   return true;
 }
 
@@ -293,9 +309,9 @@ bool Importer::CheckValues(const CsvFields& rec) {
   }
   bool ok = true;
   sreGiven_ = false;
-  for (size_t j = 0; j < fileColumns_.size(); ++j) {
-    Column& col = fileColumns_[j];
-    const std::string_view value = Trimmed(rec.fields[j]);
+  const std::string_view* field = rec.fields.data();
+  for (Column& col : fileColumns_) {
+    const std::string_view value = Trimmed(*field++);
     if (value.empty()) {
       if (col.required) {
         Issue(rec.line, col.name, "必填字段为空。");
@@ -321,7 +337,7 @@ bool Importer::CheckValues(const CsvFields& rec) {
         ok = false;
       }
     }
-    if (static_cast<int32_t>(j) == sreColumn_) sreGiven_ = true;
+    if (col.prop == sre_) sreGiven_ = true;
   }
   if (ok && sre_ >= 0 && !sreGiven_) ok = SumIncome(rec.line);
   return ok;
@@ -381,34 +397,48 @@ void Importer::CheckTaxpayer(int line, const std::string& nsrid) {
   if (lastAgent_ != agent_) Issue(line, "NSRID", Format("当前扣缴义务人没有纳税人%s。", nsrid.c_str()));
 }
 
-// Binds the row's value of a property as the column stores it. Texts stay
-// where they are until the statement has run: values_ changes only when the
-// next row is read.
-bool Importer::Bind(sqlite3_stmt* stmt, int32_t prop) {
+// Binds the row's value of a property to the upsert as the column stores
+// it. A number the statement holds from the row before is left bound (a
+// binding lasts until it is replaced). Texts stay where they are until the
+// statement has run: values_ changes only when the next row is read.
+bool Importer::Bind(int32_t prop) {
   const PropValue& v = values_[prop];
+  const size_t at = static_cast<size_t>(prop);
   const int index = prop + 1;
+  uint64_t bits = 0;
   int rc;
-  switch (kinds_[static_cast<size_t>(prop)]) {
+  switch (kinds_[at]) {
     case PropKind::Currency:
-      rc = sqlite3_bind_double(stmt, index, std::get<Currency>(v).ToDouble());
+      bits = static_cast<uint64_t>(std::get<Currency>(v).raw);
+      if (bound_[at] && boundBits_[at] == bits) return true;
+      rc = sqlite3_bind_double(upsertStmt_, index, std::get<Currency>(v).ToDouble());
       break;
     case PropKind::Float:
-      rc = sqlite3_bind_double(stmt, index, std::get<double>(v));
+      std::memcpy(&bits, &std::get<double>(v), sizeof bits);
+      if (bound_[at] && boundBits_[at] == bits) return true;
+      rc = sqlite3_bind_double(upsertStmt_, index, std::get<double>(v));
       break;
     case PropKind::Integer:
     case PropKind::Int64:
     case PropKind::Boolean:
     case PropKind::Tristate:
     case PropKind::Enum:
-      rc = sqlite3_bind_int64(stmt, index, std::get<int64_t>(v));
+      bits = static_cast<uint64_t>(std::get<int64_t>(v));
+      if (bound_[at] && boundBits_[at] == bits) return true;
+      rc = sqlite3_bind_int64(upsertStmt_, index, std::get<int64_t>(v));
       break;
     case PropKind::Text:
     default: {  // and dates as their stored text
       const std::string& s = std::get<std::string>(v);
-      rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-      break;
+      bound_[at] = false;
+      if (sqlite3_bind_text(upsertStmt_, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC) == SQLITE_OK)
+        return true;
+      Failed(0);
+      return false;
     }
   }
+  bound_[at] = rc == SQLITE_OK;
+  boundBits_[at] = bits;
   if (rc != SQLITE_OK) Failed(0);
   return rc == SQLITE_OK;
 }
@@ -417,7 +447,7 @@ bool Importer::Bind(sqlite3_stmt* stmt, int32_t prop) {
 // register row is replaced only when it is the agent's own).
 bool Importer::Store(int line, bool& changed) {
   for (int32_t p : rowProps_)
-    if (!Bind(upsertStmt_, p)) return false;
+    if (!Bind(p)) return false;
   if (sreColumn_ >= 0 && sqlite3_bind_int(upsertStmt_, Props().Count() + 1, sreGiven_ ? 0 : 1) != SQLITE_OK) {
     Failed(line);
     return false;

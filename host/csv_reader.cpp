@@ -18,13 +18,14 @@ bool OnlyBlanks(const std::vector<std::string_view>& fields) {
 }
 
 // The bytes that end a run of field text: for plain text a comma, a quote
-// or a line end; inside quotes a quote or a line feed.
+// or a line end; inside quotes a quote or a line feed. Both stop at the NUL
+// that follows the decoded text, which holds none of its own.
 struct StopTable {
   bool plain[256] = {};
   bool quoted[256] = {};
   constexpr StopTable() {
-    plain[','] = plain['"'] = plain['\r'] = plain['\n'] = true;
-    quoted['"'] = quoted['\n'] = true;
+    plain[','] = plain['"'] = plain['\r'] = plain['\n'] = plain['\0'] = true;
+    quoted['"'] = quoted['\n'] = quoted['\0'] = true;
   }
 };
 constexpr StopTable kStop;
@@ -32,10 +33,12 @@ constexpr StopTable kStop;
 // The position of the first byte of text at or after from that stop marks,
 // or text.size().
 size_t RunEnd(const std::string& text, size_t from, const bool (&stop)[256]) {
-  const char* const data = text.data();
-  const size_t size = text.size();
-  while (from < size && !stop[static_cast<unsigned char>(data[from])]) ++from;
-  return from;
+  const char* const data = text.c_str();
+  for (;;) {
+    while (!stop[static_cast<unsigned char>(data[from])]) ++from;
+    if (data[from] != '\0' || from >= text.size()) return from;
+    ++from;  // a NUL inside the text is text
+  }
 }
 
 }  // namespace

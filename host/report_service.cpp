@@ -2,6 +2,7 @@
 
 #include "host/db_rows.h"
 #include "host/host_access.h"
+#include "host/tax_item_reader.h"
 #include "host/tax_items.h"
 #include "kq/base/format_sql.h"
 #include "kq/errors.h"
@@ -75,7 +76,7 @@ bool ReportService::LoadItems(Ref<ITaxItems>& items, bool, int32_t, ITaxQueryCon
                                   : q->RecordCount());
       progress->StartSteps();
     }
-    RowReader reader(*q, TTaxItem::ClassProps());
+    TaxItemReader reader(*q);
     int32_t i = 0;
     for (; !q->Eof(); q->Next()) {
       Ref<TTaxItem> item = MakeRef<TTaxItem>(kind_ == ReturnKind::Bonus);

@@ -213,25 +213,53 @@ const QueryRows& SqliteQuery::Rows() {
 
 namespace {
 
-void FillCell(DBViewCell& out, CellType type, int64_t integer, double real, const char* bytes, size_t size) {
+// The amount of a REAL as CellCurrency gives it; false where that raises.
+bool RealAmount(double real, Currency& amount) {
+  try {
+    amount = RealCurrency(real);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The amount of an INTEGER as CellCurrency gives it; false beyond its range.
+bool IntegerAmount(int64_t integer, Currency& amount) {
+  if (integer > std::numeric_limits<int64_t>::max() / 10000 || integer < std::numeric_limits<int64_t>::min() / 10000)
+    return false;
+  amount = Currency::FromRaw(integer * 10000);
+  return true;
+}
+
+// A cell of the view. Most cells of a return row are amounts of 0 (0.0 and
+// -0.0 are the amount 0, as RealCurrency gives them).
+inline void FillCell(DBViewCell& out, CellType type, int64_t integer, double real, const char* bytes, size_t size) {
   out.kind = static_cast<int32_t>(type);
   out.integer = integer;
   out.text = bytes;
   out.size = size;
-  out.hasAmount = false;
   out.amount = Currency{};
-  // The amount as CellCurrency gives it; none where that raises.
-  if (type == CellType::Integer) {
-    if (integer <= std::numeric_limits<int64_t>::max() / 10000 && integer >= std::numeric_limits<int64_t>::min() / 10000) {
-      out.amount = Currency::FromRaw(integer * 10000);
-      out.hasAmount = true;
+  if (type == CellType::Real) out.hasAmount = real == 0 || RealAmount(real, out.amount);
+  else out.hasAmount = type == CellType::Integer && IntegerAmount(integer, out.amount);
+}
+
+// The statement's value in place: it stays until the statement steps again.
+inline void FillCell(DBViewCell& out, sqlite3_value* value) {
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+      return FillCell(out, CellType::Integer, sqlite3_value_int64(value), 0, nullptr, 0);
+    case SQLITE_FLOAT:
+      return FillCell(out, CellType::Real, 0, sqlite3_value_double(value), nullptr, 0);
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      return FillCell(out, CellType::Text, 0, 0, text, static_cast<size_t>(sqlite3_value_bytes(value)));
     }
-  } else if (type == CellType::Real) {
-    try {
-      out.amount = RealCurrency(real);
-      out.hasAmount = true;
-    } catch (const std::exception&) {
+    case SQLITE_BLOB: {
+      const auto* blob = static_cast<const char*>(sqlite3_value_blob(value));
+      return FillCell(out, CellType::Blob, 0, 0, blob, static_cast<size_t>(sqlite3_value_bytes(value)));
     }
+    default:
+      return FillCell(out, CellType::Null, 0, 0, nullptr, 0);
   }
 }
 
@@ -242,37 +270,17 @@ const DBViewCell* SqliteQuery::CurrentRow() {
   if (viewMade_) return view_.data();
   const size_t columns = rows_->Columns();
   view_.resize(columns);
-  for (size_t c = 0; c < columns; ++c) {
-    if (forwardRow_) {
-      // In place: the statement's values stay until it steps again.
-      sqlite3_value* value = sqlite3_column_value(forward_, static_cast<int>(c));
-      switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER:
-          FillCell(view_[c], CellType::Integer, sqlite3_value_int64(value), 0, nullptr, 0);
-          break;
-        case SQLITE_FLOAT:
-          FillCell(view_[c], CellType::Real, 0, sqlite3_value_double(value), nullptr, 0);
-          break;
-        case SQLITE_TEXT: {
-          const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-          FillCell(view_[c], CellType::Text, 0, 0, text, static_cast<size_t>(sqlite3_value_bytes(value)));
-          break;
-        }
-        case SQLITE_BLOB: {
-          const auto* blob = static_cast<const char*>(sqlite3_value_blob(value));
-          FillCell(view_[c], CellType::Blob, 0, 0, blob, static_cast<size_t>(sqlite3_value_bytes(value)));
-          break;
-        }
-        default:
-          FillCell(view_[c], CellType::Null, 0, 0, nullptr, 0);
-      }
-    } else {
+  DBViewCell* out = view_.data();
+  if (forwardRow_) {
+    for (size_t c = 0; c < columns; ++c) FillCell(out[c], sqlite3_column_value(forward_, static_cast<int>(c)));
+  } else {
+    for (size_t c = 0; c < columns; ++c) {
       const QueryRows::RawCell raw = rows_->RawAt(row_, c);
-      FillCell(view_[c], raw.type, raw.integer, raw.real, raw.bytes, raw.size);
+      FillCell(out[c], raw.type, raw.integer, raw.real, raw.bytes, raw.size);
     }
   }
   viewMade_ = true;
-  return view_.data();
+  return out;
 }
 
 void SqliteQuery::EndForward() {

@@ -19,19 +19,23 @@ char* PutDay(char* out, int year, int month, int day) {
 }
 
 // The part of a key after "NSRID_SDXM_": "first_last" (17 characters), or
-// "_" when month is no month. Returns its length.
-size_t PeriodText(char (&out)[17], std::string_view month, bool yearly) {
-  const std::optional<Month> m = Month::ParsePrefix(month);
-  if (!m) {
+// "_" when year and month are no month. Returns its length.
+size_t PeriodOf(char (&out)[17], int year, int month, bool yearly) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12) {
     out[0] = '_';
     return 1;
   }
-  const int y = m->year();
-  char* p = yearly ? PutDay(out, y, 1, 1) : PutDay(out, y, m->month(), 1);
+  char* p = yearly ? PutDay(out, year, 1, 1) : PutDay(out, year, month, 1);
   *p++ = '_';
-  if (yearly) PutDay(p, y, 12, 31);
-  else PutDay(p, y, m->month(), m->Days());
+  if (yearly) PutDay(p, year, 12, 31);
+  else PutDay(p, year, month, Month(year, month).Days());
   return sizeof out;
+}
+
+// The same for the month of a text whose first six characters are yyyymm.
+size_t PeriodText(char (&out)[17], std::string_view month, bool yearly) {
+  const std::optional<Month> m = Month::ParsePrefix(month);
+  return m ? PeriodOf(out, m->year(), m->month(), yearly) : PeriodOf(out, 0, 0, yearly);
 }
 
 bool SixDigits(std::string_view text) {
@@ -83,9 +87,19 @@ std::string TTaxItem::SDYF() {
   return std::string(MonthView(buf));
 }
 
+// The month held as a number needs no parsing.
+size_t TTaxItem::Period(char (&out)[17]) const {
+  if (sdyf_ >= 0) return PeriodOf(out, sdyf_ / 100, sdyf_ % 100, yearly_);
+  return PeriodText(out, texts_.View(kSDYFText), yearly_);
+}
+
 void TTaxItem::AppendKey(std::string& out) const {
-  char buf[6];
-  AppendTaxItemKey(out, texts_.View(kNSRID), texts_.View(kSDXM), MonthView(buf), yearly_);
+  const std::string_view nsrid = texts_.View(kNSRID);
+  const std::string_view sdxm = texts_.View(kSDXM);
+  char period[17];
+  const size_t n = Period(period);
+  out.reserve(out.size() + nsrid.size() + sdxm.size() + 2 + n);
+  out.append(nsrid).append(1, '_').append(sdxm).append(1, '_').append(period, n);
 }
 
 bool TTaxItem::HasKey(std::string_view key) const {
@@ -96,15 +110,14 @@ bool TTaxItem::HasKey(std::string_view key) const {
   if (key.substr(0, nsrid.size()) != nsrid || key[nsrid.size()] != '_' ||
       key.substr(nsrid.size() + 1, sdxm.size()) != sdxm || key[head - 1] != '_')
     return false;
-  char buf[6];
   char period[17];
-  const size_t n = PeriodText(period, MonthView(buf), yearly_);
+  const size_t n = Period(period);
   return key.substr(head) == std::string_view(period, n);
 }
 
-PropDescriptor TTaxItem::MonthProp() {
+PropDescriptor TTaxItem::MonthProp(const char* name) {
   PropDescriptor d;
-  d.name = "SDYF";
+  d.name = name;
   d.kind = PropKind::Text;
   d.typeName = "string";
   d.get = [](const TBusinessObject& o) {
@@ -116,58 +129,83 @@ PropDescriptor TTaxItem::MonthProp() {
   return d;
 }
 
-const PropList& TTaxItem::ClassProps() {
-  const auto text = [](const char* name, TextSlot slot) { return TextSlotProp(name, &TTaxItem::texts_, slot); };
-  const auto amount = [](const char* name, AmountSlot slot) {
-    return AmountSlotProp(name, &TTaxItem::amounts_, slot);
+const std::vector<TTaxItem::Column>& TTaxItem::Columns() {
+  const auto integer = [](const char* name, IntegerSlot slot) {
+    return Column{name, {Store::kInteger, static_cast<uint8_t>(slot)}};
   };
-  static const PropList list = BuildProps<TTaxItem>(&TBusinessObject::ClassProps(), [&](auto& b) {
-    b.Int("KJYWRID", &TTaxItem::kjywrid_)
-        .Custom(text("NSRID", kNSRID))
-        .Custom(MonthProp())
-        .Custom(text("SDXM", kSDXM))
-        .Custom(amount("SRE", kSRE))
-        .Custom(amount("SRE_JN", kSRE_JN))
-        .Custom(amount("SRE_JW", kSRE_JW))
-        .Custom(amount("JNJZTS", kJNJZTS))
-        .Custom(amount("JWGXTS", kJWGXTS))
-        .Custom(amount("JWGRXJTS", kJWGRXJTS))
-        .Custom(amount("JWPXTS", kJWPXTS))
-        .Custom(amount("QTTS", kQTTS))
-        .Custom(amount("JNGZTS", kJNGZTS))
-        .Custom(amount("JWGZTS", kJWGZTS))
-        .Custom(amount("ZFBT", kZFBT))
-        .Custom(amount("HSBT", kHSBT))
-        .Custom(amount("XYF", kXYF))
-        .Custom(amount("BQF", kBQF))
-        .Custom(amount("CCBT", kCCBT))
-        .Custom(amount("TQF", kTQF))
-        .Custom(amount("YYPXF", kYYPXF))
-        .Custom(amount("ZNJYF", kZNJYF))
-        .Custom(amount("QTFY", kQTFY))
-        .Custom(amount("JNSDJNZF", kJNSDJNZF))
-        .Custom(amount("JNSDJWZF", kJNSDJWZF))
-        .Custom(amount("JWSDJNZF", kJWSDJNZF))
-        .Custom(amount("JWSDJWZF", kJWSDJWZF))
-        .Int("SKFDFS", &TTaxItem::skfdfs_)
-        .Custom(amount("GZFDSE", kGZFDSE))
-        .Custom(amount("GZFDBL", kGZFDBL))
-        .Custom(amount("SQKCXMHJ", kSQKCXMHJ))
-        .Custom(amount("FYKCBZ", kFYKCBZ))
-        .Custom(amount("SJJZE", kSJJZE))
-        .Custom(text("YXLZJZBL", kYXLZJZBL))
-        .Custom(amount("ZYKCJZE", kZYKCJZE))
-        .Custom(amount("WDKJZE", kWDKJZE))
-        .Custom(amount("MSSD", kMSSD))
-        .Custom(amount("YNSSDE", kYNSSDE))
-        .Custom(amount("SL", kSL))
-        .Custom(amount("SSKCS", kSSKCS))
-        .Custom(amount("YNSE", kYNSE))
-        .Custom(amount("SJYNSE", kSJYNSE))
-        .Custom(amount("YZJSE", kYZJSE))
-        .Int("SYGS", &TTaxItem::sygs_);
+  const auto text = [](const char* name, TextSlot slot) {
+    return Column{name, {Store::kText, static_cast<uint8_t>(slot)}};
+  };
+  const auto amount = [](const char* name, AmountSlot slot) {
+    return Column{name, {Store::kAmount, static_cast<uint8_t>(slot)}};
+  };
+  static const std::vector<Column> columns = {
+      integer("KJYWRID", kKJYWRID),
+      text("NSRID", kNSRID),
+      {"SDYF", {Store::kMonth, 0}},
+      text("SDXM", kSDXM),
+      amount("SRE", kSRE),
+      amount("SRE_JN", kSRE_JN),
+      amount("SRE_JW", kSRE_JW),
+      amount("JNJZTS", kJNJZTS),
+      amount("JWGXTS", kJWGXTS),
+      amount("JWGRXJTS", kJWGRXJTS),
+      amount("JWPXTS", kJWPXTS),
+      amount("QTTS", kQTTS),
+      amount("JNGZTS", kJNGZTS),
+      amount("JWGZTS", kJWGZTS),
+      amount("ZFBT", kZFBT),
+      amount("HSBT", kHSBT),
+      amount("XYF", kXYF),
+      amount("BQF", kBQF),
+      amount("CCBT", kCCBT),
+      amount("TQF", kTQF),
+      amount("YYPXF", kYYPXF),
+      amount("ZNJYF", kZNJYF),
+      amount("QTFY", kQTFY),
+      amount("JNSDJNZF", kJNSDJNZF),
+      amount("JNSDJWZF", kJNSDJWZF),
+      amount("JWSDJNZF", kJWSDJNZF),
+      amount("JWSDJWZF", kJWSDJWZF),
+      integer("SKFDFS", kSKFDFS),
+      amount("GZFDSE", kGZFDSE),
+      amount("GZFDBL", kGZFDBL),
+      amount("SQKCXMHJ", kSQKCXMHJ),
+      amount("FYKCBZ", kFYKCBZ),
+      amount("SJJZE", kSJJZE),
+      text("YXLZJZBL", kYXLZJZBL),
+      amount("ZYKCJZE", kZYKCJZE),
+      amount("WDKJZE", kWDKJZE),
+      amount("MSSD", kMSSD),
+      amount("YNSSDE", kYNSSDE),
+      amount("SL", kSL),
+      amount("SSKCS", kSSKCS),
+      amount("YNSE", kYNSE),
+      amount("SJYNSE", kSJYNSE),
+      amount("YZJSE", kYZJSE),
+      integer("SYGS", kSYGS),
+  };
+  return columns;
+}
+
+const PropList& TTaxItem::ClassProps() {
+  static const PropList list = BuildProps<TTaxItem>(&TBusinessObject::ClassProps(), [](auto& b) {
+    for (const Column& c : Columns()) {
+      switch (c.store.kind) {
+        case Store::kInteger: b.Int(c.name, IntegerField(c.store.slot)); break;
+        case Store::kText: b.Custom(TextSlotProp(c.name, &TTaxItem::texts_, c.store.slot)); break;
+        case Store::kMonth: b.Custom(MonthProp(c.name)); break;
+        case Store::kAmount: b.Custom(AmountSlotProp(c.name, &TTaxItem::amounts_, c.store.slot)); break;
+      }
+    }
   });
   return list;
+}
+
+const TTaxItem::Store* TTaxItem::StoreOf(int32_t p) {
+  const int32_t own = p - TBusinessObject::ClassProps().Count();
+  const std::vector<Column>& columns = Columns();
+  return own >= 0 && static_cast<size_t>(own) < columns.size() ? &columns[static_cast<size_t>(own)].store : nullptr;
 }
 
 }  // namespace kq::host

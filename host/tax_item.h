@@ -7,7 +7,9 @@
 // number, and only the amounts that are not zero.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "host/packed_texts.h"
 #include "kq/base/sparse_amounts.h"
@@ -54,6 +56,20 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
   // Gives back the room that filling the texts one by one left over.
   void Shrink() { texts_.Shrink(); }
 
+  // Where a property keeps its value in the item, for a loader that maps a
+  // query's columns once: an amount slot, a text slot, the month, or an
+  // integer field. Each Store* writes what the property's typed store writes.
+  struct Store {
+    enum Kind : uint8_t { kAmount, kText, kMonth, kInteger } kind;
+    uint8_t slot;
+  };
+  // The store of property p of ClassProps; null when p is none of the item's.
+  static const Store* StoreOf(int32_t p);
+  void StoreAmount(int slot, Currency value) { amounts_.Set(slot, value); }
+  void StoreText(int slot, std::string_view value) { texts_.Set(static_cast<size_t>(slot), value); }
+  void StoreMonth(std::string_view value) { SetMonth(value); }
+  void StoreInteger(int slot, int32_t value) { this->*IntegerField(slot) = value; }
+
  private:
   // The texts, by their place in texts_; SDYF is there only when it is not
   // six digits.
@@ -66,10 +82,23 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
     kZYKCJZE, kWDKJZE, kMSSD, kYNSSDE, kSL, kSSKCS, kYNSE, kSJYNSE, kYZJSE, kAmountCount
   };
   static_assert(kAmountCount <= SparseAmounts<16>::kSlots);
-  static PropDescriptor MonthProp();
+  // The integer fields, by their slot.
+  enum IntegerSlot { kKJYWRID, kSKFDFS, kSYGS };
+  static int32_t TTaxItem::*IntegerField(int slot) {
+    return slot == kKJYWRID ? &TTaxItem::kjywrid_ : slot == kSKFDFS ? &TTaxItem::skfdfs_ : &TTaxItem::sygs_;
+  }
+  // Every property in the order of the table's columns, with its store.
+  struct Column {
+    const char* name;
+    Store store;
+  };
+  static const std::vector<Column>& Columns();
+  static PropDescriptor MonthProp(const char* name);
 
   // The month text, in buf when it is held as a number.
   std::string_view MonthView(char (&buf)[6]) const;
+  // The key's period of the month (see TaxItemKey) into out; its length.
+  size_t Period(char (&out)[17]) const;
   void SetMonth(std::string_view text);
 
   PackedTexts<kTextCount> texts_;

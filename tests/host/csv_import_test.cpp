@@ -270,6 +270,32 @@ TEST_F(CsvImportTest, RowsThatExistAreCountedAsReplaced) {
   EXPECT_EQ(std::vector<int>({bad.stored, bad.added, bad.replaced}), std::vector<int>({0, 0, 0}));
 }
 
+// A number that repeats from row to row stays bound to the statement: every
+// row of one file is stored as it is when imported alone.
+TEST_F(CsvImportTest, RowsOfOneFileAreStoredAsEachAlone) {
+  AddTaxpayer("N1");
+  AddTaxpayer("N2");
+  const std::pair<const char*, const char*> fields[] = {  // ZNJYF, SKFDFS
+      {"100", "3"}, {"100", "3"}, {"", ""}, {"100", "03"}, {"7", "1"}, {"7.0000", "1"}, {"1e2", "3"}, {"", "1"},
+  };
+  std::string file = "NSRID,SDYF,ZNJYF,SKFDFS\n";
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    const std::string row = Format("2013%02zu,%s,%s\n", i + 1, fields[i].first, fields[i].second);
+    file += "N1," + row;
+    ImportResult alone = Import(ImportKind::Wages, "NSRID,SDYF,ZNJYF,SKFDFS\nN2," + row);
+    ASSERT_TRUE(alone.ok()) << alone.Report("alone.csv");
+  }
+  ImportResult r = Import(ImportKind::Wages, file);
+  ASSERT_TRUE(r.ok()) << r.Report("w.csv");
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    auto stored = [&](const char* nsrid) {
+      return Cell(Format("SELECT ZNJYF || '/' || SKFDFS FROM GZXJSBB WHERE NSRID = '%s' AND SDYF = '2013%02zu'",
+                         nsrid, i + 1));
+    };
+    EXPECT_EQ(stored("N1"), stored("N2")) << i;
+  }
+}
+
 TEST_F(CsvImportTest, AReturnWithoutIncomeTakesTheSumOfItsParts) {
   AddTaxpayer("N1");
   // New rows: no SRE column, an empty SRE field, a given SRE.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "cell_by_cell_query.h"
 #include "host_fixture.h"
 #include "host/sqlite_query.h"
 #include "host/tax_item.h"
@@ -45,20 +46,6 @@ class Sample : public BusinessObjectImpl<IBusinessObject> {
   bool b = true;
   int32_t t = 1;
   int changes = 0;
-};
-
-// The reference host's query without its row in place: every cell goes
-// through the cell-by-cell path.
-class CellByCellQuery : public host::SqliteQuery {
- public:
-  using SqliteQuery::SqliteQuery;
-  HResult QueryInterface(const Guid& iid, void** out) override {
-    if (iid == IDBRowView::IID) {
-      if (out) *out = nullptr;
-      return kNoInterface;
-    }
-    return SqliteQuery::QueryInterface(iid, out);
-  }
 };
 
 std::string Dump(const Sample& o) {

@@ -1,0 +1,36 @@
+// Copies rows of a query of return rows (GZXJSBB, QNYCXJJSBB) into return
+// items. Each column is mapped once, when the reader is made, to the store of
+// its property in the item; a cell of the store's own kind goes straight in
+// (an amount, a text, an integer within 32 bits) and every other cell the
+// way RowReader takes it, with the same values and the same messages.
+#pragma once
+
+#include <vector>
+
+#include "host/tax_item.h"
+#include "kq/base/query_columns.h"
+#include "kq/host/database.h"
+
+namespace kq::host {
+
+class TaxItemReader {
+ public:
+  explicit TaxItemReader(IDBQuery& query);
+  // The query's current row into item: null cells are skipped, so are empty
+  // texts of the non-text properties (they keep the item's value).
+  void Fill(TTaxItem& item);
+
+ private:
+  struct Column {
+    int32_t column;
+    int32_t property;
+    TTaxItem::Store store;
+  };
+  QueryColumns columns_;
+  Ref<IDBRowView> view_;  // null when the host's query does not offer it
+  std::vector<Column> plan_;
+  // A cell the store does not take: the general way.
+  void WriteOther(TTaxItem& item, const Column& c);
+};
+
+}  // namespace kq::host

@@ -5,6 +5,7 @@
 
 #include "kq/base/business_object.h"
 #include "src/records/tax_detail_item.h"
+#include "tests/records/records_test_support.h"
 
 namespace kq {
 namespace {
@@ -30,6 +31,7 @@ TEST(TypedStores, EveryAmountTextAndIntegerOfADetailRowHasOne) {
 
 // Every amount reads typed as get gives it, of four bytes and of eight.
 TEST(TypedStores, EveryAmountOfADetailRowReadsTypedAsGetGivesIt) {
+  test::StartRecordsHost();  // a new row takes the donation kind's default
   Ref<TJWRYNDSBTaxDetailItem> row = MakeRef<TJWRYNDSBTaxDetailItem>();
   const PropList& props = row->Props();
   int64_t raw = 1;

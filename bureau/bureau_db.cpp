@@ -44,6 +44,12 @@ Statement& Statement::Bind(int pos, const std::string& text) {
   return *this;
 }
 
+Statement& Statement::BindInPlace(int pos, std::string_view text) {
+  if (sqlite3_bind_text(stmt_, pos, text.data(), static_cast<int>(text.size()), SQLITE_STATIC) != SQLITE_OK)
+    throw BureauDbError(sqlite3_errmsg(db_));
+  return *this;
+}
+
 Statement& Statement::Bind(int pos, int64_t value) {
   if (sqlite3_bind_int64(stmt_, pos, value) != SQLITE_OK) throw BureauDbError(sqlite3_errmsg(db_));
   return *this;

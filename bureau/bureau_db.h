@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kq::bureau {
 
@@ -25,6 +26,9 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   Statement& Bind(int pos, const std::string& text);
+  // The text bound where it is, not copied: it must stay unchanged until
+  // the statement has run.
+  Statement& BindInPlace(int pos, std::string_view text);
   Statement& Bind(int pos, int64_t value);
   // Steps once: true while a row is there.
   bool Step();

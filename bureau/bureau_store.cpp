@@ -1,53 +1,79 @@
 #include "bureau/bureau_store.h"
 
+#include <optional>
+
 namespace kq::bureau {
 BureauStore::BureauStore(const std::string& path, const std::string& schemaSql)
-    : db_(path, schemaSql), receiptDb_(path, schemaSql) {}
+    : db_(path, schemaSql), receiptDb_(path, schemaSql), checkpointer_(path, schemaSql) {
+  receiptDb_.Exec("PRAGMA wal_autocheckpoint = 0");
+}
 
 BureauStore::~BureauStore() = default;
 
 struct DeclarationWriter::State {
-  State(BureauDb& db, std::unique_lock<std::mutex> lock)
+  State(BureauDb& db, WalCheckpointer& checkpointer, std::unique_lock<std::mutex> lock)
       : lock(std::move(lock)),
         db(db),
+        checkpointer(checkpointer),
         tx(db),
         row(db,
             "INSERT INTO declaration_rows (declaration_id, xh, nsrxm, zzlxdm, zzhm, nsrsbh, sdxmdm, zspmDm, sdqjq, "
             "sdqjz, sre, ynssde, sl1, ynse, ybtse) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
   std::unique_lock<std::mutex> lock;
   BureauDb& db;
+  WalCheckpointer& checkpointer;
   Transaction tx;
   Statement row;
   int64_t id = 0;
+  std::optional<int64_t> taxpayers;  // of the rows stored, while no row came or went since
 };
+
+namespace {
+
+// The distinct taxpayers (document type and number) of a declaration's rows.
+int64_t TaxpayersOf(BureauDb& db, int64_t id) {
+  Statement q(db,
+              "SELECT COUNT(*) FROM (SELECT DISTINCT zzlxdm, zzhm FROM declaration_rows WHERE declaration_id = ?)");
+  q.Bind(1, id);
+  if (!q.Step()) throw BureauDbError("the count of a declaration's taxpayers answered no row");
+  return q.Int(0);
+}
+
+}  // namespace
 
 DeclarationWriter::DeclarationWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 DeclarationWriter::~DeclarationWriter() = default;
 
 void DeclarationWriter::Add(const DeclarationRow& r) {
+  // The row's texts outlive the run.
   Statement& row = state_->row;
-  row.Bind(1, state_->id).Bind(2, r.xh).Bind(3, r.nsrxm).Bind(4, r.zzlxdm).Bind(5, r.zzhm).Bind(6, r.nsrsbh);
-  row.Bind(7, r.sdxmdm).Bind(8, r.zspmDm).Bind(9, r.sdqjq).Bind(10, r.sdqjz).Bind(11, r.sre).Bind(12, r.ynssde);
-  row.Bind(13, r.sl1).Bind(14, r.ynse).Bind(15, r.ybtse).Run();
+  row.Bind(1, state_->id).Bind(2, r.xh).BindInPlace(3, r.nsrxm).BindInPlace(4, r.zzlxdm).BindInPlace(5, r.zzhm);
+  row.BindInPlace(6, r.nsrsbh).BindInPlace(7, r.sdxmdm).BindInPlace(8, r.zspmDm).BindInPlace(9, r.sdqjq);
+  row.BindInPlace(10, r.sdqjz).Bind(11, r.sre).Bind(12, r.ynssde).Bind(13, r.sl1).Bind(14, r.ynse).Bind(15, r.ybtse);
+  row.Run();
+  state_->taxpayers.reset();
 }
 
 void DeclarationWriter::Clear() {
   Statement(state_->db, "DELETE FROM declaration_rows WHERE declaration_id = ?").Bind(1, state_->id).Run();
+  state_->taxpayers.reset();
 }
+
+void DeclarationWriter::Ended() { state_->taxpayers = TaxpayersOf(state_->db, state_->id); }
 
 void DeclarationWriter::Finish(const ReceivedDeclaration& d) {
   BureauDb& db = state_->db;
   const int64_t id = state_->id;
+  const int64_t taxpayers = state_->taxpayers ? *state_->taxpayers : TaxpayersOf(db, id);
   Statement(db,
-            "UPDATE declarations SET DJXH = ?, SDYF = ?, BBLB = ?, SBLX = ?, taxpayers = (SELECT COUNT(*) FROM "
-            "(SELECT DISTINCT zzlxdm, zzhm FROM declaration_rows WHERE declaration_id = ?)), row_count = ?, tax = ?, "
+            "UPDATE declarations SET DJXH = ?, SDYF = ?, BBLB = ?, SBLX = ?, taxpayers = ?, row_count = ?, tax = ?, "
             "accepted = ? WHERE id = ?")
       .Bind(1, d.DJXH)
       .Bind(2, d.SDYF)
       .Bind(3, d.BBLB)
       .Bind(4, d.SBLX)
-      .Bind(5, id)
+      .Bind(5, taxpayers)
       .Bind(6, d.rowCount)
       .Bind(7, d.tax)
       .Bind(8, int64_t{d.Accepted()})
@@ -66,11 +92,12 @@ void DeclarationWriter::Finish(const ReceivedDeclaration& d) {
   for (const CheckOutcome& c : d.checks)
     check.Bind(1, id).Bind(2, ++seq).Bind(3, c.name).Bind(4, int64_t{c.ok}).Bind(5, c.message).Run();
   state_->tx.Commit();
+  state_->checkpointer.Request();
 }
 
 std::unique_ptr<DeclarationWriter> BureauStore::BeginDeclaration(const std::string& serial, const std::string& sender,
                                                                  HeldSerial* held) {
-  auto state = std::make_unique<DeclarationWriter::State>(receiptDb_, std::unique_lock(receiptMutex_));
+  auto state = std::make_unique<DeclarationWriter::State>(receiptDb_, checkpointer_, std::unique_lock(receiptMutex_));
   // Decided inside the write transaction: no other process slips a
   // declaration under the serial between the look and the write.
   Statement q(receiptDb_, "SELECT sender, accepted FROM declarations WHERE WYSBH = ?");

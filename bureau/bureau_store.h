@@ -12,6 +12,7 @@
 
 #include "bureau/bureau_db.h"
 #include "bureau/received_declaration.h"
+#include "bureau/wal_checkpointer.h"
 
 namespace kq::bureau {
 
@@ -48,6 +49,8 @@ class DeclarationWriter : public RowSink {
   ~DeclarationWriter();
   void Add(const DeclarationRow& row) override;
   void Clear() override;
+  // Counts the rows' taxpayers now rather than in Finish.
+  void Ended() override;
   // Stores the declaration's head, entries and checks and commits.
   void Finish(const ReceivedDeclaration& d);
 
@@ -90,7 +93,8 @@ class BureauStore {
   std::mutex mutex_;  // over db_
   BureauDb db_;
   std::mutex receiptMutex_;  // over receiptDb_, held by a writer
-  BureauDb receiptDb_;
+  BureauDb receiptDb_;  // its commits leave the log's copy to the checkpointer
+  WalCheckpointer checkpointer_;
 };
 
 }  // namespace kq::bureau

@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 
+#include "bureau/row_pipe.h"
 #include "bureau/taxml_names.h"
 #include "bureau/zip_members.h"
 #include "kq/errors.h"
@@ -141,9 +142,15 @@ DeclarationReceipt::FileOutcome DeclarationReceipt::ReadFile(const BusinessFile&
     const std::string name = f.name;
     try {
       if (name == kWithholdingReport) {
-        WithholdingReportReader reader(rows, rules_.rates);
+        // The rows are stored while the rest of the file is read.
+        RowPipe pipe(rows);
+        WithholdingReportReader reader(pipe, rules_.rates);
         o.why = ReadXml(rules_.schemas, f.schema, source, reader);
-        if (o.why.empty()) report_ = std::move(reader.Report());
+        pipe.Close();
+        if (o.why.empty()) {
+          report_ = std::move(reader.Report());
+          rows.Ended();
+        }
       } else if (name == kSettlementDetails) {
         SettlementHeadReader reader;
         o.why = ReadXml(rules_.schemas, f.schema, source, reader);

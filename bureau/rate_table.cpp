@@ -57,11 +57,4 @@ RateTables RateTables::Load(const std::string& path) {
   return out;
 }
 
-std::vector<const MonthTable*> RateTables::During(int from, int to) const {
-  std::vector<const MonthTable*> in;
-  for (const MonthTable& t : tables_)
-    if (t.firstMonth <= to && from <= t.lastMonth) in.push_back(&t);
-  return in;
-}
-
 }  // namespace kq::bureau

@@ -29,8 +29,14 @@ class RateTables {
   // Reads the CSV file; raises std::runtime_error naming the file and line
   // of what it cannot read.
   static RateTables Load(const std::string& path);
-  // The tables in force in some month from `from` to `to` (yyyymm).
-  std::vector<const MonthTable*> During(int from, int to) const;
+  // Calls f on the tables in force in some month from `from` to `to`
+  // (yyyymm), in order, until it returns true: whether it did.
+  template <class F>
+  bool AnyDuring(int from, int to, F f) const {
+    for (const MonthTable& t : tables_)
+      if (t.firstMonth <= to && from <= t.lastMonth && f(t)) return true;
+    return false;
+  }
 
  private:
   std::vector<MonthTable> tables_;

@@ -23,6 +23,9 @@ class RowSink {
   virtual void Add(const DeclarationRow& row) = 0;
   // Forgets the rows added: their file turned out not to be valid.
   virtual void Clear() = 0;
+  // The rows are all there: what the sink sums up of them it may do now
+  // (the other files are still being read).
+  virtual void Ended() {}
 
  protected:
   ~RowSink() = default;

@@ -23,7 +23,8 @@ struct XmlFirstError;
 
 class SaxHandler {
  public:
-  virtual void Start(std::string_view name) = 0;  // the element's local name
+  // The element's local name, valid while the document is parsed.
+  virtual void Start(std::string_view name) = 0;
   virtual void Text(std::string_view piece) = 0;
   virtual void End(std::string_view name) = 0;
 

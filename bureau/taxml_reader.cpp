@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "bureau/row_tax_check.h"
 #include "bureau/taxml_names.h"
@@ -29,29 +30,43 @@ std::string Needed(std::map<std::string, std::string, std::less<>>& fields, cons
 }
 
 // The amounts of a row that the totals are made of.
-constexpr const char* kRowAmounts[] = {"sre",      "mssdje",     "ylbxje", "yilbxje",  "sybxje",  "zfgjjje",
-                                       "ccyzje",   "yxkcdfye",   "sqkcxmqtje", "sqkcxmjehj", "jcfye", "zykcdjze",
-                                       "ynssde",   "ynse",       "jmse",   "yingkjse", "ykjse",   "ybtse"};
+constexpr std::string_view kRowAmounts[] = {"sre",      "mssdje",     "ylbxje", "yilbxje",  "sybxje",  "zfgjjje",
+                                            "ccyzje",   "yxkcdfye",   "sqkcxmqtje", "sqkcxmjehj", "jcfye", "zykcdjze",
+                                            "ynssde",   "ynse",       "jmse",   "yingkjse", "ykjse",   "ybtse"};
 constexpr size_t kAmounts = std::size(kRowAmounts);
 // The texts of a row the bureau keeps, after the amounts.
-constexpr const char* kRowTexts[] = {"xh", "nsrxm", "zzlxdm", "zzhm", "nsrsbh", "sdxmdm", "zspmDm", "sdqjq", "sdqjz",
-                                     "sl1", "sskcs"};
+constexpr std::string_view kRowTexts[] = {"xh", "nsrxm", "zzlxdm", "zzhm", "nsrsbh", "sdxmdm", "zspmDm", "sdqjq",
+                                          "sdqjz", "sl1", "sskcs"};
 constexpr size_t kSlots = kAmounts + std::size(kRowTexts);
 
+constexpr std::string_view SlotName(size_t slot) {
+  return slot < kAmounts ? kRowAmounts[slot] : kRowTexts[slot - kAmounts];
+}
+
+// A named slot, found when the reader is compiled.
+consteval size_t Slot(std::string_view name) {
+  for (size_t i = 0; i < kSlots; ++i)
+    if (SlotName(i) == name) return i;
+  throw "no such slot";
+}
+
+// The slot of a row element, -1 for one the bureau does not keep.
 int SlotOf(std::string_view name) {
-  for (size_t i = 0; i < kAmounts; ++i)
-    if (name == kRowAmounts[i]) return static_cast<int>(i);
-  for (size_t i = 0; i < std::size(kRowTexts); ++i)
-    if (name == kRowTexts[i]) return static_cast<int>(kAmounts + i);
-  return -1;
+  static const std::unordered_map<std::string_view, int> slots = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (size_t i = 0; i < kSlots; ++i) m.emplace(SlotName(i), static_cast<int>(i));
+    return m;
+  }();
+  auto it = slots.find(name);
+  return it == slots.end() ? -1 : it->second;
 }
 
 }  // namespace
 
-int64_t Amount(const std::string& element, std::string_view text) {
+int64_t Amount(std::string_view element, std::string_view text) {
   int64_t v = 0;
   if (ParseScaledDecimal(text, 4, v) != DecimalStatus::Ok)
-    throw ReadError("element " + element + " is no amount: " + std::string(text));
+    throw ReadError("element " + std::string(element) + " is no amount: " + std::string(text));
   return v;
 }
 
@@ -77,14 +92,23 @@ void ItemSums::Add(int64_t sreRaw, int64_t ynseRaw, int64_t ynssdeRaw, int64_t y
 struct WithholdingReportReader::Row {
   std::array<std::string, kSlots> values;
   std::array<bool, kSlots> seen{};
+  DeclarationRow row;  // the row handed to the sink, its texts' room kept for the next
+  std::array<Currency, kAmounts> sums{};  // over the rows so far
+  std::string itemKey;       // the taxable item of the row before
+  ItemSums* item = nullptr;  // and its sums
 };
 
 WithholdingReportReader::WithholdingReportReader(RowSink& sink, const RateTables& rates)
     : sink_(sink), rates_(rates), row_(std::make_unique<Row>()) {
-  for (const char* name : kRowAmounts) report_.rowSums[name] = 0;
+  for (std::string_view name : kRowAmounts) report_.rowSums[std::string(name)] = 0;
 }
 
 WithholdingReportReader::~WithholdingReportReader() = default;
+
+WithholdingReport& WithholdingReportReader::Report() {
+  for (size_t i = 0; i < kAmounts; ++i) report_.rowSums[std::string(kRowAmounts[i])] = row_->sums[i].raw;
+  return report_;
+}
 
 void WithholdingReportReader::Field(size_t, std::string_view parent, std::string_view name, std::string_view text) {
   if (parent == "kjgrsdsbgbMx") {
@@ -95,7 +119,7 @@ void WithholdingReportReader::Field(size_t, std::string_view parent, std::string
   } else if (parent == "head") {
     report_.head[std::string(name)] = text;
   } else if (parent == "kjgrsdsbgbHj") {
-    report_.totals[std::string(name)] = Amount(std::string(name), text);
+    report_.totals[std::string(name)] = Amount(name, text);
   }
 }
 
@@ -103,38 +127,36 @@ void WithholdingReportReader::End(size_t, std::string_view name) {
   if (name != "kjgrsdsbgbMx") return;
   Row& r = *row_;
   auto text = [&](size_t slot) -> const std::string& {
-    if (!r.seen[slot])
-      throw ReadError(std::string("element kjgrsdsbgbMx/") +
-                      (slot < kAmounts ? kRowAmounts[slot] : kRowTexts[slot - kAmounts]) + " is missing");
+    if (!r.seen[slot]) throw ReadError("element kjgrsdsbgbMx/" + std::string(SlotName(slot)) + " is missing");
     return r.values[slot];
   };
   std::array<int64_t, kAmounts> amounts{};
   for (size_t i = 0; i < kAmounts; ++i) amounts[i] = Amount(kRowAmounts[i], text(i));
-  auto amountOf = [&](const char* n) { return amounts[static_cast<size_t>(SlotOf(n))]; };
-  auto textOf = [&](const char* n) -> const std::string& { return text(static_cast<size_t>(SlotOf(n))); };
 
-  DeclarationRow row;
-  row.xh = Integer("xh", textOf("xh"));
-  row.nsrxm = textOf("nsrxm");
-  row.zzlxdm = textOf("zzlxdm");
-  row.zzhm = textOf("zzhm");
-  row.nsrsbh = textOf("nsrsbh");
-  row.sdxmdm = textOf("sdxmdm");
-  row.zspmDm = textOf("zspmDm");
-  row.sdqjq = textOf("sdqjq");
-  row.sdqjz = textOf("sdqjz");
-  row.sre = amountOf("sre");
-  row.ynssde = amountOf("ynssde");
-  row.sl1 = Amount("sl1", textOf("sl1"));
-  row.sskcs = Amount("sskcs", textOf("sskcs"));
-  row.ynse = amountOf("ynse");
-  row.ybtse = amountOf("ybtse");
+  DeclarationRow& row = r.row;
+  row.xh = Integer("xh", text(Slot("xh")));
+  row.nsrxm = text(Slot("nsrxm"));
+  row.zzlxdm = text(Slot("zzlxdm"));
+  row.zzhm = text(Slot("zzhm"));
+  row.nsrsbh = text(Slot("nsrsbh"));
+  row.sdxmdm = text(Slot("sdxmdm"));
+  row.zspmDm = text(Slot("zspmDm"));
+  row.sdqjq = text(Slot("sdqjq"));
+  row.sdqjz = text(Slot("sdqjz"));
+  row.sre = amounts[Slot("sre")];
+  row.ynssde = amounts[Slot("ynssde")];
+  row.sl1 = Amount("sl1", text(Slot("sl1")));
+  row.sskcs = Amount("sskcs", text(Slot("sskcs")));
+  row.ynse = amounts[Slot("ynse")];
+  row.ybtse = amounts[Slot("ybtse")];
 
-  for (size_t i = 0; i < kAmounts; ++i) {
-    int64_t& sum = report_.rowSums[kRowAmounts[i]];
-    sum = (Currency::FromRaw(sum) + Currency::FromRaw(amounts[i])).raw;
+  for (size_t i = 0; i < kAmounts; ++i) r.sums[i] += Currency::FromRaw(amounts[i]);
+  // Rows of one taxable item mostly follow one another.
+  if (!r.item || r.itemKey != row.zspmDm) {
+    r.item = &report_.items[row.zspmDm];
+    r.itemKey = row.zspmDm;
   }
-  report_.items[row.zspmDm].Add(row.sre, row.ynse, row.ynssde, row.ybtse, 1, row.sl1 != 0 ? 1 : 0);
+  r.item->Add(row.sre, row.ynse, row.ynssde, row.ybtse, 1, row.sl1 != 0 ? 1 : 0);
   if (report_.rowProblem.empty()) report_.rowProblem = RowTaxProblem(row, rates_);
   ++report_.rowCount;
   sink_.Add(row);

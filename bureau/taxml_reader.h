@@ -50,7 +50,8 @@ class WithholdingReportReader : public ElementVisitor {
   ~WithholdingReportReader();
   void Field(size_t depth, std::string_view parent, std::string_view name, std::string_view text) override;
   void End(size_t depth, std::string_view name) override;
-  WithholdingReport& Report() { return report_; }
+  // What was read; the row sums are those of the rows so far.
+  WithholdingReport& Report();
 
  private:
   struct Row;
@@ -91,7 +92,7 @@ class SchemaOnly : public ElementVisitor {
 };
 
 // Decimal text to ten-thousandths; raises ReadError naming the element.
-int64_t Amount(const std::string& element, std::string_view text);
+int64_t Amount(std::string_view element, std::string_view text);
 // Ten-thousandths as decimal text with at least two decimals ("1200.00", "0.125").
 std::string AmountText(int64_t value);
 

@@ -15,7 +15,7 @@ class Walk : public SaxHandler {
   explicit Walk(ElementVisitor& visitor) : visitor_(visitor) {}
   void Start(std::string_view name) override {
     if (!open_.empty()) open_.back().hasChildren = true;
-    open_.push_back({std::string(name), false});
+    open_.push_back({name, false});
     text_.clear();
   }
   void Text(std::string_view piece) override {
@@ -23,9 +23,9 @@ class Walk : public SaxHandler {
   }
   void End(std::string_view) override {
     if (open_.empty()) return;
-    const Open element = std::move(open_.back());
+    const Open element = open_.back();
     open_.pop_back();
-    const std::string_view parent = open_.empty() ? std::string_view() : std::string_view(open_.back().name);
+    const std::string_view parent = open_.empty() ? std::string_view() : open_.back().name;
     if (element.hasChildren)
       visitor_.End(open_.size(), element.name);
     else
@@ -35,7 +35,7 @@ class Walk : public SaxHandler {
 
  private:
   struct Open {
-    std::string name;
+    std::string_view name;  // the parser's own copy, kept while it parses
     bool hasChildren;
   };
   ElementVisitor& visitor_;

@@ -18,44 +18,49 @@ bool SeparatesAfter(char c) { return IsSqlSpace(c) || c == ',' || c == ')' || c 
 // The powers of ten a plain number divides by, each exact in a double.
 constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+// The bytes that would run on from a number's digits into the same token:
+// a digit, a decimal point, an identifier's character (an exponent's "e"
+// among them).
+constexpr struct NumberGoesOn {
+  bool on[256] = {};
+  constexpr NumberGoesOn() {
+    for (int c = 0; c < 256; ++c) on[c] = IsSqlIdChar(static_cast<char>(c)) || c == '.';
+  }
+  bool operator()(char c) const { return on[static_cast<unsigned char>(c)]; }
+} kNumberGoesOn;
+
 // The usual number of a statement, read in one pass: up to 15 digits with
 // at most one decimal point (an amount, a count, a code), ended by a
 // character that ends a number token. Its value is what SqlIntegerOf and
 // SqlRealOf give for it; false (and nothing read) for any other number,
 // which the full reading then takes.
 bool PlainNumberAt(std::string_view sql, size_t i, size_t& end, ShapeLiteral& out) {
+  const char* p = sql.data() + i;
+  const char* const last = sql.data() + sql.size();
+  // More than 19 digits wrap around; such a number is not plain anyway.
   uint64_t digits = 0;
-  int count = 0;
-  int decimals = -1;  // none: no decimal point
-  size_t k = i;
-  for (; k < sql.size(); ++k) {
-    const char c = sql[k];
-    if (IsSqlDigit(c)) {
-      digits = digits * 10 + static_cast<uint64_t>(c - '0');
-      if (++count > 15) return false;
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      break;
-    }
+  const char* const first = p;
+  for (; p < last && IsSqlDigit(*p); ++p) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  size_t count = static_cast<size_t>(p - first);
+  ptrdiff_t decimals = -1;  // none: no decimal point
+  if (p < last && *p == '.') {
+    const char* const point = ++p;
+    for (; p < last && IsSqlDigit(*p); ++p) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    decimals = p - point;
+    count += static_cast<size_t>(decimals);
   }
-  if (k < sql.size() && (sql[k] == '.' || sql[k] == 'e' || sql[k] == 'E' || IsSqlIdChar(sql[k]))) return false;
-  end = k;
+  if (count > 15 || (p < last && kNumberGoesOn(*p))) return false;
+  end = static_cast<size_t>(p - sql.data());
   if (decimals < 0) {
     out.kind = ShapeLiteral::Kind::Integer;
     out.integer = static_cast<int64_t>(digits);
     return true;
   }
-  // The digits are below 2^53, so their quotient by an exact power of ten is
-  // the correctly rounded value; as in SqlRealOf, SQLite's long double
-  // quotient must round to it too.
-  while (decimals > 0 && digits % 10 == 0) {
-    digits /= 10;
-    --decimals;
-  }
   double value = static_cast<double>(digits);
-  if (decimals > 0) {
+  // The digits are below 2^53, so their quotient by an exact power of ten is
+  // the correctly rounded value, whatever trailing zeros the digits have; as
+  // in SqlRealOf, SQLite's long double quotient must round to it too.
+  if (decimals > 0 && digits != 0) {
     value /= kTens[decimals];
     const long double wide = static_cast<long double>(digits) / static_cast<long double>(kTens[decimals]);
     if (static_cast<double>(wide) != value) return false;
@@ -63,6 +68,24 @@ bool PlainNumberAt(std::string_view sql, size_t i, size_t& end, ShapeLiteral& ou
   out.kind = ShapeLiteral::Kind::Real;
   out.real = value;
   return true;
+}
+
+// The end of the quoted text at i (its doubled quotes passed over), npos
+// when it is not closed; doubled says whether it has any.
+size_t QuotedTextEnd(std::string_view sql, size_t i, bool& doubled) {
+  doubled = false;
+  const char* p = sql.data() + i + 1;
+  const char* const last = sql.data() + sql.size();
+  for (;;) {
+    p = static_cast<const char*>(std::memchr(p, '\'', static_cast<size_t>(last - p)));
+    if (!p) return std::string_view::npos;
+    if (p + 1 < last && p[1] == '\'') {
+      doubled = true;
+      p += 2;
+      continue;
+    }
+    return static_cast<size_t>(p + 1 - sql.data());
+  }
 }
 
 // The literal at i that the shape reading would take out of the text, and
@@ -73,11 +96,10 @@ size_t LiteralAt(std::string_view sql, size_t i, ShapeLiteral& out) {
   if (size_t end = 0; IsSqlDigit(c) && PlainNumberAt(sql, i, end, out)) return end;
   const char next = i + 1 < sql.size() ? sql[i + 1] : '\0';
   if (c == '\'') {
-    const size_t end = SqlQuotedEnd(sql, i, '\'');
+    const size_t end = QuotedTextEnd(sql, i, out.doubled);
     if (end == std::string_view::npos) return end;
     out.kind = ShapeLiteral::Kind::Text;
     out.inside = sql.substr(i + 1, end - i - 2);
-    out.doubled = out.inside.find('\'') != std::string_view::npos;
     return end;
   }
   if ((c == 'x' || c == 'X') && next == '\'') {
@@ -136,36 +158,52 @@ std::optional<ShapePattern> ShapePattern::Of(const StatementShape& shape) {
   }
   ShapePattern p;
   p.text_ = shape.text;
-  p.marks_ = shape.marks;
+  size_t from = 0;
+  auto part = [&](size_t end) {
+    Part q;
+    q.from = from;
+    q.size = end - from;
+    if (q.size <= sizeof q.word) {
+      unsigned char mask[sizeof q.mask] = {};
+      std::memset(mask, 0xFF, q.size);
+      std::memcpy(&q.word, p.text_.data() + from, q.size);
+      std::memcpy(&q.mask, mask, sizeof mask);
+    }
+    p.parts_.push_back(q);
+  };
+  for (size_t m : shape.marks) {
+    part(m);
+    from = m + 1;
+  }
+  part(p.text_.size());
   return p;
 }
 
-bool ShapePattern::Match(std::string_view sql, std::vector<ShapeLiteral>& literals) const {
-  literals.clear();
-  size_t at = 0;    // in sql
-  size_t from = 0;  // the fixed part's start in text_
-  auto fixed = [&](size_t end) {
-    const size_t n = end - from;
-    if (sql.size() - at < n) return false;
-    const char* a = sql.data() + at;
-    const char* b = text_.data() + from;
-    // Most fixed parts between two values are a few characters (", ").
-    if (n <= 8) {
-      for (size_t k = 0; k < n; ++k)
-        if (a[k] != b[k]) return false;
-    } else if (std::memcmp(a, b, n) != 0) {
-      return false;
-    }
-    at += n;
-    return true;
-  };
-  for (size_t m : marks_) {
-    if (!fixed(m)) return false;
-    at = LiteralAt(sql, at, literals.emplace_back());
-    if (at == std::string_view::npos) return false;
-    from = m + 1;
+bool ShapePattern::Fixed(std::string_view sql, const Part& part, size_t& at) const {
+  const size_t left = sql.size() - at;
+  if (left < part.size) return false;
+  const char* a = sql.data() + at;
+  if (part.size <= sizeof part.word && left >= sizeof part.word) {
+    uint64_t word;
+    std::memcpy(&word, a, sizeof word);
+    if ((word & part.mask) != part.word) return false;
+  } else if (std::memcmp(a, text_.data() + part.from, part.size) != 0) {
+    return false;
   }
-  return fixed(text_.size()) && at == sql.size();
+  at += part.size;
+  return true;
+}
+
+bool ShapePattern::Match(std::string_view sql, std::vector<ShapeLiteral>& literals) const {
+  const size_t values = parts_.size() - 1;
+  literals.resize(values);
+  size_t at = 0;  // in sql
+  for (size_t k = 0; k < values; ++k) {
+    if (!Fixed(sql, parts_[k], at)) return false;
+    at = LiteralAt(sql, at, literals[k]);
+    if (at == std::string_view::npos) return false;
+  }
+  return Fixed(sql, parts_[values], at) && at == sql.size();
 }
 
 }  // namespace kq::host

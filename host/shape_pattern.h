@@ -42,8 +42,19 @@ class ShapePattern {
   bool Match(std::string_view sql, std::vector<ShapeLiteral>& literals) const;
 
  private:
+  // A fixed part: its bytes in text_ and, for one of up to eight bytes (as
+  // most between two values are), those bytes as a word with its mask.
+  struct Part {
+    size_t from = 0;
+    size_t size = 0;
+    uint64_t word = 0;
+    uint64_t mask = 0;
+  };
+  // True when sql has part's bytes at *at, then past them.
+  bool Fixed(std::string_view sql, const Part& part, size_t& at) const;
+
   std::string text_;
-  std::vector<size_t> marks_;
+  std::vector<Part> parts_;  // one before each value, and the last after them
 };
 
 }  // namespace kq::host

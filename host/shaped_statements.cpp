@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/sqlite_bind.h"
 #include "host/statement_shape.h"
@@ -31,6 +32,20 @@ int BindLiteral(sqlite3_stmt* stmt, int index, const ShapeLiteral& literal) {
 
 }  // namespace
 
+ShapedStatements::Held ShapedStatements::HeldOf(const ShapeLiteral& literal) {
+  Held h;
+  h.kind = literal.kind;
+  switch (literal.kind) {
+    case ShapeLiteral::Kind::Integer: std::memcpy(&h.bits, &literal.integer, sizeof h.bits); break;
+    case ShapeLiteral::Kind::Real: std::memcpy(&h.bits, &literal.real, sizeof h.bits); break;
+    case ShapeLiteral::Kind::Null: break;
+    case ShapeLiteral::Kind::Text:
+    case ShapeLiteral::Kind::Blob: return Held{};
+  }
+  h.known = true;
+  return h;
+}
+
 ShapedStatements::Entry& ShapedStatements::Find(const StatementShape& shape) {
   if (auto it = index_.find(shape.text); it != index_.end()) {
     entries_.splice(entries_.begin(), entries_, it->second);
@@ -54,7 +69,8 @@ ShapedStatements::Entry& ShapedStatements::Find(const StatementShape& shape) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
-  entries_.push_front({shape.text, stmt, stmt ? ShapePattern::Of(shape) : std::nullopt});
+  entries_.push_front({shape.text, stmt, stmt ? ShapePattern::Of(shape) : std::nullopt,
+                       std::vector<Held>(stmt ? shape.values.size() : 0)});
   index_.emplace(entries_.front().shape, entries_.begin());
   return entries_.front();
 }
@@ -79,12 +95,18 @@ bool ShapedStatements::Quick(const std::string& sql, sqlite3_stmt** stmt) {
     entries_.splice(entries_.begin(), entries_, entry);
     ++matched_;
     *stmt = entry->stmt;
-    for (size_t i = 0; i < literals_.size(); ++i)
+    std::vector<Held>& held = entry->held;
+    for (size_t i = 0; i < literals_.size(); ++i) {
+      const Held now = HeldOf(literals_[i]);
+      if (now.known && now == held[i]) continue;
       if (BindLiteral(entry->stmt, static_cast<int>(i + 1), literals_[i]) != SQLITE_OK) {
+        std::fill(held.begin(), held.end(), Held{});
         Done(entry->stmt);
         *stmt = nullptr;
         break;
       }
+      held[i] = now;
+    }
     return true;
   }
   return false;
@@ -98,6 +120,7 @@ sqlite3_stmt* ShapedStatements::Bound(const std::string& sql) {
   sqlite3_stmt* stmt = entry.stmt;
   if (!stmt) return nullptr;
   Recent(entries_.begin());
+  std::fill(entry.held.begin(), entry.held.end(), Held{});
   for (size_t i = 0; i < shape->values.size(); ++i)
     if (BindValue(stmt, static_cast<int>(i + 1), shape->values[i].value, shape->values[i].blob) != SQLITE_OK) {
       Done(stmt);
@@ -106,10 +129,10 @@ sqlite3_stmt* ShapedStatements::Bound(const std::string& sql) {
   return stmt;
 }
 
-void ShapedStatements::Done(sqlite3_stmt* stmt) {
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
-}
+// Its values are not cleared: each is bound again, or held equal, before
+// the statement is stepped again. A text bound from a text that is gone
+// by then is never read: SQLite reads a value only when stepping.
+void ShapedStatements::Done(sqlite3_stmt* stmt) { sqlite3_reset(stmt); }
 
 void ShapedStatements::Clear() {
   for (Entry& e : entries_) sqlite3_finalize(e.stmt);

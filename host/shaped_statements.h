@@ -5,7 +5,9 @@
 // does not compile as a statement of its own, or whose values do not bind,
 // is remembered as such and its texts run as they are. A text of one of
 // the shapes used last is matched against that shape's fixed parts
-// (host/shape_pattern.h) before it is read whole.
+// (host/shape_pattern.h) before it is read whole. A statement keeps its
+// values between its texts (SQLite keeps them over a reset): a number or
+// null equal to the one its parameter holds is not bound again.
 #pragma once
 
 #include <list>
@@ -36,7 +38,8 @@ class ShapedStatements {
   // connection is made; sql stays as it is until then (texts are bound
   // from it).
   sqlite3_stmt* Bound(const std::string& sql);
-  // Resets the statement and drops its values.
+  // Resets the statement; its values stay until the next Bound binds them
+  // again (every one of them, or an equal one held).
   static void Done(sqlite3_stmt* stmt);
 
   void Clear();
@@ -48,11 +51,22 @@ class ShapedStatements {
   // How many of the shapes used last a text is matched against.
   static constexpr size_t kRecent = 8;
 
+  // What a parameter holds since its last bind, where a literal of a text
+  // can be compared with it: a number (its bits) or null; not known for a
+  // text, a blob, or after a failed or full reading's bind.
+  struct Held {
+    bool known = false;
+    ShapeLiteral::Kind kind = ShapeLiteral::Kind::Null;
+    uint64_t bits = 0;
+    bool operator==(const Held&) const = default;
+  };
   struct Entry {
     std::string shape;
     sqlite3_stmt* stmt;                  // null: the shape runs as written
     std::optional<ShapePattern> pattern;  // none: its texts are read whole
+    std::vector<Held> held;               // by parameter
   };
+  static Held HeldOf(const ShapeLiteral& literal);
   // The entry of shape, made and moved to the front.
   Entry& Find(const StatementShape& shape);
   // The statement of a recent shape that sql matches, its values bound, in

@@ -12,15 +12,15 @@
 
 namespace kq::host {
 
-inline bool IsSqlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-inline bool IsSqlDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsSqlHex(char c) { return IsSqlDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+constexpr bool IsSqlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+constexpr bool IsSqlDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsSqlHex(char c) { return IsSqlDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 // SQLite's identifier characters: every byte of a multi-byte UTF-8 sequence
 // counts as one.
-inline bool IsSqlIdStart(char c) {
+constexpr bool IsSqlIdStart(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
-inline bool IsSqlIdChar(char c) { return IsSqlIdStart(c) || IsSqlDigit(c) || c == '$'; }
+constexpr bool IsSqlIdChar(char c) { return IsSqlIdStart(c) || IsSqlDigit(c) || c == '$'; }
 
 // The integer of a decimal literal of digits only; nothing beyond 64 bits
 // (SQLite reads such a literal as a real, and "-9223372036854775808" as an

@@ -346,6 +346,36 @@ TEST_F(StatementShapeTest, AlternatingShapesStoreWhatTheirTextsStore) {
   EXPECT_EQ(ShapedTable(), Table());
 }
 
+// One statement's texts whose values change kind and come back: a number
+// or null equal to the one a parameter holds is not bound again, so each
+// place goes through equal values, other kinds, texts read whole (-0), a
+// failing step, and back. Every row stores what its text stores.
+TEST_F(StatementShapeTest, HeldValuesStoreWhatTheirTextsStore) {
+  const std::vector<std::string> values = {"0.00", "0.00", "0",    "NULL", "'0'",  "0.0",   "1.5", "1.50",
+                                           "X'00'", "NULL", "NULL", "0",    "'a''b'", "1e0", "0",   "-0"};
+  const size_t n = values.size();
+  for (size_t k = 0; k < 3 * n; ++k) {
+    const std::string& x = values[k % n];
+    const std::string& b = values[(k * 3 + 1) % n];
+    const std::string& amount = values[(k * 5 + 2) % n];
+    // Every fourth text repeats an ID, which the step refuses.
+    const int id = 200 + static_cast<int>(k % 4 == 3 ? k - 1 : k);
+    const std::vector<std::string> texts = {
+        Format("INSERT INTO T (ID, X, B, AMOUNT, NOTE) VALUES (%d, %s, %s, %s, %s)", id, x.c_str(), b.c_str(),
+               amount.c_str(), b.c_str()),
+        Format("UPDATE T SET N = %s, X = %s WHERE ID = %d", amount.c_str(), x.c_str(), id - 1),
+    };
+    for (const std::string& sql : texts) {
+      Ref<IDBCommand> shaped = shaped_->NewCommand(false);
+      Ref<IDBCommand> plain = plain_->NewCommand(false);
+      EXPECT_EQ(shaped->ExecuteSQL(sql), plain->ExecuteSQL(sql)) << sql;
+      EXPECT_EQ(shaped->LastErrorText(), plain->LastErrorText()) << sql;
+    }
+    ASSERT_EQ(ShapedTable(), Table()) << k;
+  }
+  EXPECT_GT(shaped_->Shapes().Matched(), n);
+}
+
 // More shapes than the cache keeps: the oldest go, every answer stays right.
 TEST_F(StatementShapeTest, TheCacheIsBounded) {
   for (int n = 1; n <= static_cast<int>(ShapedStatements::kDefaultCapacity) + 40; ++n) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace kq {
 
@@ -28,27 +29,47 @@ std::string Format(const char* fmt, ...) {
 namespace kq {
 namespace {
 
-// Appends a count of hundredths as "units.cc". A digit loop: saving a batch
-// writes dozens of amounts per row, and printf costs most of that.
-void AppendCents(std::string& out, bool negative, unsigned long long cents) {
+// "00" to "99", two characters each.
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes a count of hundredths as "units.cc" (no sign for zero) and returns
+// the text's end. A digit loop, two digits a step: saving a batch writes
+// dozens of amounts per row, and printf would cost most of that.
+char* WriteCents(char* at, bool negative, unsigned long long cents) {
   if (cents == 0) {  // most amounts of a row
-    out.append("0.00", 4);
-    return;
+    std::memcpy(at, "0.00", 4);
+    return at + 4;
   }
-  char buf[32];
+  char buf[kAmountChars];
   char* end = buf + sizeof buf;
-  char* p = end;
+  char* p = end - 3;
   unsigned long long units = cents / 100;
   const unsigned hundredths = static_cast<unsigned>(cents % 100);
-  *--p = static_cast<char>('0' + hundredths % 10);
-  *--p = static_cast<char>('0' + hundredths / 10);
-  *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units != 0);
+  p[0] = '.';
+  std::memcpy(p + 1, kTwoDigits + 2 * hundredths, 2);
+  while (units >= 100) {
+    p -= 2;
+    std::memcpy(p, kTwoDigits + 2 * (units % 100), 2);
+    units /= 100;
+  }
+  if (units >= 10) {
+    p -= 2;
+    std::memcpy(p, kTwoDigits + 2 * units, 2);
+  } else {
+    *--p = static_cast<char>('0' + units);
+  }
   if (negative) *--p = '-';
-  out.append(p, end);
+  const size_t n = static_cast<size_t>(end - p);
+  std::memcpy(at, p, n);
+  return at + n;
+}
+
+void AppendCents(std::string& out, bool negative, unsigned long long cents) {
+  char buf[kAmountChars];
+  out.append(buf, WriteCents(buf, negative, cents));
 }
 
 std::string FromCents(bool negative, unsigned long long cents) {
@@ -67,11 +88,16 @@ Currency RoundToCents(Currency value) {
   return Currency::FromRaw((negative ? -cents : cents) * 100);
 }
 
-void AppendAmount(std::string& out, Currency value) {
+char* WriteNonZeroAmount(char* at, Currency value) {
   const bool negative = value.raw < 0;
   const unsigned long long magnitude =
       negative ? 0ull - static_cast<unsigned long long>(value.raw) : static_cast<unsigned long long>(value.raw);
-  AppendCents(out, negative, (magnitude + 50) / 100);
+  return WriteCents(at, negative, (magnitude + 50) / 100);
+}
+
+void AppendAmount(std::string& out, Currency value) {
+  char buf[kAmountChars];
+  out.append(buf, WriteAmount(buf, value));
 }
 
 std::string FormatAmount(Currency value) {

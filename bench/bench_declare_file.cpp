@@ -32,6 +32,7 @@
 #include "bench/send_floor.h"
 #include "bench/tax_year_data.h"
 #include "bureau/bureau.h"
+#include "bureau/bureau_control.h"
 #include "host/net_service.h"
 #include "kq/base/format_sql.h"
 #include "src/declare/declare_manager.h"
@@ -118,10 +119,28 @@ Status SendEnvelope(TJWRYNDSBDeclareManager& m, IJWRYNDSBDeclareInfo* info, cons
   return Status::Error(code, "the send answered " + std::to_string(code) + ": " + net->ErrorInfo()->GetErrorMessage());
 }
 
+// The bureau holds the serial accepted with all its rows; outside the
+// timing, so that a refused declaration is never measured as a send.
+void RequireAccepted(const bureau::Bureau& bureau, const std::string& serial, int64_t rows) {
+  std::vector<bureau::HeldDeclaration> held;
+  std::string json, error;
+  if (!bureau::FetchDeclarations(bureau.Url(), held, &json, &error)) throw std::runtime_error(error);
+  for (const bureau::HeldDeclaration& h : held) {
+    if (h.WYSBH != serial) continue;
+    for (const bureau::CheckOutcome& c : h.checks)
+      if (!c.ok) throw std::runtime_error("the bureau refused " + serial + ": " + c.name + ": " + c.message);
+    if (!h.accepted || h.rows != rows)
+      throw std::runtime_error("the bureau holds " + serial + (h.accepted ? " accepted" : " refused") + " with " +
+                               std::to_string(h.rows) + " rows, not " + std::to_string(rows));
+    return;
+  }
+  throw std::runtime_error("the bureau holds no declaration " + serial);
+}
+
 // Alternating pairs (the module first in odd pairs, the floor in even).
 // The business files are in the envelope's folder.
 void MeasurePairs(int pairs, TJWRYNDSBDeclareManager& m, IJWRYNDSBDeclareInfo* info, const fs::path& dir,
-                  const fs::path& envelope) {
+                  const fs::path& envelope, int64_t rows) {
   const std::string work = (dir / "work").string();
   const fs::path files = envelope.parent_path();
   std::vector<double> ratios, cpuRatios;
@@ -140,6 +159,7 @@ void MeasurePairs(int pairs, TJWRYNDSBDeclareManager& m, IJWRYNDSBDeclareInfo* i
       });
       moduleCpu = floor::CpuSeconds() - cpu;
       if (!done.ok()) throw std::runtime_error(done.text());
+      RequireAccepted(*bureau, info->GetWYSBH(), rows);
     };
     auto runFloor = [&] { f = floor::Run(files, dir / "floor"); };
     if (r % 2 == 0) {
@@ -188,8 +208,9 @@ void MeasureDeclare(int n, const fs::path& dir, int pairs) {
   std::string technic;
   step("envelope (zip, Base64)", [&] { return m->GenerateTechnicFile(kq::TechnicKind::Declaration, info.get(), technic); });
   step("send (client and bureau)", [&] { return SendEnvelope(*m, info.get(), technic); });
+  RequireAccepted(*bureau, info->GetWYSBH(), 13 * int64_t{n});
   if (pairs > 0) {
-    MeasurePairs(pairs, *m, info.get(), dir, technic);
+    MeasurePairs(pairs, *m, info.get(), dir, technic, 13 * int64_t{n});
     BenchHost()->services().net = MakeRef<host::NetService>(bureau->Url(), work, 600000);
   }
   const double total = Seconds([&] {

@@ -75,8 +75,23 @@ inline void WriteTaxYear(int n) {
   MustExec(db, "COMMIT");
 }
 
+// The rate in percent and the quick deduction of a monthly taxable amount
+// by the wage table of 2013 (data/tax_tables.csv from 201109 on).
+struct Bracket {
+  double percent, quickDeduction;
+};
+inline Bracket BracketOf2013(double taxable) {
+  static constexpr double kBounds[][3] = {{1500, 3, 0},      {4500, 10, 105},   {9000, 20, 555},
+                                          {35000, 25, 1005}, {55000, 30, 2755}, {80000, 35, 5505}};
+  for (const auto& b : kBounds)
+    if (taxable <= b[0]) return {b[1], b[2]};
+  return {45, 13505};
+}
+
 // N taxpayers with their annual settlements of 2013 stored (13 rows each),
-// written straight into the tables in one transaction.
+// written straight into the tables in one transaction. Each row's rate
+// follows its bracket (the bonus's a twelfth of it), so that the bureau
+// accepts the month's declaration.
 inline void WriteSettledMonth(int n) {
   WriteTaxYear(n);
   host::SqliteDB& db = *BenchHost()->services().db;
@@ -90,10 +105,12 @@ inline void WriteSettledMonth(int n) {
     for (int m = 1; m <= 13; ++m) {
       const bool bonus = m == 13;
       const double sre = bonus ? 60000 : income, taxable = bonus ? 60000 : income - 4800;
+      const Bracket b = BracketOf2013(bonus ? taxable / 12 : taxable);
+      const double tax = taxable * b.percent / 100 - b.quickDeduction;
       MustExec(db, "INSERT INTO JWRYNDSBMXB (KJYWRID, HZID, MXSDYF, SDXM, BBLB, SRE, SRE_CJ, JNJZTS, FYKCBZ, YNSSDE, SL, "
-              "SSKCS, YNSE, YBTSE, JSGS, SDYF) VALUES (1, ?, ?, ?, '1', ?, ?, 20, ?, ?, 25, 1005, ?, ?, 0, '201403')",
+              "SSKCS, YNSE, YBTSE, JSGS, SDYF) VALUES (1, ?, ?, ?, '1', ?, ?, 20, ?, ?, ?, ?, ?, ?, 0, '201403')",
               {wyid, bonus ? std::string("201312") : Format("2013%02d", m), bonus ? "0103" : "0101", sre, sre,
-               bonus ? 0.0 : 4800.0, taxable, taxable * 0.25 - 1005, taxable * 0.25 - 1005});
+               bonus ? 0.0 : 4800.0, taxable, b.percent, b.quickDeduction, tax, tax});
     }
   }
   MustExec(db, "COMMIT");

@@ -1,5 +1,6 @@
 #include "src/records/settlement_store.h"
 
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -73,22 +74,76 @@ void Append(std::vector<SqlArg>& args, Values&&... values) {
   (args.emplace_back(std::forward<Values>(values)), ...);
 }
 
-// Appends the values both row statements write, BBLB to SDYF in the
-// statements' order (the insert puts the key before them, the update its
-// filter after).
-void AppendRowValues(std::vector<SqlArg>& args, IJWRYNDSBTaxDetailItem& r) {
-  Append(args, r.GetBBLB(),     r.GetJNJZTS(),   r.GetJWGXTS(),   r.GetJWGRXJTS(), r.GetJWPXTS(),   r.GetQTTS(),
-               r.GetJNGZTS(),   r.GetJWGZTS(),   r.GetJNSD(),     r.GetJWSD(),     r.GetSRE_CJ(),   r.GetSRE(),
-               r.GetZFBT(),     r.GetHSBT(),     r.GetXYF(),      r.GetBQF(),      r.GetCCBT(),     r.GetTQF(),
-               r.GetYYPXF(),    r.GetZNJYFBT(),  r.GetQTFY(),     r.GetMSSD(),     r.GetSKFDFS(),   r.GetSQKCXMHJ(),
-               r.GetFYKCBZ(),   r.GetSJJZE(),    r.GetJZBL(),     r.GetZYKCJZE(),  r.GetWDKJZE(),   r.GetYNSSDE(),
-               r.GetSL(),       r.GetSSKCS(),    r.GetYNSE(),     r.GetYKJSE(),    r.GetYZJSE(),    r.GetYBTSE(),
-               r.GetJSGS(),     r.GetGZFDSE(),   r.GetGZFDBL(),   r.GetJNSDJNZF(), r.GetJNSDJWZF(), r.GetJWSDJNZF(),
-               r.GetJWSDJWZF(), r.GetMSXMHJ(),   r.GetSDYF());
+// The values both row statements write, BBLB to SDYF in the statements'
+// order (the insert puts the key before them, the update its filter after):
+// T(name) a text, A(name) an amount, I(name) an integer.
+#define KQ_ROW_VALUES(T, A, I)                                                                                   \
+  T(BBLB) A(JNJZTS) A(JWGXTS) A(JWGRXJTS) A(JWPXTS) A(QTTS) A(JNGZTS) A(JWGZTS) A(JNSD) A(JWSD) A(SRE_CJ) A(SRE) \
+  A(ZFBT) A(HSBT) A(XYF) A(BQF) A(CCBT) A(TQF) A(YYPXF) A(ZNJYFBT) A(QTFY) A(MSSD) I(SKFDFS) A(SQKCXMHJ)        \
+  A(FYKCBZ) A(SJJZE) T(JZBL) A(ZYKCJZE) A(WDKJZE) A(YNSSDE) A(SL) A(SSKCS) A(YNSE) A(YKJSE) A(YZJSE) A(YBTSE)   \
+  I(JSGS) A(GZFDSE) A(GZFDBL) A(JNSDJNZF) A(JNSDJWZF) A(JWSDJNZF) A(JWSDJWZF) A(MSXMHJ) T(SDYF)
+
+// Our own record behind a row, or null (a record of any other class, a
+// subclass too, is read through its interface). A type check, not a cast
+// search: the save asks it for every row.
+TJWRYNDSBTaxDetailItem* OwnRow(IJWRYNDSBTaxDetailItem* row) {
+  TBusinessObject* object = row->GetObject();
+  if (!object || typeid(*object) != typeid(TJWRYNDSBTaxDetailItem)) return nullptr;
+  return static_cast<TJWRYNDSBTaxDetailItem*>(object);
 }
 
-// How many values AppendRowValues appends.
-constexpr size_t kRowValues = 45;
+// Room for the values of a row statement: 40 amounts of a few digits, the
+// key and a few short texts.
+constexpr size_t kRowValueRoom = 512;
+
+// Writes the row's values into a row statement: through the interface, or
+// from our own record's fields and amounts, with no copy of each.
+void PutRowValues(SqlBuilder& b, IJWRYNDSBTaxDetailItem& r) {
+#define KQ_TEXT(name) b.Text(r.Get##name());
+#define KQ_AMOUNT(name) b.Amount(r.Get##name());
+#define KQ_INT(name) b.Int(r.Get##name());
+  KQ_ROW_VALUES(KQ_TEXT, KQ_AMOUNT, KQ_INT)
+#undef KQ_TEXT
+#undef KQ_AMOUNT
+#undef KQ_INT
+}
+
+void PutRowValues(SqlBuilder& b, const TJWRYNDSBTaxDetailItem& r) {
+  const DetailAmounts amounts = r.Amounts();
+#define KQ_TEXT(name) b.Text(r.name.view());
+#define KQ_AMOUNT(name) b.Amount(amounts.name);
+#define KQ_INT(name) b.Int(r.name);
+  KQ_ROW_VALUES(KQ_TEXT, KQ_AMOUNT, KQ_INT)
+#undef KQ_TEXT
+#undef KQ_AMOUNT
+#undef KQ_INT
+}
+
+// The insert of a row: its key, then its values.
+template <class Row>
+std::string InsertRowText(const SqlTemplate& tmpl, Row& r, int32_t kjywrid, std::string_view hzid,
+                          std::string_view mxsdyf, std::string_view sdxm) {
+  SqlBuilder b(tmpl, kRowValueRoom);
+  b.Int(kjywrid);
+  b.Text(hzid);
+  b.Text(mxsdyf);
+  b.Text(sdxm);
+  PutRowValues(b, r);
+  return b.Finish();
+}
+
+// The update of a row: its values, then the row's key and filter.
+template <class Row>
+std::string UpdateRowText(const SqlTemplate& tmpl, Row& r, std::string_view mxsdyf, int32_t kjywrid,
+                          std::string_view hzid, std::string_view filter) {
+  SqlBuilder b(tmpl, kRowValueRoom);
+  PutRowValues(b, r);
+  b.Text(mxsdyf);
+  b.Int(kjywrid);
+  b.Text(hzid);
+  b.Text(filter);
+  return b.Finish();
+}
 
 // The values both summary statements write, QSRQ to JNWFWDD3.
 std::vector<SqlArg> SummaryValues(IJWRYNDSBTaxSummaryItem& s) {
@@ -141,7 +196,7 @@ Status RefuseDeclared(IJWRYNDSBTaxSummaryItem* summary) {
 }  // namespace
 
 void RoundToStored(IJWRYNDSBTaxDetailItem* row) {
-  if (auto* own = dynamic_cast<TJWRYNDSBTaxDetailItem*>(row->GetObject())) return own->RoundAmountsToCents();
+  if (TJWRYNDSBTaxDetailItem* own = OwnRow(row)) return own->RoundAmountsToCents();
   for (const AmountField& f : kAmountFields) {
     const Currency value = (row->*f.get)();
     const Currency stored = RoundToCents(value);
@@ -150,12 +205,10 @@ void RoundToStored(IJWRYNDSBTaxDetailItem* row) {
 }
 
 std::string InsertDetailSQL(IJWRYNDSBTaxDetailItem* row) {
-  std::vector<SqlArg> args;
-  args.reserve(4 + kRowValues);
-  Append(args, row->GetKJYWRID(), row->GetHZID(), row->GetMXSDYF(), row->GetSDXM());
-  AppendRowValues(args, *row);
   static const SqlTemplate kTemplate(kInsertRow);
-  return Formatted(kTemplate, args);
+  if (const TJWRYNDSBTaxDetailItem* own = OwnRow(row))
+    return InsertRowText(kTemplate, *own, own->KJYWRID, own->HZID.view(), own->MXSDYF.view(), own->SDXM.view());
+  return InsertRowText(kTemplate, *row, row->GetKJYWRID(), row->GetHZID(), row->GetMXSDYF(), row->GetSDXM());
 }
 
 Status InsertDetailRow(IJWRYNDSBTaxDetailItem* row) {
@@ -164,15 +217,18 @@ Status InsertDetailRow(IJWRYNDSBTaxDetailItem* row) {
   return Execute(InsertDetailSQL(row));
 }
 
+std::string UpdateDetailSQL(IJWRYNDSBTaxDetailItem* row) {
+  static const SqlTemplate kTemplate(kUpdateRow);
+  const std::string filter = DetailRowFilter(row);
+  if (const TJWRYNDSBTaxDetailItem* own = OwnRow(row))
+    return UpdateRowText(kTemplate, *own, own->MXSDYF.view(), own->KJYWRID, own->HZID.view(), filter);
+  return UpdateRowText(kTemplate, *row, row->GetMXSDYF(), row->GetKJYWRID(), row->GetHZID(), filter);
+}
+
 Status UpdateDetailRow(IJWRYNDSBTaxDetailItem* row) {
   KQ_RETURN_IF_ERROR(RequireRow(row));
   RoundToStored(row);
-  std::vector<SqlArg> args;
-  args.reserve(kRowValues + 4);
-  AppendRowValues(args, *row);
-  Append(args, row->GetMXSDYF(), row->GetKJYWRID(), row->GetHZID(), DetailRowFilter(row));
-  static const SqlTemplate kTemplate(kUpdateRow);
-  return Execute(Formatted(kTemplate, args));
+  return Execute(UpdateDetailSQL(row));
 }
 
 Status DeleteDetailRow(IJWRYNDSBTaxDetailItem* row) {

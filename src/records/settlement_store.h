@@ -41,9 +41,10 @@ Status UpdateSummaryRow(IJWRYNDSBTaxSummaryItem* summary);
 Status DeleteSummary(IJWRYNDSBTaxSummaryItem* summary);
 
 // The insert statements as the save runs them (also for the benchmark's
-// floor, which runs the same statements).
+// floor, which runs the same statements), and a row's update.
 std::string InsertSummarySQL(IJWRYNDSBTaxSummaryItem* summary);
 std::string InsertDetailSQL(IJWRYNDSBTaxDetailItem* row);
+std::string UpdateDetailSQL(IJWRYNDSBTaxDetailItem* row);
 
 // ---- A month's settlement as a declaration reads it ----
 

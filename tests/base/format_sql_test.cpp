@@ -14,6 +14,7 @@ TEST(FormatSQLTest, QuotesEveryPlaceholderInAnyCase) {
   EXPECT_EQ(FormatSQL("NSRID = %Q AND XM = %q", {"a", "''"}), "NSRID = 'a' AND XM = ''''''");
   EXPECT_EQ(FormatSQL("XM = %q", {""}), "XM = ''");
   EXPECT_EQ(FormatSQL("XM = %q", {"张三"}), "XM = '张三'");
+  EXPECT_EQ(FormatSQL("%q|%q|%s", {"'a'", "a''b", "it's"}), "'''a'''|'a''''b'|it's");
 }
 
 TEST(FormatSQLTest, FillsTheOtherSlotsInArgumentOrder) {
@@ -30,7 +31,10 @@ TEST(FormatSQLTest, AmountsHaveExactlyTwoDecimals) {
   } cases[] = {
       {0, "0.00"},          {155000, "15.50"},   {-49, "0.00"},  // a negative that rounds to zero has no sign
       {50, "0.01"},         {-50, "-0.01"},      {99995000, "9999.50"},
-      {99999950, "10000.00"}, {INT64_MAX, "922337203685477.58"},
+      {99999950, "10000.00"}, {INT64_MAX, "922337203685477.58"}, {INT64_MIN, "-922337203685477.58"},
+      // every count of whole digits, odd and even
+      {90000, "9.00"},      {990000, "99.00"},   {1000000, "100.00"}, {12345600, "1234.56"},
+      {-123456789012, "-12345678.90"}, {1000000000000, "100000000.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatSQL("%f", {Currency::FromRaw(c.raw)}), c.text) << c.raw;
 }

@@ -30,13 +30,12 @@ struct StopTable {
 };
 constexpr StopTable kStop;
 
-// The position of the first byte of text at or after from that stop marks,
-// or text.size().
-size_t RunEnd(const std::string& text, size_t from, const bool (&stop)[256]) {
-  const char* const data = text.c_str();
+// The position of the first byte of the size bytes at text (followed by a
+// NUL) at or after from that stop marks, or size.
+size_t RunEnd(const char* text, size_t size, size_t from, const bool (&stop)[256]) {
   for (;;) {
-    while (!stop[static_cast<unsigned char>(data[from])]) ++from;
-    if (data[from] != '\0' || from >= text.size()) return from;
+    while (!stop[static_cast<unsigned char>(text[from])]) ++from;
+    if (text[from] != '\0' || from >= size) return from;
     ++from;  // a NUL inside the text is text
   }
 }
@@ -109,7 +108,7 @@ bool CsvReader::ReadRecord() {
         continue;
       }
       // A run of quoted text at once.
-      keep(RunEnd(text_, pos_ + 1, kStop.quoted) - pos_);
+      keep(RunEnd(text_.c_str(), text_.size(), pos_ + 1, kStop.quoted) - pos_);
       continue;
     }
     switch (c) {
@@ -147,16 +146,25 @@ bool CsvReader::ReadRecord() {
         }
         // Plain fields and the commas between them, up to a quote, a line
         // end or the end of the decoded text, without a step per byte.
-        for (;;) {
-          const size_t stop = RunEnd(text_, pos_, kStop.plain);
-          if (stop > pos_) {
-            end = stop - start_;
-            atFieldStart = false;
+        // The positions are held apart from the members while the text
+        // does not move.
+        {
+          const char* const text = text_.c_str();
+          const size_t size = text_.size(), from = start_;
+          size_t at = pos_;
+          for (;;) {
+            const size_t stop = RunEnd(text, size, at, kStop.plain);
+            if (stop > at) {
+              end = stop - from;
+              atFieldStart = false;
+            }
+            at = stop;
+            if (stop == size || text[stop] != ',') break;
+            spans_.emplace_back(begin, end);
+            begin = end = ++at - from;
+            atFieldStart = true;
           }
-          pos_ = stop;
-          if (stop == text_.size() || text_[stop] != ',') break;
-          ++pos_;
-          nextField();
+          pos_ = at;
         }
         break;
     }

@@ -1,6 +1,8 @@
 #include "src/records/tax_detail_item.h"
 
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kq/base/format.h"
@@ -176,27 +178,45 @@ constexpr Translation kTranslations[] = {
 
 // What AssignedOtherTax does with each property of a source, in the
 // source's order: copy property `from` into `own` (an amount with all four
-// decimals, as their text form has only two; a text as it reads; anything
-// else through its text), or take the source's SDYF text as MXSDYF.
-enum class CopyKind : uint8_t { Month, Amount, Text, ByText };
+// decimals, as their text form has only two: read typed and put in its slot
+// where both ends allow, else as a value; a text as it reads; an integer as
+// a number where it is one of 32 bits; anything else through its text), or
+// take the source's SDYF text as MXSDYF.
+enum class CopyKind : uint8_t { Month, SlotAmount, Amount, Text, Integer, ByText };
 struct CopyStep {
   int32_t own;
   int32_t from;
   CopyKind kind;
-};
-struct CopyPlan {
-  std::vector<std::string> names;  // the source's property names it was made for
-  std::vector<CopyStep> steps;
+  int8_t slot = -1;  // SlotAmount: the row's slot of `own`
 };
 
+// The row's slot of the amount property named name, or -1.
+int AmountSlotNamed(const std::string& name) {
+  static constexpr const char* kNames[] = {
+#define KQ_AMOUNT_NAME(amount) #amount,
+      KQ_DETAIL_AMOUNTS(KQ_AMOUNT_NAME)
+#undef KQ_AMOUNT_NAME
+  };
+  for (int slot = 0; slot < kDetailAmountCount; ++slot)
+    if (name == kNames[slot]) return slot;
+  return -1;
+}
+
 // How property `from` of source goes into the row's property `own`.
-CopyKind KindOf(const Row& row, int32_t own, IBusinessObject* source, int32_t from) {
+CopyStep StepOf(const Row& row, int32_t own, IBusinessObject* source, int32_t from) {
   const PropDescriptor& p = row.Props()[own];
   if (p.kind == PropKind::Currency && p.writable && p.set && p.setAmount && source->GetObject() &&
-      source->GetPropType(from) == kTypeCurrency)
-    return CopyKind::Amount;
-  if (p.kind == PropKind::Text && p.writable && p.set && p.setText) return CopyKind::Text;
-  return CopyKind::ByText;
+      source->GetPropType(from) == kTypeCurrency) {
+    const PropDescriptor& read = source->GetObject()->Props()[from];
+    if (const int slot = AmountSlotNamed(p.name); slot >= 0 && read.readable && read.get && read.getAmount)
+      return {own, from, CopyKind::SlotAmount, static_cast<int8_t>(slot)};
+    return {own, from, CopyKind::Amount};
+  }
+  if (p.kind == PropKind::Text && p.writable && p.set && p.setText) return {own, from, CopyKind::Text};
+  if (p.kind == PropKind::Integer && p.writable && p.set && p.setInteger && source->GetObject() &&
+      source->GetPropType(from) == kTypeInteger)
+    return {own, from, CopyKind::Integer};
+  return {own, from, CopyKind::ByText};
 }
 
 std::vector<CopyStep> MakeSteps(const Row& row, IBusinessObject* source) {
@@ -205,14 +225,14 @@ std::vector<CopyStep> MakeSteps(const Row& row, IBusinessObject* source) {
   for (int32_t i = 0; i < count; ++i) {
     const std::string name = source->GetPropName(i);
     if (int32_t own = row.IndexOfPropNamed(name); own >= 0) {
-      steps.push_back({own, i, SameText(name, "SDYF") ? CopyKind::Month : KindOf(row, own, source, i)});
+      steps.push_back(SameText(name, "SDYF") ? CopyStep{own, i, CopyKind::Month} : StepOf(row, own, source, i));
       continue;
     }
     for (const Translation& t : kTranslations) {
       if (!SameText(name, t.sourceName)) continue;
       if (int32_t from = source->IndexOfProp(t.readName); from >= 0) {
         const int32_t own = row.IndexOfPropNamed(t.targetName);
-        steps.push_back({own, from, KindOf(row, own, source, from)});
+        steps.push_back(StepOf(row, own, source, from));
       }
       break;
     }
@@ -220,20 +240,25 @@ std::vector<CopyStep> MakeSteps(const Row& row, IBusinessObject* source) {
   return steps;
 }
 
-// The steps for a source of a business-object class, made once per class
-// (every row of a load copies from the same class); checked against the
-// source's names, so a table at a reused address gets steps of its own.
+// The steps for a source of a business-object class, made once for each
+// pair of property tables (every row of a load copies from the same class);
+// the tables' serials name their contents, so a table made anew at a reused
+// address gets steps of its own.
 const std::vector<CopyStep>& StepsFor(const Row& row, IBusinessObject* source, const PropList& props) {
-  static std::unordered_map<const PropList*, CopyPlan> plans;
-  CopyPlan& plan = plans[&props];
-  bool same = plan.names.size() == static_cast<size_t>(props.Count());
-  for (int32_t i = 0; same && i < props.Count(); ++i) same = plan.names[static_cast<size_t>(i)] == props[i].name;
-  if (!same) {
-    plan.names.clear();
-    for (int32_t i = 0; i < props.Count(); ++i) plan.names.push_back(props[i].name);
-    plan.steps = MakeSteps(row, source);
-  }
-  return plan.steps;
+  using Key = std::pair<uint64_t, uint64_t>;
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second); }
+  };
+  static std::unordered_map<Key, std::vector<CopyStep>, KeyHash> plans;
+  static Key lastKey{0, 0};
+  static const std::vector<CopyStep>* last = nullptr;
+  const Key key{row.Props().Serial(), props.Serial()};
+  if (last && key == lastKey) return *last;
+  auto it = plans.find(key);
+  if (it == plans.end()) it = plans.emplace(key, MakeSteps(row, source)).first;
+  lastKey = key;
+  last = &it->second;
+  return *last;
 }
 
 }  // namespace
@@ -250,12 +275,28 @@ void Row::AssignedOtherTax(IBusinessObject* source) {
   LogCaught(kName, [&] {
     if (!source) return;
     TBusinessObject* own = source->GetObject();
+    const PropList* from = own ? &own->Props() : nullptr;
     const std::vector<CopyStep> unplanned = own ? std::vector<CopyStep>() : MakeSteps(*this, source);
-    for (const CopyStep& step : own ? StepsFor(*this, source, own->Props()) : unplanned) {
+    for (const CopyStep& step : own ? StepsFor(*this, source, *from) : unplanned) {
       switch (step.kind) {
         case CopyKind::Month: SetKeyField(MXSDYF, CompactText(source->GetPropText(step.from))); break;
+        case CopyKind::SlotAmount: {
+          // Most amounts are zero: one into a slot that holds none changes nothing.
+          const Currency amount = (*from)[step.from].getAmount(*own);
+          if (amount.raw != 0 || amounts_.Get(step.slot).raw != 0) amounts_.Set(step.slot, amount);
+          break;
+        }
         case CopyKind::Amount: CopyAmount(step.own, own->GetPropValue(step.from)); break;
         case CopyKind::Text: Props()[step.own].setText(*this, source->GetPropText(step.from)); break;
+        case CopyKind::Integer:
+          if (const PropValue v = own->GetPropValue(step.from); const int64_t* n = std::get_if<int64_t>(&v)) {
+            if (*n >= INT32_MIN && *n <= INT32_MAX) {
+              Props()[step.own].setInteger(*this, static_cast<int32_t>(*n));
+              break;
+            }
+          }
+          SetPropTextAt(step.own, source->GetPropText(step.from));
+          break;
         case CopyKind::ByText: SetPropTextAt(step.own, source->GetPropText(step.from)); break;
       }
     }

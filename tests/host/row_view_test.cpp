@@ -154,15 +154,16 @@ TEST_F(RowView, ThePlaceOfTheRowMovesWithTheQueryAndEndsPastTheLast) {
 }
 
 // The prior returns are loaded by the hundred thousand: each amount and
-// text of a return item has a typed store (slot properties included).
+// text of a return item has a typed store (slot properties included), and
+// each amount a typed read for the rows copied from it.
 TEST(TypedStores, EveryAmountAndTextOfAReturnItemHasOne) {
   const PropList& props = host::TTaxItem::ClassProps();
   std::string missing;
   for (int32_t p = 0; p < props.Count(); ++p) {
     const PropDescriptor& d = props[p];
     if (!d.writable || !d.set) continue;
-    if ((d.kind == PropKind::Currency && !d.setAmount) || (d.kind == PropKind::Text && !d.setText) ||
-        (d.kind == PropKind::Integer && !d.setInteger))
+    if ((d.kind == PropKind::Currency && (!d.setAmount || !d.getAmount)) ||
+        (d.kind == PropKind::Text && !d.setText) || (d.kind == PropKind::Integer && !d.setInteger))
       missing += d.name + " ";
   }
   EXPECT_EQ(missing, "");

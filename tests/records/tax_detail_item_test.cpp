@@ -280,5 +280,55 @@ TEST_F(DetailItem, AssignedOtherTaxLogsAnErrorAndKeepsWhatWasCopied) {
   row->AssignedOtherTax(nullptr);
 }
 
+// A source of a class of its own: an amount read only through get, an
+// integer, an amount member, then an integer property whose value passes 32
+// bits (refused as its text is, stopping the copy) and an amount after it.
+class MixedSource : public BusinessObjectImpl<IBusinessObject> {
+ public:
+  MixedSource() : BusinessObjectImpl(ClassProps()) {}
+  static const PropList& ClassProps() {
+    static const PropList list = BuildProps<MixedSource>(&TBusinessObject::ClassProps(), [](auto& b) {
+      PropDescriptor xyf;
+      xyf.name = "XYF";
+      xyf.kind = PropKind::Currency;
+      xyf.typeName = "Currency";
+      xyf.get = [](const TBusinessObject&) { return PropValue(Currency::FromRaw(70001)); };
+      b.Custom(xyf).Int("KJYWRID", &MixedSource::kjywrid).Amount("ZFBT", &MixedSource::zfbt);
+      PropDescriptor wide;
+      wide.name = "SKFDFS";
+      wide.kind = PropKind::Integer;
+      wide.typeName = "Integer";
+      wide.get = [](const TBusinessObject&) { return PropValue(int64_t{5000000000}); };
+      b.Custom(wide).Amount("BQF", &MixedSource::bqf);
+    });
+    return list;
+  }
+  std::string ClassName() const override { return "MixedSource"; }
+  int32_t kjywrid = 7;
+  Currency zfbt = Currency::FromRaw(-1234567);
+  Currency bqf = Currency::FromRaw(10000);
+};
+
+TEST_F(DetailItem, AssignedOtherTaxCopiesEachKindOfEachSourceClass) {
+  for (int round = 0; round < 2; ++round) {  // the second from the steps made for the class
+    Ref<TJWRYNDSBTaxDetailItem> target = MakeRef<TJWRYNDSBTaxDetailItem>();
+    target->SetJSGS(7);
+    SetFields(target.get(), {{"SKFDFS", "2"}, {"BQF", "9"}});
+    ClearHostLog();
+    target->AssignedOtherTax(MakeRef<MixedSource>().get());
+    EXPECT_EQ(target->GetXYF(), Currency::FromRaw(70001));
+    EXPECT_EQ(target->GetKJYWRID(), 7);
+    EXPECT_EQ(target->GetZFBT(), Currency::FromRaw(-1234567));
+    EXPECT_EQ(target->GetSKFDFS(), 2);
+    EXPECT_EQ(target->GetBQF(), Amount("9"));
+    EXPECT_NE(HostLogText().find("[TJWRYNDSBTaxDetailItem.AssignedOtherTax]"), std::string::npos);
+    // A wage item between the two: its own steps.
+    row->AssignedOtherTax(NewWageItem({{"KJYWRID", "5"}, {"SKFDFS", "3"}, {"BQF", "4"}}).get());
+    EXPECT_EQ(row->GetKJYWRID(), 5);
+    EXPECT_EQ(row->GetSKFDFS(), 3);
+    EXPECT_EQ(row->GetBQF(), Amount("4"));
+  }
+}
+
 }  // namespace
 }  // namespace kq::test

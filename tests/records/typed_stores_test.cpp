@@ -5,6 +5,7 @@
 
 #include "kq/base/business_object.h"
 #include "src/records/tax_detail_item.h"
+#include "tests/records/records_test_support.h"
 
 namespace kq {
 namespace {
@@ -26,6 +27,22 @@ std::string WithoutTypedStore(const PropList& props) {
 
 TEST(TypedStores, EveryAmountTextAndIntegerOfADetailRowHasOne) {
   EXPECT_EQ(WithoutTypedStore(TJWRYNDSBTaxDetailItem::ClassProps()), "");
+}
+
+// Every amount reads typed as get gives it, of four bytes and of eight.
+TEST(TypedStores, EveryAmountOfADetailRowReadsTypedAsGetGivesIt) {
+  test::StartRecordsHost();  // a new row takes the donation kind's default
+  Ref<TJWRYNDSBTaxDetailItem> row = MakeRef<TJWRYNDSBTaxDetailItem>();
+  const PropList& props = row->Props();
+  int64_t raw = 1;
+  for (int32_t p = 0; p < props.Count(); ++p)
+    if (props[p].kind == PropKind::Currency && props[p].setAmount) props[p].setAmount(*row, Currency::FromRaw(raw *= -3));
+  for (int32_t p = 0; p < props.Count(); ++p) {
+    const PropDescriptor& d = props[p];
+    if (d.kind != PropKind::Currency) continue;
+    ASSERT_TRUE(d.getAmount) << d.name;
+    EXPECT_EQ(d.getAmount(*row), std::get<Currency>(d.get(*row))) << d.name;
+  }
 }
 
 }  // namespace

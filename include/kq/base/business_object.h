@@ -63,6 +63,9 @@ struct PropDescriptor {
   std::function<void(TBusinessObject&, Currency)> setAmount;
   std::function<void(TBusinessObject&, std::string_view)> setText;
   std::function<void(TBusinessObject&, int32_t)> setInteger;
+  // A typed read beside get, for copiers of many amounts: the amount that
+  // get gives as a value. Empty where the property has none.
+  std::function<Currency(const TBusinessObject&)> getAmount;
 };
 
 // A class's property table with a case-insensitive name index.
@@ -163,6 +166,7 @@ class PropBuilder {
   }
   static void AddTypedStore(PropDescriptor& d, kq::Currency C::*m, void (C::*beforeChange)()) {
     d.setAmount = [m, beforeChange](TBusinessObject& o, kq::Currency v) { Store(static_cast<C&>(o), m, beforeChange, v); };
+    d.getAmount = [m](const TBusinessObject& o) { return static_cast<const C&>(o).*m; };
   }
   static void AddTypedStore(PropDescriptor& d, int32_t C::*m, void (C::*beforeChange)()) {
     if (d.kind != PropKind::Integer) return;  // a tristate takes its own names

@@ -21,10 +21,12 @@ PropDescriptor SlotProp(const char* name, PropKind kind, const char* typeName, S
   d.set = [store, slot](TBusinessObject& o, const PropValue& v) {
     (static_cast<C&>(o).*store).Set(slot, std::get<T>(v));
   };
-  if constexpr (std::is_same_v<T, Currency>)
+  if constexpr (std::is_same_v<T, Currency>) {
     d.setAmount = [store, slot](TBusinessObject& o, Currency v) { (static_cast<C&>(o).*store).Set(slot, v); };
-  else
+    d.getAmount = [store, slot](const TBusinessObject& o) { return (static_cast<const C&>(o).*store).Get(slot); };
+  } else {
     d.setText = [store, slot](TBusinessObject& o, std::string_view v) { (static_cast<C&>(o).*store).Set(slot, v); };
+  }
   return d;
 }
 

@@ -34,9 +34,13 @@ TEST(TypedStores, EveryAmountOfADetailRowReadsTypedAsGetGivesIt) {
   test::StartRecordsHost();  // a new row takes the donation kind's default
   Ref<TJWRYNDSBTaxDetailItem> row = MakeRef<TJWRYNDSBTaxDetailItem>();
   const PropList& props = row->Props();
+  // Powers of -3, kept below 10^15 so that they never overflow.
   int64_t raw = 1;
   for (int32_t p = 0; p < props.Count(); ++p)
-    if (props[p].kind == PropKind::Currency && props[p].setAmount) props[p].setAmount(*row, Currency::FromRaw(raw *= -3));
+    if (props[p].kind == PropKind::Currency && props[p].setAmount) {
+      raw = raw * -3 % 1000000000000007;
+      props[p].setAmount(*row, Currency::FromRaw(raw));
+    }
   for (int32_t p = 0; p < props.Count(); ++p) {
     const PropDescriptor& d = props[p];
     if (d.kind != PropKind::Currency) continue;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "host/text_encoding.h"
+
 namespace kq::app {
 
 namespace {
@@ -39,34 +41,6 @@ void AppendEscape(std::string& out, unsigned char c) {
   }
 }
 
-// The length of the UTF-8 character at p[i] (2 to 4 bytes), or 0 when none
-// starts there, with partial set to how many bytes begin one (at least 1).
-size_t CharacterLength(const unsigned char* p, size_t n, size_t i, size_t& partial) {
-  const unsigned char c = p[i];
-  size_t length;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) lo = 0xA0;       // no overlong form
-    else if (c == 0xED) hi = 0x9F;  // no surrogate
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) lo = 0x90;       // no overlong form
-    else if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    partial = 1;
-    return 0;
-  }
-  size_t k = 1;
-  if (i + 1 < n && p[i + 1] >= lo && p[i + 1] <= hi)
-    for (k = 2; k < length && i + k < n && (p[i + k] & 0xC0) == 0x80;) ++k;
-  if (k == length) return length;
-  partial = k;
-  return 0;
-}
-
 // text escaped into out; a bad sequence is replaced whole (perByte false,
 // as dump does) or a byte at a time (as SafeText does).
 void AppendEscaped(std::string& out, std::string_view text, bool perByte) {
@@ -82,7 +56,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool perByte) {
     }
     if (kind == 2) {
       size_t partial = 0;
-      if (const size_t length = CharacterLength(p, n, i, partial); length != 0) {
+      if (const size_t length = host::Utf8CharacterLength(p, n, i, &partial); length != 0) {
         i += length;
         continue;
       }

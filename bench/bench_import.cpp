@@ -139,46 +139,8 @@ Rows ReadRows(const char* table) {
   return rows;
 }
 
-// The floor: the rows through one prepared INSERT in one transaction.
-double InsertRows(const char* table, const Rows& rows) {
-  std::string columns, values;
-  for (size_t c = 0; c < rows.names.size(); ++c) {
-    columns += (c ? ", " : "") + rows.names[c];
-    values += c ? ", ?" : "?";
-  }
-  sqlite3* db = Handle();
-  sqlite3_stmt* stmt = nullptr;
-  const std::string sql = Format("INSERT INTO %s (%s) VALUES (%s)", table, columns.c_str(), values.c_str());
-  const auto start = std::chrono::steady_clock::now();
-  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db));
-  const size_t width = rows.names.size();
-  for (size_t r = 0; r < rows.count; ++r) {
-    for (size_t c = 0; c < width; ++c) {
-      const uint64_t cell = rows.cells[r * width + c];
-      const int index = static_cast<int>(c) + 1;
-      if (rows.types[c] == SQLITE_INTEGER) {
-        sqlite3_bind_int64(stmt, index, static_cast<int64_t>(cell));
-      } else if (rows.types[c] == SQLITE_FLOAT) {
-        double d;
-        std::memcpy(&d, &cell, sizeof d);
-        sqlite3_bind_double(stmt, index, d);
-      } else {
-        sqlite3_bind_text(stmt, index, rows.texts.data() + (cell >> 32), static_cast<int>(cell & 0xFFFFFFFF),
-                          SQLITE_STATIC);
-      }
-    }
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-  }
-  sqlite3_finalize(stmt);
-  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-  return Ms(start);
-}
-
-// The insert of the read floor: the rows' values bound to one prepared
-// INSERT, row by row.
+// The rows' values bound to one prepared INSERT, row by row (the insert
+// of both floors).
 class RowInserter {
  public:
   RowInserter(sqlite3* db, const char* table, const Rows& rows) : db_(db), rows_(rows) {
@@ -218,6 +180,19 @@ class RowInserter {
   const Rows& rows_;
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+// The floor: the rows through one prepared INSERT in one transaction.
+double InsertRows(const char* table, const Rows& rows) {
+  sqlite3* db = Handle();
+  const auto start = std::chrono::steady_clock::now();
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  {
+    RowInserter inserter(db, table, rows);
+    for (size_t r = 0; r < rows.count; ++r) inserter.Insert(r);
+  }
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  return Ms(start);
+}
 
 // Whether s is UTF-8 throughout: eight bytes at a time while they are
 // ASCII, each sequence's length and continuation bytes otherwise.

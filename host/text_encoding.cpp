@@ -12,8 +12,6 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // what GbkToUtf8 makes of a bad byte
 constexpr size_t kPieceSize = 64 * 1024;
 
-bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 // Text before the line holding position bad: up to and with the last LF.
 size_t StartOfLine(const std::string& text, size_t bad) {
   const size_t lf = bad == 0 ? std::string::npos : text.rfind('\n', bad - 1);
@@ -36,24 +34,9 @@ size_t ValidUtf8Length(std::string_view s) {
       ++i;
       continue;
     }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;        // no overlong form
-      else if (c == 0xED) hi = 0x9F;   // no surrogate
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;        // no overlong form
-      else if (c == 0xF4) hi = 0x8F;   // nothing above U+10FFFF
-    } else {
-      return i;
-    }
-    if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return i;
-    for (size_t k = 2; k < len; ++k)
-      if (!Continuation(p[i + k])) return i;
+    size_t partial = 0;
+    const size_t len = Utf8CharacterLength(p, n, i, &partial);
+    if (len == 0) return i;
     i += len;
   }
   return n;

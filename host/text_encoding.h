@@ -14,9 +14,39 @@ namespace kq::host {
 // byte order mark), else GBK.
 enum class TextEncoding { Auto, Utf8, Gbk };
 
+// The length of the valid UTF-8 character of two to four bytes at p[i]
+// (of p[0..n)): no overlong forms, no surrogates, nothing above U+10FFFF.
+// 0 when none starts there, with *partial set to how many bytes from p[i]
+// begin one (at least 1).
+inline size_t Utf8CharacterLength(const unsigned char* p, size_t n, size_t i, size_t* partial) {
+  const unsigned char c = p[i];
+  size_t length;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) lo = 0xA0;       // no overlong form
+    else if (c == 0xED) hi = 0x9F;  // no surrogate
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) lo = 0x90;       // no overlong form
+    else if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    *partial = 1;
+    return 0;
+  }
+  size_t k = 1;
+  if (i + 1 < n && p[i + 1] >= lo && p[i + 1] <= hi)
+    for (k = 2; k < length && i + k < n && (p[i + k] & 0xC0) == 0x80;) ++k;
+  if (k == length) return length;
+  *partial = k;
+  return 0;
+}
+
 // The length of the longest prefix of s made of whole, valid UTF-8
-// characters (no overlong forms, no surrogates, nothing above U+10FFFF);
-// s.size() when all of s is valid.
+// characters (as Utf8CharacterLength takes them); s.size() when all of s
+// is valid.
 size_t ValidUtf8Length(std::string_view s);
 
 // Reads a byte stream in pieces and hands them on as UTF-8 text. A UTF-8

@@ -30,7 +30,9 @@ inline uint64_t TextHash(std::string_view text) {
   constexpr uint64_t kSeed = 0x243F6A8885A308D3ull, kWord = 0x9E3779B97F4A7C15ull, kLast = 0xC2B2AE3D27D4EB4Full;
   const char* p = text.data();
   size_t n = text.size();
-  uint64_t h = kSeed ^ n;
+  // The length goes in through a fold of its own, so that it cannot cancel
+  // a difference in the first word.
+  uint64_t h = Fold(kSeed ^ n, kLast);
   for (; n > 8; p += 8, n -= 8) h = Fold(h ^ Load8(p), kWord);
   // The last one to eight bytes: a whole word that ends at the text's end
   // when the text has one, else the bytes put together.

@@ -81,10 +81,20 @@ struct AgentDigits {
   size_t size;
 };
 
-// FNV-1a over the bytes, piece by piece.
+// FNV-1a over the bytes, piece by piece; four bytes a turn, as a key is
+// hashed for every row.
 constexpr uint64_t kFnvBasis = 14695981039346656037ull;
-uint64_t Fnv(uint64_t h, std::string_view bytes) {
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+inline uint64_t Fnv(uint64_t h, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  for (; n >= 4; n -= 4, p += 4) {
+    h = (h ^ p[0]) * kFnvPrime;
+    h = (h ^ p[1]) * kFnvPrime;
+    h = (h ^ p[2]) * kFnvPrime;
+    h = (h ^ p[3]) * kFnvPrime;
+  }
+  for (; n > 0; --n, ++p) h = (h ^ *p) * kFnvPrime;
   return h;
 }
 

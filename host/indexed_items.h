@@ -37,6 +37,8 @@ class IndexedItems : public ItemsImpl<I> {
     index_.reset();
   }
   int32_t Add(IUnknown* item) override {
+    // Room for a short list at once (a taxpayer's months), not one by one.
+    if (this->GetCount() == 0) this->Reserve(kScanned);
     const int32_t i = Base::Add(item);
     if (index_) AddToIndex(item, i);
     return i;

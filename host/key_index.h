@@ -5,17 +5,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
+
+#include "kq/base/text_hash.h"
 
 namespace kq::host {
 
 class KeyIndex {
  public:
   static uint32_t Hash(std::string_view key) {
-    const size_t h = std::hash<std::string_view>{}(key);
-    return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32));
+    const uint64_t h = TextHash(key);
+    return static_cast<uint32_t>(h ^ (h >> 32));
   }
 
   explicit KeyIndex(size_t expected) { Resize(expected); }

@@ -1,11 +1,12 @@
 #include "host/tax_items.h"
 
 #include "host/tax_item.h"
+#include "kq/base/exact_cast.h"
 
 namespace kq::host {
 
 bool TTaxItems::AppendKey(IUnknown* item, std::string& out) {
-  if (auto* own = dynamic_cast<TTaxItem*>(item)) {
+  if (auto* own = ExactCast<TTaxItem>(item)) {
     own->AppendKey(out);
     return true;
   }
@@ -16,7 +17,7 @@ bool TTaxItems::AppendKey(IUnknown* item, std::string& out) {
 }
 
 bool TTaxItems::HasKey(IUnknown* item, std::string_view key) {
-  if (auto* own = dynamic_cast<TTaxItem*>(item)) return own->HasKey(key);
+  if (auto* own = ExactCast<TTaxItem>(item)) return own->HasKey(key);
   std::string own;
   return AppendKey(item, own) && own == key;
 }

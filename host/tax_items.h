@@ -9,7 +9,9 @@ namespace kq::host {
 class TTaxItems : public IndexedItems<ITaxItems> {
  public:
   TTaxItems() = default;
-  Ref<ITaxItem> GetTaxItem(int32_t index) override { return this->template ItemAs<ITaxItem>(index); }
+  Ref<ITaxItem> GetTaxItem(int32_t index) override {
+    return index >= 0 && index < GetCount() ? QueryRef<ITaxItem>(ItemPointer(index)) : Ref<ITaxItem>();
+  }
   int32_t IndexOfKey(const std::string& key) override { return IndexOfKeyText(key); }
   int32_t AddTaxItem(ITaxItem* item) override { return Add(item); }
 

@@ -139,13 +139,37 @@ TEST_F(DetailItems, AnEnteredRowKeepsItsKey) {
   EXPECT_EQ(rows->IndexOfUniqueID("2_H_0101_201107"), -1);
 }
 
-// A key's hash made once, from its start and then each month, finds and
-// enters the rows as the key's text does, in a summary's collection and in a
-// big one; an entered row keeps its key.
+// A key's hash from its parts is the hash of its text, for keys of any
+// length (short ones are hashed from a copy on the stack, long ones from
+// their text) and with "_" inside a part.
+TEST_F(DetailItems, AKeysHashFromItsPartsIsTheHashOfItsText) {
+  const std::string longId(200, 'h');
+  const struct {
+    int32_t kjywrid;
+    std::string hzid, sdxm, month;
+    bool wage;
+  } cases[] = {
+      {1, "6B382A32-9377-456A-83F1-0FF98F6A4D7C", "0101", "201303", true},
+      {1, "6B382A32-9377-456A-83F1-0FF98F6A4D7C", "0103", "201312", false},
+      {-2147483647 - 1, "H_a", "01_01", "2013_1", true},
+      {0, "", "", "", true},
+      {7, "", "0103", "", false},
+      {12, longId, "0101", "201301", true},
+      {12, longId.substr(0, 84), "0101", "201301", true},  // 96 characters in all
+      {12, longId.substr(0, 85), "0101", "201301", true},  // 97
+  };
+  for (const auto& c : cases) {
+    const DetailKey key{c.kjywrid, c.hzid, c.sdxm, c.month, c.wage};
+    EXPECT_EQ(key.Hash(), DetailKeyHash(key.Text())) << key.Text();
+    EXPECT_TRUE(key.Is(key.Text())) << key.Text();
+  }
+  EXPECT_NE(DetailKeyHash("1_H_0101_201301"), DetailKeyHash("1_H_0101_201302"));
+}
+
+// A key's hash made once finds and enters the rows as the key's text does,
+// in a summary's collection and in a big one; an entered row keeps its key.
 TEST_F(DetailItems, AKeyHashMadeOnceAnswersAsTheKeysText) {
   const std::string stem = "1_H_a_0101_";  // a summary ID may hold "_"
-  EXPECT_EQ(DetailKeyHash(DetailKeyHash(stem), "201101"), DetailKeyHash(stem + "201101"));
-  EXPECT_EQ(DetailKeyHash(DetailKeyHash(""), stem), DetailKeyHash(stem));
   const int32_t n = 2 * TJWRYNDSBTaxDetailItems::kWalkedUpTo;
   for (int32_t size : {12, n}) {
     Ref<TJWRYNDSBTaxDetailItems> stored = MakeRef<TJWRYNDSBTaxDetailItems>();
@@ -153,9 +177,10 @@ TEST_F(DetailItems, AKeyHashMadeOnceAnswersAsTheKeysText) {
     for (int32_t i = 0; i < size; ++i) stored->AddItem(Row("H_a", "0101", (std::to_string(190001 + i)).c_str()).get());
     for (int32_t i = 0; i < size; ++i) {
       const std::string month = std::to_string(190001 + i);
-      const int32_t at = stored->IndexOfKey(stem + month, DetailKeyHash(DetailKeyHash(stem), month));
+      const int32_t at = stored->IndexOfKey(stem + month, DetailKeyHash(stem + month));
       ASSERT_EQ(at, stored->IndexOfUniqueID(stem + month)) << month;
       ASSERT_EQ(at, i);
+      EXPECT_EQ(stored->FoundRow(at), stored->GetDetail(at).get());
       EXPECT_EQ(stored->IndexOfKey("1_H_0101_a_" + month, DetailKeyHash("1_H_0101_a_" + month)), -1);
       EXPECT_EQ(entered->AddItem(stored->GetDetail(at).get(), DetailKeyHash(stem + month)), i);
     }

@@ -44,9 +44,11 @@ class SlotPool::Guard {
   std::atomic<bool>& locked_;
 };
 
-// slotSize rounded up to hold a free slot's link and to keep the alignment.
+// slotSize rounded up to hold a free slot's link and to keep the alignment
+// of both.
 size_t SlotPool::SlotBytes(size_t slotSize, size_t align) {
   if (align == 0 || (align & (align - 1)) != 0 || align > kChunkAlign) throw std::invalid_argument("SlotPool alignment");
+  align = std::max(align, alignof(FreeSlot));
   return (std::max(slotSize, sizeof(FreeSlot)) + align - 1) / align * align;
 }
 

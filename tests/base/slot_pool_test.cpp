@@ -31,7 +31,7 @@ bool HasMark(const void* slot, size_t size, uint32_t owner) {
 TEST(SlotPool, SlotsAreAlignedAndEachItsOwn) {
   const struct {
     size_t size, align, slot;
-  } cases[] = {{200, 8, 200}, {144, 8, 144}, {1, 1, 8}, {36, 4, 36}, {20, 16, 32}, {100, 64, 128}};
+  } cases[] = {{200, 8, 200}, {144, 8, 144}, {1, 1, 8}, {36, 4, 40}, {20, 16, 32}, {100, 64, 128}};
   for (const auto& c : cases) {
     SlotPool pool(c.size, c.align);
     ASSERT_EQ(pool.SlotSize(), c.slot) << c.size << "/" << c.align;

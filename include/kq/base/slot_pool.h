@@ -25,8 +25,8 @@ namespace kq {
 
 class SlotPool {
  public:
-  // Slots of slotSize bytes (at least a pointer's), each aligned to align (a
-  // power of two, at most 64).
+  // Slots of slotSize bytes, each aligned to align (a power of two, at most
+  // 64); both at least a pointer's, which a free slot holds.
   SlotPool(size_t slotSize, size_t align);
   // Gives the chunks back: only once no slot is in use.
   ~SlotPool();

@@ -79,8 +79,8 @@ void Rows::Exchange(int32_t a, int32_t b) {
     // The two slots swap the positions they name.
     const size_t sa = entries_[x].entered != 0 ? SlotOf(a) : slots_.size();
     const size_t sb = entries_[y].entered != 0 ? SlotOf(b) : slots_.size();
-    if (sa < slots_.size()) slots_[sa] = static_cast<uint32_t>(b) + 1;
-    if (sb < slots_.size()) slots_[sb] = static_cast<uint32_t>(a) + 1;
+    if (sa < slots_.size()) slots_[sa].ref = (slots_[sa].ref & kMore) | (static_cast<uint32_t>(b) + 1);
+    if (sb < slots_.size()) slots_[sb].ref = (slots_[sb].ref & kMore) | (static_cast<uint32_t>(a) + 1);
   }
   std::swap(entries_[x], entries_[y]);
 }
@@ -99,14 +99,17 @@ bool Rows::Answers(int32_t position, uint32_t tag, std::string_view key, uint32_
 size_t Rows::SlotOf(int32_t position) const {
   const size_t mask = slots_.size() - 1;
   for (size_t s = entries_[static_cast<size_t>(position)].tag & mask;; s = (s + 1) & mask)
-    if (slots_[s] == static_cast<uint32_t>(position) + 1) return s;
+    if ((slots_[s].ref & ~kMore) == static_cast<uint32_t>(position) + 1) return s;
 }
 
 void Rows::Index(int32_t position) {
   const size_t mask = slots_.size() - 1;
-  size_t s = entries_[static_cast<size_t>(position)].tag & mask;
-  while (slots_[s] != 0) s = (s + 1) & mask;
-  slots_[s] = static_cast<uint32_t>(position) + 1;
+  const uint32_t tag = entries_[static_cast<size_t>(position)].tag;
+  size_t s = tag & mask;
+  // The slots of the tag passed on the way lie before this one now.
+  for (; slots_[s].ref != 0; s = (s + 1) & mask)
+    if (slots_[s].tag == tag) slots_[s].ref |= kMore;
+  slots_[s] = Slot{static_cast<uint32_t>(position) + 1, tag};
   ++slotsUsed_;
 }
 
@@ -116,7 +119,7 @@ void Rows::BuildIndex() {
   // At most half full, so a miss ends soon.
   size_t size = 64;
   while (size < 2 * (count + 1)) size *= 2;
-  slots_.assign(size, 0);
+  slots_.assign(size, Slot{});
   slotsUsed_ = 0;
   for (int32_t p = 0; p < GetCount(); ++p)
     if (entries_[static_cast<size_t>(p)].entered != 0) Index(p);
@@ -164,7 +167,12 @@ int32_t Rows::IndexOfKey(std::string_view key, uint64_t keyHash) {
   }
   if (!indexed_) BuildIndex();
   const size_t mask = slots_.size() - 1;
-  for (size_t s = tag & mask; slots_[s] != 0; s = (s + 1) & mask) consider(static_cast<int32_t>(slots_[s]) - 1);
+  for (size_t s = tag & mask; slots_[s].ref != 0; s = (s + 1) & mask) {
+    const Slot& slot = slots_[s];
+    if (slot.tag != tag) continue;
+    consider(static_cast<int32_t>(slot.ref & ~kMore) - 1);
+    if ((slot.ref & kMore) == 0) break;  // the last slot of the tag
+  }
   return found;
 }
 

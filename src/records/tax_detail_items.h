@@ -71,10 +71,17 @@ class TJWRYNDSBTaxDetailItems : public ItemsImpl<IJWRYNDSBTaxDetailItems> {
   };
   std::vector<Entry> entries_;
   uint32_t lastEntered_ = 0;
-  // Open addressing over the tags: position + 1 of an entered entry, 0 for a
-  // free slot; made by the first search of a big collection, stale after a
-  // change of order.
-  std::vector<uint32_t> slots_;
+  // Open addressing over the tags: per slot the position + 1 of an entered
+  // entry (0 for a free slot), marked kMore when a slot of the same tag lies
+  // after it on the probe, and the entry's tag, so a probe reads no entry of
+  // another tag and ends at the last slot of its own; made by the first
+  // search of a big collection, stale after a change of order.
+  static constexpr uint32_t kMore = 0x80000000u;
+  struct Slot {
+    uint32_t ref = 0;
+    uint32_t tag = 0;
+  };
+  std::vector<Slot> slots_;
   size_t slotsUsed_ = 0;
   bool indexed_ = false;
 };

@@ -147,7 +147,19 @@ uint64_t DetailKey::Hash() const {
   return DetailKeyHash(std::string_view(text, size));
 }
 
-uint64_t DetailKeyHash(std::string_view key) { return TextHash(key); }
+uint64_t DetailKeyHash(std::string_view key) {
+  const auto fold = [](uint64_t h) { return static_cast<uint32_t>(h ^ (h >> 32)); };
+  // "..._yyyymm": the hash of the rest plus the month's number.
+  constexpr size_t kMonth = 7;
+  const size_t n = key.size();
+  if (n <= kMonth || key[n - kMonth] != '_') return fold(TextHash(key));
+  uint32_t digits = 0;
+  for (size_t i = n - kMonth + 1; i < n; ++i) {
+    if (key[i] < '0' || key[i] > '9') return fold(TextHash(key));
+    digits = digits * 10 + static_cast<uint32_t>(key[i] - '0');
+  }
+  return fold(TextHash(key.substr(0, n - kMonth))) + digits / 100 * 12 + digits % 100;
+}
 
 int32_t YearOfMonth(const std::string& month) {
   Ref<IBaseFuncs> funcs = BaseFuncs();

@@ -43,7 +43,10 @@ struct DetailKey {
   // The hash of this key's text (DetailKeyHash of Text()).
   uint64_t Hash() const;
 };
-// The hash of a key's text, by which the detail collections index their rows.
+// The hash of a key's text, by which the detail collections index their
+// rows: 32 bits. A wages row's key ends in its month "_yyyymm" and hashes as
+// the rest of the key plus the month's number, so the months of a summary lie
+// side by side in an index.
 uint64_t DetailKeyHash(std::string_view key);
 
 // The year of the month "yyyymm" (through the host's MonthStart).

@@ -243,6 +243,61 @@ TEST_F(DetailItems, ABigCollectionAnswersAsTheListAcrossChanges) {
   EXPECT_EQ(rows->IndexOfUniqueID(key(6)), -1);
 }
 
+// Keys that are alike in the index: entered twice, sharing a hash (the
+// months' numbers "201213" and "201301" come out the same), with "_" inside
+// the summary ID, differing in case, without a month or with a month that is
+// no number. A big collection answers for each as a walk of its entries does:
+// the row entered last of those with the key.
+TEST_F(DetailItems, TrickyKeysInABigCollectionAnswerAsTheList) {
+  const struct {
+    const char* hzid;
+    const char* sdxm;
+    const char* month;
+  } rowsEntered[] = {
+      {"H", "0101", "201301"}, {"H", "0101", "201213"}, {"H", "0101", "201300"}, {"H", "0101", "201212"},
+      {"H", "0101", "201301"},  // entered twice
+      {"H_a", "0101", "201301"}, {"H", "a_0101", "201301"}, {"h", "0101", "201301"}, {"H", "0103", "201312"},
+      {"H", "0103", "201201"},  // a bonus key again (its month is not in it)
+      {"H", "0101", "2013a1"}, {"H", "0101", "20131"}, {"H", "0101", "2013011"}, {"H_", "0101", "201301"},
+  };
+  ASSERT_EQ(DetailKeyHash("1_H_0101_201213"), DetailKeyHash("1_H_0101_201301"));  // as the table needs
+  std::vector<Ref<IJWRYNDSBTaxDetailItem>> entered;
+  // Enough other rows for the index, some of them with the same months.
+  for (int32_t i = 0; i < 2 * TJWRYNDSBTaxDetailItems::kWalkedUpTo; ++i) {
+    entered.push_back(Row(("S" + std::to_string(i % 5)).c_str(), "0101", std::to_string(201301 + i / 5).c_str()));
+    rows->AddItem(entered.back().get());
+  }
+  for (const auto& r : rowsEntered) {
+    entered.push_back(Row(r.hzid, r.sdxm, r.month));
+    rows->AddItem(entered.back().get());
+  }
+  const auto expected = [&](const std::string& key) {
+    for (int32_t i = static_cast<int32_t>(entered.size()) - 1; i >= 0; --i)
+      if (entered[static_cast<size_t>(i)]->GetUniqueID() == key) return i;
+    return -1;
+  };
+  const auto check = [&](const char* when) {
+    std::vector<std::string> keys = {"1_H_0101_201301", "1_H_0101_201213", "1_H_0101_201300", "1_H_0101_201212",
+                                     "1_H_a_0101_201301", "1_H_a_0101_201301", "1_h_0101_201301", "1_H_0103",
+                                     "1_H_0101_2013a1", "1_H_0101_20131", "1_H_0101_2013011", "1_H__0101_201301",
+                                     "1_H_0101_201302", "1_H_0101_201401", "1_h_0103", "1_H_0101"};
+    for (const auto& e : entered) keys.push_back(e->GetUniqueID());
+    for (const std::string& key : keys) EXPECT_EQ(rows->IndexOfUniqueID(key), expected(key)) << when << " " << key;
+  };
+  check("indexed");
+  // A row entered after the index was made, with a key already there.
+  entered.push_back(Row("H", "0101", "201213"));
+  rows->AddItem(entered.back().get());
+  check("entered after");
+  // The last entered leaves: the one entered before it answers again.
+  rows->Delete(rows->GetCount() - 1);
+  entered.pop_back();
+  const int32_t twice = 2 * TJWRYNDSBTaxDetailItems::kWalkedUpTo + 4;
+  rows->Delete(twice);
+  entered.erase(entered.begin() + twice);
+  check("deleted");
+}
+
 TEST_F(DetailItems, FilterByHZIDWorksOnTheGivenCollection) {
   Ref<TJWRYNDSBTaxDetailItems> other = MakeRef<TJWRYNDSBTaxDetailItems>();
   for (const char* h : {"A", "B", "A", "C"}) other->AddItem(Row(h, "0101", "201101").get());

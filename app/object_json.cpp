@@ -1,6 +1,8 @@
 #include "app/object_json.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -31,7 +33,22 @@ struct Member {
   std::string madeKey;  // the name as JSON with ": "
   int32_t index;
   Shown shown;
+  // Of a member shown as text of a business object: the value last shown
+  // and its text. The text of a property is made from its value alone, and
+  // a list's dates, for one, mostly repeat.
+  mutable std::optional<PropValue> lastValue;
+  mutable std::string lastText;
 };
+
+// Whether a and b are the same value, floating point to the bit.
+bool SameValue(const PropValue& a, const PropValue& b) {
+  if (a.index() != b.index()) return false;
+  if (const double* x = std::get_if<double>(&a)) {
+    const double y = std::get<double>(b);
+    return std::memcmp(x, &y, sizeof y) == 0;
+  }
+  return a == b;
+}
 
 // The members of an object in the order of their names, each name once
 // (the last property of a name, as assigning each in turn leaves it).
@@ -40,7 +57,7 @@ std::vector<Member> MakeMembers(IBusinessObject* object) {
   const int32_t count = object->GetPropCount();
   const bool typed = object->GetObject() != nullptr;  // amounts and integers are read as values
   for (int32_t i = 0; i < count; ++i) {
-    Member m{object->GetPropName(i), "", i, ShownOf(object->GetPropType(i))};
+    Member m{object->GetPropName(i), "", i, ShownOf(object->GetPropType(i)), {}, {}};
     if (!typed && m.shown != Shown::Boolean) m.shown = Shown::Text;
     AppendJsonString(m.madeKey, m.name);
     m.madeKey += ": ";
@@ -90,8 +107,17 @@ void WriteMember(JsonWriter& w, IBusinessObject* object, TBusinessObject* impl, 
       if (const PropValue v = impl->GetPropValue(m.index); const int64_t* n = std::get_if<int64_t>(&v)) return w.Integer(*n);
       break;
     case Shown::Boolean: w.Bool(object->GetPropText(m.index) == "1"); return;
-    case Shown::PlainText:
-    case Shown::Text: break;
+    case Shown::Text:
+      if (impl) {
+        PropValue v = impl->GetPropValue(m.index);
+        if (!m.lastValue || !SameValue(*m.lastValue, v)) {
+          m.lastText = object->GetPropText(m.index);
+          m.lastValue = std::move(v);
+        }
+        return w.SafeString(m.lastText);
+      }
+      break;
+    case Shown::PlainText: break;
   }
   w.SafeString(TextOf(object, impl, m));
 }

@@ -37,6 +37,8 @@ class IndexedItems : public ItemsImpl<I> {
     index_.reset();
   }
   int32_t Add(IUnknown* item) override {
+    // Room for a short list at once (a taxpayer's months), not one by one.
+    if (this->GetCount() == 0) this->Reserve(kScanned);
     const int32_t i = Base::Add(item);
     if (index_) AddToIndex(item, i);
     return i;
@@ -56,13 +58,15 @@ class IndexedItems : public ItemsImpl<I> {
       return -1;
     }
     if (!index_) Build();
-    return index_->keys.Find(KeyIndex::Hash(key), [&](int32_t i) { return HasKey(this->ItemPointer(i), key); });
+    return index_->keys.Find(KeyHash(key), [&](int32_t i) { return HasKey(this->ItemPointer(i), key); });
   }
 
   // Appends the entry's key to out; false for an entry without a key.
   virtual bool AppendKey(IUnknown* item, std::string& out) = 0;
   // Whether the entry's key is `key` (never empty).
   virtual bool HasKey(IUnknown* item, std::string_view key) = 0;
+  // The hash by which a key is indexed: any function of the key's text.
+  virtual uint32_t KeyHash(std::string_view key) const { return KeyIndex::Hash(key); }
 
  private:
   struct Indexed {
@@ -78,7 +82,7 @@ class IndexedItems : public ItemsImpl<I> {
   void AddToIndex(IUnknown* item, int32_t i) {
     std::string& key = index_->key;
     key.clear();
-    if (AppendKey(item, key) && !key.empty()) index_->keys.Insert(KeyIndex::Hash(key), i);
+    if (AppendKey(item, key) && !key.empty()) index_->keys.Insert(KeyHash(key), i);
   }
 
   std::unique_ptr<Indexed> index_;  // none until a search needs it

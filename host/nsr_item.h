@@ -3,7 +3,9 @@
 // them empty, are packed in one string.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "host/packed_texts.h"
 #include "kq/base/business_object.h"
@@ -47,6 +49,22 @@ class TNsrItem : public BusinessObjectImpl<INsrItem> {
   // Gives back the room that filling the texts one by one left over.
   void Shrink() { texts_.Shrink(); }
 
+  // Where a property keeps its value in the item, for a loader that maps a
+  // query's columns once: a text slot, an integer field, a flag, or the
+  // arrival date.
+  struct Store {
+    enum Kind : uint8_t { kText, kInteger, kFlag, kDate } kind;
+    uint8_t slot;
+  };
+  // The store of property p of ClassProps; null when p is none of the item's.
+  static const Store* StoreOf(int32_t p);
+  // The texts, integers and flags of a row by store slots, for a loader
+  // that has the row in hand: the item as setting the marked slots in turn
+  // would leave it, the other slots keeping their values, with the texts
+  // laid out once.
+  struct Row;
+  void StoreRow(const Row& row);
+
  private:
   // The texts by their place in texts_. The units of the foreign-personnel
   // file: domestic employer, domestic contracting enterprise (name, code,
@@ -58,6 +76,28 @@ class TNsrItem : public BusinessObjectImpl<INsrItem> {
     kJWPQDWMC, kJWPQDWDZ, kJWZFFMC, kJWZFFDZ, kJWZFFYZBM, kTextCount
   };
 
+  enum IntegerSlot { kKJYWRID, kZTBH, kIntegerCount };
+  enum FlagSlot { kSFWJRY, kECSBBZ, kFlagCount };
+  static int32_t TNsrItem::*IntegerField(int slot) { return slot == kKJYWRID ? &TNsrItem::kjywrid_ : &TNsrItem::ztbh_; }
+  static bool TNsrItem::*FlagField(int slot) { return slot == kSFWJRY ? &TNsrItem::sfwjry_ : &TNsrItem::ecsbbz_; }
+  // Every property in the order of the table's columns, with its store.
+  struct Column {
+    const char* name;
+    Store store;
+  };
+  static const std::vector<Column>& Columns();
+
+ public:
+  struct Row {
+    std::string_view texts[kTextCount];
+    uint32_t textSet = 0;  // bit s: texts[s] is the row's
+    int32_t integers[kIntegerCount];
+    uint32_t integerSet = 0;
+    bool flags[kFlagCount];
+    uint32_t flagSet = 0;
+  };
+
+ private:
   PackedTexts<kTextCount> texts_;
   DateTime lhsj_ = 0;  // arrival date; 0 when not known
   int32_t kjywrid_ = 0;

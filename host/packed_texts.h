@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,33 @@ class PackedTexts {
     data_.replace(start, old, text);
     const uint32_t now = static_cast<uint32_t>(text.size());
     for (size_t j = i; j < N; ++j) ends_[j] = ends_[j] - old + now;
+  }
+  // Every text at once (texts may be views of this store's own): one
+  // string made to measure instead of one change per text.
+  void Assign(const std::array<std::string_view, N>& texts) {
+    size_t total = 0;
+    for (std::string_view t : texts) total += t.size();
+    if (total > UINT32_MAX) throw std::length_error("text too long");
+    std::array<uint32_t, N> ends;
+    // Texts that fit the string as it is are gathered on the stack first and
+    // copied in once; others go into a string of their size.
+    char gathered[128];
+    const bool inPlace = total <= sizeof gathered && total <= data_.capacity();
+    std::string data;
+    char* out = gathered;
+    if (!inPlace) {
+      data.resize(total);
+      out = data.data();
+    }
+    uint32_t end = 0;
+    for (size_t i = 0; i < N; ++i) {
+      if (!texts[i].empty()) std::memcpy(out + end, texts[i].data(), texts[i].size());
+      end += static_cast<uint32_t>(texts[i].size());
+      ends[i] = end;
+    }
+    if (inPlace) data_.assign(gathered, total);
+    else data_.swap(data);
+    ends_ = ends;
   }
   // Gives back what growing the texts one by one left over.
   void Shrink() { data_.shrink_to_fit(); }

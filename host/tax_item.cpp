@@ -70,16 +70,33 @@ std::string_view TTaxItem::MonthView(char (&buf)[6]) const {
   return std::string_view(buf, sizeof buf);
 }
 
-void TTaxItem::SetMonth(std::string_view text) {
+void TTaxItem::MonthStores(std::string_view text, std::string_view& stored, int32_t& number) const {
   if (SixDigits(text)) {
     int n = 0;
     for (char c : text) n = n * 10 + (c - '0');
-    sdyf_ = n;
-    texts_.Set(kSDYFText, {});
+    number = n;
+    stored = {};
   } else {
-    sdyf_ = -1;
-    texts_.Set(kSDYFText, text);
+    number = -1;
+    stored = text;
   }
+}
+
+void TTaxItem::SetMonth(std::string_view text) {
+  std::string_view stored;
+  MonthStores(text, stored, sdyf_);
+  texts_.Set(kSDYFText, stored);
+}
+
+void TTaxItem::StoreRow(const Row& row) {
+  if (row.textSet || row.monthSet) {
+    std::array<std::string_view, kTextCount> texts;
+    for (int i = 0; i < kTextCount; ++i) texts[i] = row.textSet >> i & 1 ? row.texts[i] : texts_.View(i);
+    if (row.monthSet) MonthStores(row.month, texts[kSDYFText], sdyf_);
+    texts_.Assign(texts);
+  }
+  for (int i = 0; i < kIntegerCount; ++i)
+    if (row.integerSet >> i & 1) this->*IntegerField(i) = row.integers[i];
 }
 
 std::string TTaxItem::SDYF() {

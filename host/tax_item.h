@@ -69,6 +69,12 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
   void StoreText(int slot, std::string_view value) { texts_.Set(static_cast<size_t>(slot), value); }
   void StoreMonth(std::string_view value) { SetMonth(value); }
   void StoreInteger(int slot, int32_t value) { this->*IntegerField(slot) = value; }
+  // The texts and integers of a row by store slots, for a loader that has
+  // the row in hand: StoreRow leaves the item as the StoreText, StoreMonth
+  // and StoreInteger calls for the marked slots would in turn, the other
+  // slots keeping their values, with the texts laid out once.
+  struct Row;
+  void StoreRow(const Row& row);
 
  private:
   // The texts, by their place in texts_; SDYF is there only when it is not
@@ -84,6 +90,7 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
   static_assert(kAmountCount <= SparseAmounts<16>::kSlots);
   // The integer fields, by their slot.
   enum IntegerSlot { kKJYWRID, kSKFDFS, kSYGS };
+  enum { kIntegerCount = 3 };
   static int32_t TTaxItem::*IntegerField(int slot) {
     return slot == kKJYWRID ? &TTaxItem::kjywrid_ : slot == kSKFDFS ? &TTaxItem::skfdfs_ : &TTaxItem::sygs_;
   }
@@ -101,6 +108,20 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
   size_t Period(char (&out)[17]) const;
   void SetMonth(std::string_view text);
 
+  // The text and the number of the month as SetMonth keeps them.
+  void MonthStores(std::string_view text, std::string_view& stored, int32_t& number) const;
+
+ public:
+  struct Row {
+    std::string_view texts[kTextCount];
+    uint32_t textSet = 0;
+    std::string_view month;
+    bool monthSet = false;
+    int32_t integers[kIntegerCount];
+    uint32_t integerSet = 0;
+  };
+
+ private:
   PackedTexts<kTextCount> texts_;
   SparseAmounts<24> amounts_;
   int32_t sdyf_ = -1;  // SDYF when it is six digits, else -1

@@ -16,6 +16,11 @@ TaxItemReader::TaxItemReader(IDBQuery& query)
       return;
     }
     plan_.push_back({c, p, *store});
+    if (store->kind == TTaxItem::Store::kAmount) {
+      amounts_.push_back({c, store->slot});
+    } else {
+      others_.push_back(plan_.back());
+    }
   }
 }
 
@@ -27,6 +32,48 @@ void TaxItemReader::WriteOther(TTaxItem& item, const Column& c) {
 void TaxItemReader::Fill(TTaxItem& item) {
   const DBViewCell* row = view_ ? view_->CurrentRow() : nullptr;
   if (!row) return columns_.WriteRow(item, true);
+  if (!FillPlain(item, row)) FillEach(item, row);
+}
+
+bool TaxItemReader::FillPlain(TTaxItem& item, const DBViewCell* row) const {
+  // The other cells are looked at first: a row with one not plain leaves
+  // the item untouched. An amount that is not plain leaves the amounts
+  // before it stored, with the values that FillEach stores again.
+  TTaxItem::Row r;
+  for (const Column& c : others_) {
+    const DBViewCell& cell = row[c.column];
+    const unsigned slot = c.store.slot;
+    switch (c.store.kind) {
+      case TTaxItem::Store::kText:
+        if (cell.kind != IDBRowCells::kText) return false;
+        r.texts[slot] = std::string_view(cell.text, cell.size);
+        r.textSet |= 1u << slot;
+        break;
+      case TTaxItem::Store::kMonth:
+        if (cell.kind != IDBRowCells::kText) return false;
+        r.month = std::string_view(cell.text, cell.size);
+        r.monthSet = true;
+        break;
+      case TTaxItem::Store::kInteger:
+        if (cell.kind != IDBRowCells::kInteger || cell.integer < INT32_MIN || cell.integer > INT32_MAX) return false;
+        r.integers[slot] = static_cast<int32_t>(cell.integer);
+        r.integerSet |= 1u << slot;
+        break;
+      case TTaxItem::Store::kAmount:
+        return false;  // in amounts_
+    }
+  }
+  // hasAmount: a number cell whose amount converts.
+  for (const AmountColumn& a : amounts_) {
+    const DBViewCell& cell = row[a.column];
+    if (!cell.hasAmount) return false;
+    item.StoreAmount(a.slot, cell.amount);
+  }
+  item.StoreRow(r);
+  return true;
+}
+
+void TaxItemReader::FillEach(TTaxItem& item, const DBViewCell* row) {
   for (const Column& c : plan_) {
     const DBViewCell& cell = row[c.column];
     // Most cells are amounts, and most of those 0: taken first.

@@ -29,6 +29,21 @@ class TaxItemReader {
   QueryColumns columns_;
   Ref<IDBRowView> view_;  // null when the host's query does not offer it
   std::vector<Column> plan_;
+  // The plan again, split for a row of plain cells: its amount columns
+  // (with the slots they mark), and the rest.
+  struct AmountColumn {
+    int32_t column;
+    int32_t slot;
+  };
+  std::vector<AmountColumn> amounts_;
+  std::vector<Column> others_;
+
+  // A row whose every cell is of its store's kind (a number with its amount,
+  // a text, an integer within 32 bits) into item; false for any other row,
+  // which FillEach then writes whole.
+  bool FillPlain(TTaxItem& item, const DBViewCell* row) const;
+  // Any row, cell by cell.
+  void FillEach(TTaxItem& item, const DBViewCell* row);
   // A cell the store does not take: the general way.
   void WriteOther(TTaxItem& item, const Column& c);
 };

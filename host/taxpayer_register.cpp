@@ -4,6 +4,7 @@
 #include "host/host_access.h"
 #include "host/host_services.h"
 #include "host/nsr_item.h"
+#include "host/nsr_item_reader.h"
 #include "host/nsr_items.h"
 #include "host/sqlite_query.h"
 
@@ -15,7 +16,7 @@ namespace {
 Ref<INsrItems> ReadTaxpayers(const std::string& sql, const std::vector<DBValue>& args) {
   Ref<TNsrItems> list = MakeRef<TNsrItems>();
   Ref<IDBQuery> q = OpenForwardQuery(*HostDB(), sql, args);
-  RowReader reader(*q, TNsrItem::ClassProps());
+  NsrItemReader reader(*q);
   for (; !q->Eof(); q->Next()) {
     Ref<TNsrItem> item = MakeRef<TNsrItem>();
     reader.Fill(*item);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "kq/base/exact_cast.h"
+
 #include "src/frame/log.h"
 #include "src/frame/services.h"
 #include "src/records/tax_detail_item.h"
@@ -18,7 +20,7 @@ namespace {
 constexpr size_t kSummaryRows = 13;
 
 const TJWRYNDSBTaxDetailItem* OwnRow(IJWRYNDSBTaxDetailItem* row) {
-  return dynamic_cast<const TJWRYNDSBTaxDetailItem*>(row->GetObject());
+  return ExactCast<const TJWRYNDSBTaxDetailItem>(static_cast<const TBusinessObject*>(row->GetObject()));
 }
 
 uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
@@ -39,26 +41,23 @@ bool HoldsKey(IJWRYNDSBTaxDetailItem* row, std::string_view key) {
 int32_t Rows::Add(IUnknown* item) {
   if (GetCount() == 0) {
     Reserve(kSummaryRows);
-    entered_.reserve(kSummaryRows);
-    tags_.reserve(kSummaryRows);
+    entries_.reserve(kSummaryRows);
   }
   const int32_t position = ItemsImpl::Add(item);
-  entered_.push_back(0);
-  tags_.push_back(0);
+  entries_.push_back(Entry{});
   return position;
 }
 
 void Rows::SetItem(int32_t index, IUnknown* item) {
   ItemsImpl::SetItem(index, item);
   // The new entry was not entered with AddItem.
-  uint32_t& entered = entered_[static_cast<size_t>(index)];
+  uint32_t& entered = entries_[static_cast<size_t>(index)].entered;
   if (entered != 0) indexed_ = false;
   entered = 0;
 }
 
 void Rows::Clear() {
-  entered_.clear();
-  tags_.clear();
+  entries_.clear();
   lastEntered_ = 0;
   slots_.clear();
   slotsUsed_ = 0;
@@ -68,8 +67,7 @@ void Rows::Clear() {
 
 void Rows::Delete(int32_t index) {
   ItemsImpl::Delete(index);
-  entered_.erase(entered_.begin() + index);
-  tags_.erase(tags_.begin() + index);
+  entries_.erase(entries_.begin() + index);
   indexed_ = false;  // the positions after it moved
 }
 
@@ -79,13 +77,12 @@ void Rows::Exchange(int32_t a, int32_t b) {
   const size_t x = static_cast<size_t>(a), y = static_cast<size_t>(b);
   if (indexed_) {
     // The two slots swap the positions they name.
-    const size_t sa = entered_[x] != 0 ? SlotOf(a) : slots_.size();
-    const size_t sb = entered_[y] != 0 ? SlotOf(b) : slots_.size();
-    if (sa < slots_.size()) slots_[sa] = static_cast<uint32_t>(b) + 1;
-    if (sb < slots_.size()) slots_[sb] = static_cast<uint32_t>(a) + 1;
+    const size_t sa = entries_[x].entered != 0 ? SlotOf(a) : slots_.size();
+    const size_t sb = entries_[y].entered != 0 ? SlotOf(b) : slots_.size();
+    if (sa < slots_.size()) slots_[sa].ref = (slots_[sa].ref & kMore) | (static_cast<uint32_t>(b) + 1);
+    if (sb < slots_.size()) slots_[sb].ref = (slots_[sb].ref & kMore) | (static_cast<uint32_t>(a) + 1);
   }
-  std::swap(entered_[x], entered_[y]);
-  std::swap(tags_[x], tags_[y]);
+  std::swap(entries_[x], entries_[y]);
 }
 
 IJWRYNDSBTaxDetailItem* Rows::EnteredRow(int32_t position) const {
@@ -95,33 +92,37 @@ IJWRYNDSBTaxDetailItem* Rows::EnteredRow(int32_t position) const {
 }
 
 bool Rows::Answers(int32_t position, uint32_t tag, std::string_view key, uint32_t after) const {
-  const size_t p = static_cast<size_t>(position);
-  return entered_[p] > after && tags_[p] == tag && HoldsKey(EnteredRow(position), key);
+  const Entry& e = entries_[static_cast<size_t>(position)];
+  return e.entered > after && e.tag == tag && HoldsKey(EnteredRow(position), key);
 }
 
 size_t Rows::SlotOf(int32_t position) const {
   const size_t mask = slots_.size() - 1;
-  for (size_t s = tags_[static_cast<size_t>(position)] & mask;; s = (s + 1) & mask)
-    if (slots_[s] == static_cast<uint32_t>(position) + 1) return s;
+  for (size_t s = entries_[static_cast<size_t>(position)].tag & mask;; s = (s + 1) & mask)
+    if ((slots_[s].ref & ~kMore) == static_cast<uint32_t>(position) + 1) return s;
 }
 
 void Rows::Index(int32_t position) {
   const size_t mask = slots_.size() - 1;
-  size_t s = tags_[static_cast<size_t>(position)] & mask;
-  while (slots_[s] != 0) s = (s + 1) & mask;
-  slots_[s] = static_cast<uint32_t>(position) + 1;
+  const uint32_t tag = entries_[static_cast<size_t>(position)].tag;
+  size_t s = tag & mask;
+  // The slots of the tag passed on the way lie before this one now.
+  for (; slots_[s].ref != 0; s = (s + 1) & mask)
+    if (slots_[s].tag == tag) slots_[s].ref |= kMore;
+  slots_[s] = Slot{static_cast<uint32_t>(position) + 1, tag};
   ++slotsUsed_;
 }
 
 void Rows::BuildIndex() {
-  const size_t count = static_cast<size_t>(std::count_if(entered_.begin(), entered_.end(), [](uint32_t e) { return e != 0; }));
+  const size_t count =
+      static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.entered != 0; }));
   // At most half full, so a miss ends soon.
   size_t size = 64;
   while (size < 2 * (count + 1)) size *= 2;
-  slots_.assign(size, 0);
+  slots_.assign(size, Slot{});
   slotsUsed_ = 0;
   for (int32_t p = 0; p < GetCount(); ++p)
-    if (entered_[static_cast<size_t>(p)] != 0) Index(p);
+    if (entries_[static_cast<size_t>(p)].entered != 0) Index(p);
   indexed_ = true;
 }
 
@@ -140,9 +141,7 @@ int32_t Rows::AddItem(IJWRYNDSBTaxDetailItem* row, uint64_t keyHash) {
 }
 
 int32_t Rows::Enter(int32_t position, uint32_t tag) {
-  const size_t p = static_cast<size_t>(position);
-  entered_[p] = ++lastEntered_;
-  tags_[p] = tag;
+  entries_[static_cast<size_t>(position)] = Entry{++lastEntered_, tag};
   if (indexed_) {
     if (2 * (slotsUsed_ + 1) > slots_.size()) indexed_ = false;  // made again, bigger, when searched
     else Index(position);
@@ -159,7 +158,7 @@ int32_t Rows::IndexOfKey(std::string_view key, uint64_t keyHash) {
   const auto consider = [&](int32_t p) {
     if (Answers(p, tag, key, foundEntered)) {
       found = p;
-      foundEntered = entered_[static_cast<size_t>(p)];
+      foundEntered = entries_[static_cast<size_t>(p)].entered;
     }
   };
   if (GetCount() <= kWalkedUpTo) {
@@ -168,7 +167,12 @@ int32_t Rows::IndexOfKey(std::string_view key, uint64_t keyHash) {
   }
   if (!indexed_) BuildIndex();
   const size_t mask = slots_.size() - 1;
-  for (size_t s = tag & mask; slots_[s] != 0; s = (s + 1) & mask) consider(static_cast<int32_t>(slots_[s]) - 1);
+  for (size_t s = tag & mask; slots_[s].ref != 0; s = (s + 1) & mask) {
+    const Slot& slot = slots_[s];
+    if (slot.tag != tag) continue;
+    consider(static_cast<int32_t>(slot.ref & ~kMore) - 1);
+    if ((slot.ref & kMore) == 0) break;  // the last slot of the tag
+  }
   return found;
 }
 

@@ -44,12 +44,14 @@ class TJWRYNDSBTaxDetailItems : public ItemsImpl<IJWRYNDSBTaxDetailItems> {
   // text) already made: of key, and of the row's key as it is now.
   int32_t IndexOfKey(std::string_view key, uint64_t keyHash);
   int32_t AddItem(IJWRYNDSBTaxDetailItem* row, uint64_t keyHash);
+  // The row at a position that IndexOfKey answered, without a reference.
+  IJWRYNDSBTaxDetailItem* FoundRow(int32_t position) const { return EnteredRow(position); }
 
   // Up to this many entries a search walks the list; beyond, it uses the index.
   static constexpr int32_t kWalkedUpTo = 32;
 
  private:
-  // The row entered at a position (entered_ not 0).
+  // The row entered at a position (its entry entered).
   IJWRYNDSBTaxDetailItem* EnteredRow(int32_t position) const;
   // Whether the entry at position was entered after `after` and holds key.
   bool Answers(int32_t position, uint32_t tag, std::string_view key, uint32_t after) const;
@@ -61,14 +63,25 @@ class TJWRYNDSBTaxDetailItems : public ItemsImpl<IJWRYNDSBTaxDetailItems> {
   size_t SlotOf(int32_t position) const;
 
   // Per entry: 0 when it was not entered with AddItem, else its number in
-  // the order of entering (1, 2, ...); and the hash of its key.
-  std::vector<uint32_t> entered_;
-  std::vector<uint32_t> tags_;
+  // the order of entering (1, 2, ...); and the hash of its key. Side by side,
+  // so a probe reads both at once.
+  struct Entry {
+    uint32_t entered = 0;
+    uint32_t tag = 0;
+  };
+  std::vector<Entry> entries_;
   uint32_t lastEntered_ = 0;
-  // Open addressing over the tags: position + 1 of an entered entry, 0 for a
-  // free slot; made by the first search of a big collection, stale after a
-  // change of order.
-  std::vector<uint32_t> slots_;
+  // Open addressing over the tags: per slot the position + 1 of an entered
+  // entry (0 for a free slot), marked kMore when a slot of the same tag lies
+  // after it on the probe, and the entry's tag, so a probe reads no entry of
+  // another tag and ends at the last slot of its own; made by the first
+  // search of a big collection, stale after a change of order.
+  static constexpr uint32_t kMore = 0x80000000u;
+  struct Slot {
+    uint32_t ref = 0;
+    uint32_t tag = 0;
+  };
+  std::vector<Slot> slots_;
   size_t slotsUsed_ = 0;
   bool indexed_ = false;
 };

@@ -1,10 +1,12 @@
 #include "src/records/tax_keys.h"
 
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 #include "kq/base/format.h"
 #include "kq/base/month.h"
+#include "kq/base/text_hash.h"
 #include "src/frame/services.h"
 
 namespace kq {
@@ -62,8 +64,20 @@ std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, con
 }
 
 std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int32_t year) {
+  std::string key;
+  key.reserve(nsrid.size() + sdxm.size() + 19);
+  key.append(nsrid).append(1, '_').append(sdxm).append(1, '_');
+  return key.append(PriorYearDays(year));
+}
+
+std::string PriorYearDays(int32_t year) {
   Ref<IBaseFuncs> funcs = BaseFuncs();
-  return PriorDataKey(nsrid, sdxm, funcs->MonthStart(Month(year, 1).Text()), funcs->MonthEnd(Month(year, 12).Text()));
+  std::string days;
+  days.reserve(17);
+  AppendDay(days, funcs->MonthStart(Month(year, 1).Text()));
+  days += '_';
+  AppendDay(days, funcs->MonthEnd(Month(year, 12).Text()));
+  return days;
 }
 
 std::string DetailRowKey(int32_t kjywrid, const std::string& hzid, const std::string& sdxm,
@@ -81,12 +95,8 @@ struct AgentDigits {
   size_t size;
 };
 
-// FNV-1a over the bytes, piece by piece.
-constexpr uint64_t kFnvBasis = 14695981039346656037ull;
-uint64_t Fnv(uint64_t h, std::string_view bytes) {
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
+// A key of up to this many characters is hashed from a copy on the stack.
+constexpr size_t kShortKey = 96;
 
 }  // namespace
 
@@ -117,14 +127,39 @@ bool DetailKey::Is(std::string_view key) const {
 
 uint64_t DetailKey::Hash() const {
   const AgentDigits agent(kjywrid);
-  uint64_t h = Fnv(Fnv(Fnv(Fnv(Fnv(kFnvBasis, agent.View()), "_"), hzid), "_"), sdxm);
-  if (wage) h = Fnv(Fnv(h, "_"), month);
-  return h;
+  const size_t size = agent.size + hzid.size() + sdxm.size() + 2 + (wage ? month.size() + 1 : 0);
+  if (size > kShortKey) return DetailKeyHash(Text());
+  char text[kShortKey];
+  char* end = text;
+  const auto put = [&end](std::string_view part) {
+    std::memcpy(end, part.data(), part.size());
+    end += part.size();
+  };
+  put(agent.View());
+  *end++ = '_';
+  put(hzid);
+  *end++ = '_';
+  put(sdxm);
+  if (wage) {
+    *end++ = '_';
+    put(month);
+  }
+  return DetailKeyHash(std::string_view(text, size));
 }
 
-uint64_t DetailKeyHash(std::string_view key) { return Fnv(kFnvBasis, key); }
-
-uint64_t DetailKeyHash(uint64_t start, std::string_view rest) { return Fnv(start, rest); }
+uint64_t DetailKeyHash(std::string_view key) {
+  const auto fold = [](uint64_t h) { return static_cast<uint32_t>(h ^ (h >> 32)); };
+  // "..._yyyymm": the hash of the rest plus the month's number.
+  constexpr size_t kMonth = 7;
+  const size_t n = key.size();
+  if (n <= kMonth || key[n - kMonth] != '_') return fold(TextHash(key));
+  uint32_t digits = 0;
+  for (size_t i = n - kMonth + 1; i < n; ++i) {
+    if (key[i] < '0' || key[i] > '9') return fold(TextHash(key));
+    digits = digits * 10 + static_cast<uint32_t>(key[i] - '0');
+  }
+  return fold(TextHash(key.substr(0, n - kMonth))) + digits / 100 * 12 + digits % 100;
+}
 
 int32_t YearOfMonth(const std::string& month) {
   Ref<IBaseFuncs> funcs = BaseFuncs();

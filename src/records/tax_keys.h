@@ -20,6 +20,8 @@ std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, con
 bool AppendMonthDays(std::string& key, std::string_view month);
 // The item of a tax year: 1 January to 31 December.
 std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int32_t year);
+// The part of that key after "NSRID_SDXM_": the year's days "yyyymmdd_yyyymmdd".
+std::string PriorYearDays(int32_t year);
 
 // A row's key: "%d_%s_%s_%s" (agent, summary, code, month) for a wages and
 // salaries row, "%d_%s_%s" for any other item.
@@ -41,10 +43,11 @@ struct DetailKey {
   // The hash of this key's text (DetailKeyHash of Text()).
   uint64_t Hash() const;
 };
+// The hash of a key's text, by which the detail collections index their
+// rows: 32 bits. A wages row's key ends in its month "_yyyymm" and hashes as
+// the rest of the key plus the month's number, so the months of a summary lie
+// side by side in an index.
 uint64_t DetailKeyHash(std::string_view key);
-// The hash of a key text continued by rest, from the hash of its start:
-// DetailKeyHash(DetailKeyHash(a), b) is DetailKeyHash(a + b).
-uint64_t DetailKeyHash(uint64_t start, std::string_view rest);
 
 // The year of the month "yyyymm" (through the host's MonthStart).
 int32_t YearOfMonth(const std::string& month);

@@ -22,15 +22,37 @@ constexpr const char* kTaxFailedText = "纳税人【%s】所得月份【%s】的
 // the row's income item and tax-burden mode, or for its calculation kind).
 constexpr const char* kNoFormulaText = "找不到对应的计算公式，请检查！";
 
-// The months "yyyymm" of a year, made once for the year in use.
-const std::array<std::string, 12>& MonthsOf(int32_t year) {
+// The months of a year, made once for the year in use: each "yyyymm" with
+// its days "yyyymm01_yyyymmdd", as the keys of its rows hold them.
+struct YearMonths {
+  int32_t year = 0;
+  std::array<std::string, 12> months;
+  std::array<std::string, 12> days;
+};
+
+const YearMonths& MonthsOf(int32_t year) {
+  thread_local YearMonths made;
+  if (made.year != year || made.months[0].empty()) {
+    for (size_t m = 0; m < 12; ++m) {
+      made.months[m] = Month(year, static_cast<int32_t>(m) + 1).Text();
+      made.days[m].clear();
+      static_cast<void>(AppendMonthDays(made.days[m], made.months[m]));  // a month of the year: always one
+    }
+    made.year = year;
+  }
+  return made;
+}
+
+// The days of a year "yyyymmdd_yyyymmdd" (by the host), made once for the
+// year in use.
+const std::string& YearDaysOf(int32_t year) {
   thread_local int32_t madeFor = 0;
-  thread_local std::array<std::string, 12> months;
-  if (madeFor != year || months[0].empty()) {
-    for (int32_t m = 1; m <= 12; ++m) months[static_cast<size_t>(m - 1)] = Month(year, m).Text();
+  thread_local std::string days;
+  if (madeFor != year || days.empty()) {
+    days = PriorYearDays(year);
     madeFor = year;
   }
-  return months;
+  return days;
 }
 
 // The prior item with the key, or null.
@@ -45,7 +67,11 @@ Ref<ITaxItem> FindItem(ITaxItems* items, const std::string& key) {
 Ref<IJWRYNDSBTaxDetailItem> FindStoredRow(IJWRYNDSBTaxDetailItems* rows, TJWRYNDSBTaxDetailItems* own,
                                           const std::string& key, uint64_t keyHash) {
   if (!rows) return {};
-  const int32_t at = own ? own->IndexOfKey(key, keyHash) : rows->IndexOfUniqueID(key);
+  if (own) {
+    const int32_t at = own->IndexOfKey(key, keyHash);
+    return at >= 0 ? Ref<IJWRYNDSBTaxDetailItem>(own->FoundRow(at)) : Ref<IJWRYNDSBTaxDetailItem>();
+  }
+  const int32_t at = rows->IndexOfUniqueID(key);
   return at >= 0 ? rows->GetDetail(at) : Ref<IJWRYNDSBTaxDetailItem>();
 }
 
@@ -119,31 +145,31 @@ std::string AssembleMonthRows(DetailFactory makeDetail, IJWRYNDSBTaxSummaryItem*
 
   // The twelve months' keys differ only at their ends: each is its stem
   // and the month, written into one text.
+  const YearMonths& texts = MonthsOf(year);
   std::string priorKey = nsrid + '_' + wageCode + '_';
   const size_t priorStem = priorKey.size();
-  std::string rowKey = stored ? DetailRowKey(kjywrid, wyid, wageCode, std::string()) : std::string();
+  std::string rowKey = stored ? DetailKey{kjywrid, wyid, wageCode, {}, true}.Text() : std::string();
   const size_t rowStem = rowKey.size();
-  const uint64_t stemHash = stored ? DetailKeyHash(rowKey) : 0;
-  const std::array<std::string, 12>& months = MonthsOf(year);
-  for (int32_t i = 0; i < 12; ++i) {
-    const std::string& month = months[static_cast<size_t>(i)];
+  for (size_t i = 0; i < 12; ++i) {
+    const std::string& month = texts.months[i];
     priorKey.resize(priorStem);
-    static_cast<void>(AppendMonthDays(priorKey, month));  // a month of the year: always one
+    priorKey += texts.days[i];
     Ref<ITaxItem> wage = FindItem(from.wages, priorKey);
     if (wage && from.listWages && wageList) wageList->AddTaxItem(wage.get());
     uint64_t keyHash = 0;
     if (stored) {
       rowKey.resize(rowStem);
       rowKey += month;
-      keyHash = DetailKeyHash(stemHash, month);
+      keyHash = DetailKeyHash(rowKey);
     }
-    Ref<IJWRYNDSBTaxDetailItem> row = rowOf(rowKey, keyHash, month, wageCode, wage.get(), i);
+    Ref<IJWRYNDSBTaxDetailItem> row = rowOf(rowKey, keyHash, month, wageCode, wage.get(), static_cast<int32_t>(i));
     if (from.computeTax) computeTax(row.get(), nullptr);
   }
 
   summary->SetBonusItem(from.bonus);
   const std::string bonusMonth = Month::OfDate(summary->GetZZRQ()).Text();
-  const std::string bonusKey = stored ? DetailRowKey(kjywrid, wyid, bonusCode, bonusMonth) : std::string();
+  const std::string bonusKey =
+      stored ? DetailKey{kjywrid, wyid, bonusCode, bonusMonth, bonusCode == wageCode}.Text() : std::string();
   Ref<IJWRYNDSBTaxDetailItem> row =
       rowOf(bonusKey, stored ? DetailKeyHash(bonusKey) : 0, bonusMonth, bonusCode, from.bonus, 12);
   if (from.computeTax) {
@@ -162,8 +188,9 @@ std::string AssembleFromPriorData(DetailFactory makeDetail, ITaxItems* priorWage
                            IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
                            bool computeTax) {
   Ref<INsrItem> taxpayer = summary->GetTaxpayer();
-  Ref<ITaxItem> bonus =
-      FindItem(priorBonus, PriorYearKey(taxpayer ? taxpayer->NSRID() : std::string(), SDXMDict()->BonusCode(), year));
+  std::string bonusKey = taxpayer ? taxpayer->NSRID() : std::string();
+  bonusKey.append(1, '_').append(SDXMDict()->BonusCode()).append(1, '_').append(YearDaysOf(year));
+  Ref<ITaxItem> bonus = FindItem(priorBonus, bonusKey);
   RowSources from;
   from.wages = priorWage;
   from.bonus = bonus.get();

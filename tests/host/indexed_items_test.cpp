@@ -106,6 +106,55 @@ TEST_P(IndexedItemsTest, TheFirstEntryOfAKeyIsFoundAfterEveryChange) {
   }
 }
 
+// Return items whose keys are alike in the index: a taxpayer's months lie
+// side by side, a monthly and a yearly item of one first day share a hash,
+// a key with a month "13" shares one with the next year's January, NSRIDs
+// hold "_" or differ in case, and a key is held twice. An indexed list
+// answers for each as a walk of its entries does: the first with the key.
+TEST(TaxItemsIndex, TrickyKeysAnswerAsTheList) {
+  auto list = MakeRef<TTaxItems>();
+  std::vector<Ref<TTaxItem>> items;
+  const auto add = [&](const char* nsrid, const char* sdxm, const char* sdyf, bool yearly) {
+    Ref<TTaxItem> item = MakeRef<TTaxItem>(yearly);
+    item->SetPropTextNamed("NSRID", nsrid);
+    item->SetPropTextNamed("SDXM", sdxm);
+    item->SetPropTextNamed("SDYF", sdyf);
+    list->AddTaxItem(item.get());
+    items.push_back(item);
+  };
+  for (int m = 1; m <= 12; ++m) add("N1", "0101", std::to_string(201300 + m).c_str(), false);
+  add("N1", "0101", "201401", false);
+  add("N1", "0101", "201301", true);  // the yearly item of the same first day
+  add("N1", "0101", "201303", false);  // held twice: the first answers
+  add("N_1", "0101", "201301", false);
+  add("N", "1_0101", "201301", false);
+  add("n1", "0101", "201301", false);
+  add("N1", "0101", "2013", false);  // no month: its key has no days
+  ASSERT_GT(list->GetCount(), 16);  // searched with the index
+  const auto expected = [&](const std::string& key) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      std::string own;
+      items[i]->AppendKey(own);
+      if (own == key) return static_cast<int32_t>(i);
+    }
+    return -1;
+  };
+  std::vector<std::string> keys = {"N1_0101_20121301_20121331", "N1_0101_20131301_20131331", "N1_0101_20130101",
+                                   "N1_0101_", "N1_0101_20130101_20130131x", "x_0101_20130101_20130131",
+                                   "N1_0101_2013a101_20130131", "N1_0101_20140101_20140131"};
+  for (const auto& item : items) {
+    std::string own;
+    item->AppendKey(own);
+    keys.push_back(own);
+  }
+  for (const std::string& key : keys) EXPECT_EQ(list->IndexOfKey(key), expected(key)) << key;
+  // Appended after the index was made, past the room it was made with.
+  for (int k = 0; k < 40; ++k) add("A", "0101", std::to_string(201001 + k % 12 + 100 * (k / 12)).c_str(), false);
+  for (const std::string& key : keys) EXPECT_EQ(list->IndexOfKey(key), expected(key)) << key;
+  EXPECT_EQ(list->IndexOfKey(TaxItemKey("A", "0101", "201003", false)), expected(TaxItemKey("A", "0101", "201003", false)));
+  EXPECT_EQ(list->IndexOfKey(TaxItemKey("A", "0101", "201303", false)), expected(TaxItemKey("A", "0101", "201303", false)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Lists, IndexedItemsTest, ::testing::Values(&TaxItemsSubject, &NsrItemsSubject));
 
 }  // namespace

@@ -76,6 +76,18 @@ TEST_F(TaxItemReaderTest, TheItemsStoresGiveWhatTheGeneralCopyGives) {
          const char* amounts[] = {"0.00005", "-0.00005", "-0.0", "0.0", "0.00015", "1e-5", "0", "-1"};
          return std::string(amounts[p % 8]);
        }},
+      {"plain cells at the ends of the ranges, a month of other digits",
+       [&](int32_t p, char k) {
+         if (k == 'I') return std::string(p % 2 ? "2147483647" : "-2147483648");
+         if (k == 'T') return std::string(p % 2 ? "''" : "'中文 and more than fifteen bytes'");
+         if (k == 'M') return std::string("'2014-3'");
+         const char* amounts[] = {"922337203685477", "-922337203685477", "214748.3647", "214748.3648",
+                                  "0.00005", "-0.0", "0", "-1"};
+         return std::string(amounts[p % 8]);
+       }},
+      {"plain cells, every amount 0", [](int32_t, char k) {
+         return std::string(k == 'I' ? "7" : k == 'T' ? "'t'" : k == 'M' ? "'201312'" : "0.0");
+       }},
       {"blobs", [](int32_t, char) { return "X'41'"; }},
       {"a text that is no amount", [](int32_t, char k) { return k == 'C' ? "'abc'" : "NULL"; }},
       {"an amount out of range", [](int32_t, char k) { return k == 'C' ? "1e300" : "NULL"; }},
@@ -89,15 +101,26 @@ TEST_F(TaxItemReaderTest, TheItemsStoresGiveWhatTheGeneralCopyGives) {
     ASSERT_TRUE(parts().db->Exec(insert + ", 'no property')")) << c.what;
   }
 
-  // Each row into a fresh item, or the message it raised.
+  // Each row into a fresh item, or into the one item of every row (reuse),
+  // or the message it raised.
   using Fill = std::function<void(IDBQuery&, host::TTaxItem&)>;
-  const auto read = [&](Ref<IDBQuery> query, bool forward, const Fill& fill) {
-    const std::string sql = "SELECT * FROM R ORDER BY N";
+  const auto read = [&](Ref<IDBQuery> query, bool forward, bool reuse, const char* columns, const Fill& fill) {
+    const std::string sql = std::string("SELECT ") + columns + " FROM R ORDER BY N";
     if (forward) EXPECT_TRUE(QueryRef<IDBForwardQuery>(query)->OpenForward(sql));
     else EXPECT_TRUE(query->OpenSQL(sql));
     std::vector<std::string> items;
+    Ref<host::TTaxItem> item;
     for (; !query->Eof(); query->Next()) {
-      Ref<host::TTaxItem> item = MakeRef<host::TTaxItem>(false);
+      if (!reuse || !item) {
+        item = MakeRef<host::TTaxItem>(false);
+        // A reused item starts with values of its own, which the columns
+        // not read keep.
+        if (reuse) {
+          for (const auto& [name, value] : {std::pair{"SDXM", "0103"}, {"YXLZJZBL", "9"}, {"SRE", "5"}, {"MSSD", "7"},
+                                            {"SDYF", "2012-1"}, {"SYGS", "1"}})
+            item->SetPropTextNamed(name, value);
+        }
+      }
       try {
         fill(*query, *item);
         items.push_back(Dump(*item));
@@ -108,21 +131,30 @@ TEST_F(TaxItemReaderTest, TheItemsStoresGiveWhatTheGeneralCopyGives) {
     return items;
   };
   Ref<host::SqliteDB> db = parts().db;
-  for (bool forward : {true, false}) {
+  struct Mode {
+    bool forward, reuse;
+    const char* columns;
+  };
+  for (const auto& [forward, reuse, columns] :
+       {Mode{true, false, "*"}, {false, false, "*"}, {true, true, "*"}, {true, true, "N, NSRID, SDYF, SRE, SKFDFS, X"},
+        {true, true, "N, SDXM, MSSD, X"}}) {
     std::optional<host::TaxItemReader> stores;
-    const std::vector<std::string> got = read(db->NewQuery(), forward, [&](IDBQuery& q, host::TTaxItem& item) {
-      if (!stores) stores.emplace(q);
-      stores->Fill(item);
-    });
+    const std::vector<std::string> got =
+        read(db->NewQuery(), forward, reuse, columns, [&](IDBQuery& q, host::TTaxItem& item) {
+          if (!stores) stores.emplace(q);
+          stores->Fill(item);
+        });
     std::optional<host::RowReader> general;
     const std::vector<std::string> want =
-        read(MakeRef<CellByCellQuery>(db), forward, [&](IDBQuery& q, host::TTaxItem& item) {
+        read(MakeRef<CellByCellQuery>(db), forward, reuse, columns, [&](IDBQuery& q, host::TTaxItem& item) {
           if (!general) general.emplace(q, host::TTaxItem::ClassProps());
           general->Fill(item);
         });
     ASSERT_EQ(got.size(), std::size(cases));
     ASSERT_EQ(want.size(), std::size(cases));
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << cases[i].what << " forward " << forward;
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_EQ(got[i], want[i]) << cases[i].what << " forward " << forward << " reuse " << reuse << " " << columns;
+    if (reuse) continue;
     // The cases do what they say: the first row is read whole, the
     // failing ones raise, a null keeps the item's default.
     EXPECT_NE(got[0].find("KJYWRID=0;NSRID=T1;SDYF=201402;SDXM=T3;SRE=4.0625;"), std::string::npos) << got[0];

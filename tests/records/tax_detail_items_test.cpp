@@ -139,13 +139,37 @@ TEST_F(DetailItems, AnEnteredRowKeepsItsKey) {
   EXPECT_EQ(rows->IndexOfUniqueID("2_H_0101_201107"), -1);
 }
 
-// A key's hash made once, from its start and then each month, finds and
-// enters the rows as the key's text does, in a summary's collection and in a
-// big one; an entered row keeps its key.
+// A key's hash from its parts is the hash of its text, for keys of any
+// length (short ones are hashed from a copy on the stack, long ones from
+// their text) and with "_" inside a part.
+TEST_F(DetailItems, AKeysHashFromItsPartsIsTheHashOfItsText) {
+  const std::string longId(200, 'h');
+  const struct {
+    int32_t kjywrid;
+    std::string hzid, sdxm, month;
+    bool wage;
+  } cases[] = {
+      {1, "6B382A32-9377-456A-83F1-0FF98F6A4D7C", "0101", "201303", true},
+      {1, "6B382A32-9377-456A-83F1-0FF98F6A4D7C", "0103", "201312", false},
+      {-2147483647 - 1, "H_a", "01_01", "2013_1", true},
+      {0, "", "", "", true},
+      {7, "", "0103", "", false},
+      {12, longId, "0101", "201301", true},
+      {12, longId.substr(0, 84), "0101", "201301", true},  // 96 characters in all
+      {12, longId.substr(0, 85), "0101", "201301", true},  // 97
+  };
+  for (const auto& c : cases) {
+    const DetailKey key{c.kjywrid, c.hzid, c.sdxm, c.month, c.wage};
+    EXPECT_EQ(key.Hash(), DetailKeyHash(key.Text())) << key.Text();
+    EXPECT_TRUE(key.Is(key.Text())) << key.Text();
+  }
+  EXPECT_NE(DetailKeyHash("1_H_0101_201301"), DetailKeyHash("1_H_0101_201302"));
+}
+
+// A key's hash made once finds and enters the rows as the key's text does,
+// in a summary's collection and in a big one; an entered row keeps its key.
 TEST_F(DetailItems, AKeyHashMadeOnceAnswersAsTheKeysText) {
   const std::string stem = "1_H_a_0101_";  // a summary ID may hold "_"
-  EXPECT_EQ(DetailKeyHash(DetailKeyHash(stem), "201101"), DetailKeyHash(stem + "201101"));
-  EXPECT_EQ(DetailKeyHash(DetailKeyHash(""), stem), DetailKeyHash(stem));
   const int32_t n = 2 * TJWRYNDSBTaxDetailItems::kWalkedUpTo;
   for (int32_t size : {12, n}) {
     Ref<TJWRYNDSBTaxDetailItems> stored = MakeRef<TJWRYNDSBTaxDetailItems>();
@@ -153,9 +177,10 @@ TEST_F(DetailItems, AKeyHashMadeOnceAnswersAsTheKeysText) {
     for (int32_t i = 0; i < size; ++i) stored->AddItem(Row("H_a", "0101", (std::to_string(190001 + i)).c_str()).get());
     for (int32_t i = 0; i < size; ++i) {
       const std::string month = std::to_string(190001 + i);
-      const int32_t at = stored->IndexOfKey(stem + month, DetailKeyHash(DetailKeyHash(stem), month));
+      const int32_t at = stored->IndexOfKey(stem + month, DetailKeyHash(stem + month));
       ASSERT_EQ(at, stored->IndexOfUniqueID(stem + month)) << month;
       ASSERT_EQ(at, i);
+      EXPECT_EQ(stored->FoundRow(at), stored->GetDetail(at).get());
       EXPECT_EQ(stored->IndexOfKey("1_H_0101_a_" + month, DetailKeyHash("1_H_0101_a_" + month)), -1);
       EXPECT_EQ(entered->AddItem(stored->GetDetail(at).get(), DetailKeyHash(stem + month)), i);
     }
@@ -216,6 +241,61 @@ TEST_F(DetailItems, ABigCollectionAnswersAsTheListAcrossChanges) {
 
   rows->Clear();
   EXPECT_EQ(rows->IndexOfUniqueID(key(6)), -1);
+}
+
+// Keys that are alike in the index: entered twice, sharing a hash (the
+// months' numbers "201213" and "201301" come out the same), with "_" inside
+// the summary ID, differing in case, without a month or with a month that is
+// no number. A big collection answers for each as a walk of its entries does:
+// the row entered last of those with the key.
+TEST_F(DetailItems, TrickyKeysInABigCollectionAnswerAsTheList) {
+  const struct {
+    const char* hzid;
+    const char* sdxm;
+    const char* month;
+  } rowsEntered[] = {
+      {"H", "0101", "201301"}, {"H", "0101", "201213"}, {"H", "0101", "201300"}, {"H", "0101", "201212"},
+      {"H", "0101", "201301"},  // entered twice
+      {"H_a", "0101", "201301"}, {"H", "a_0101", "201301"}, {"h", "0101", "201301"}, {"H", "0103", "201312"},
+      {"H", "0103", "201201"},  // a bonus key again (its month is not in it)
+      {"H", "0101", "2013a1"}, {"H", "0101", "20131"}, {"H", "0101", "2013011"}, {"H_", "0101", "201301"},
+  };
+  ASSERT_EQ(DetailKeyHash("1_H_0101_201213"), DetailKeyHash("1_H_0101_201301"));  // as the table needs
+  std::vector<Ref<IJWRYNDSBTaxDetailItem>> entered;
+  // Enough other rows for the index, some of them with the same months.
+  for (int32_t i = 0; i < 2 * TJWRYNDSBTaxDetailItems::kWalkedUpTo; ++i) {
+    entered.push_back(Row(("S" + std::to_string(i % 5)).c_str(), "0101", std::to_string(201301 + i / 5).c_str()));
+    rows->AddItem(entered.back().get());
+  }
+  for (const auto& r : rowsEntered) {
+    entered.push_back(Row(r.hzid, r.sdxm, r.month));
+    rows->AddItem(entered.back().get());
+  }
+  const auto expected = [&](const std::string& key) {
+    for (int32_t i = static_cast<int32_t>(entered.size()) - 1; i >= 0; --i)
+      if (entered[static_cast<size_t>(i)]->GetUniqueID() == key) return i;
+    return -1;
+  };
+  const auto check = [&](const char* when) {
+    std::vector<std::string> keys = {"1_H_0101_201301", "1_H_0101_201213", "1_H_0101_201300", "1_H_0101_201212",
+                                     "1_H_a_0101_201301", "1_H_a_0101_201301", "1_h_0101_201301", "1_H_0103",
+                                     "1_H_0101_2013a1", "1_H_0101_20131", "1_H_0101_2013011", "1_H__0101_201301",
+                                     "1_H_0101_201302", "1_H_0101_201401", "1_h_0103", "1_H_0101"};
+    for (const auto& e : entered) keys.push_back(e->GetUniqueID());
+    for (const std::string& key : keys) EXPECT_EQ(rows->IndexOfUniqueID(key), expected(key)) << when << " " << key;
+  };
+  check("indexed");
+  // A row entered after the index was made, with a key already there.
+  entered.push_back(Row("H", "0101", "201213"));
+  rows->AddItem(entered.back().get());
+  check("entered after");
+  // The last entered leaves: the one entered before it answers again.
+  rows->Delete(rows->GetCount() - 1);
+  entered.pop_back();
+  const int32_t twice = 2 * TJWRYNDSBTaxDetailItems::kWalkedUpTo + 4;
+  rows->Delete(twice);
+  entered.erase(entered.begin() + twice);
+  check("deleted");
 }
 
 TEST_F(DetailItems, FilterByHZIDWorksOnTheGivenCollection) {

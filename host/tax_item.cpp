@@ -63,6 +63,7 @@ std::string TaxItemKey(std::string_view nsrid, std::string_view sdxm, std::strin
 }
 
 TTaxItem::TTaxItem(bool yearly) : BusinessObjectImpl(ClassProps()), yearly_(yearly) {}
+KQ_SLOT_POOL_OPERATORS(TTaxItem)
 
 std::string_view TTaxItem::MonthView(char (&buf)[6]) const {
   if (sdyf_ < 0) return texts_.View(kSDYFText);

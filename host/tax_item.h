@@ -14,6 +14,7 @@
 #include "host/packed_texts.h"
 #include "kq/base/sparse_amounts.h"
 #include "kq/base/business_object.h"
+#include "kq/base/slot_pool.h"
 #include "kq/host/report_manager.h"
 
 namespace kq::host {
@@ -30,6 +31,7 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
  public:
   // yearly: an annual-bonus item, whose key covers the year of its month.
   explicit TTaxItem(bool yearly);
+  KQ_SLOT_POOLED
   static const PropList& ClassProps();
   std::string ClassName() const override { return "TTaxItem"; }
 

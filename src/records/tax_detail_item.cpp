@@ -16,6 +16,8 @@ namespace kq {
 
 using Row = TJWRYNDSBTaxDetailItem;
 
+KQ_SLOT_POOL_OPERATORS(TJWRYNDSBTaxDetailItem)
+
 const PropList& Row::ClassProps() {
   static const PropList list = BuildProps<Row>(&TBusinessObject::ClassProps(), [](auto& b) {
     b.Int("KJYWRID", &Row::KJYWRID, &Row::KeepKey)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kq/base/business_object.h"
+#include "kq/base/slot_pool.h"
 #include "kq/base/sparse_amounts.h"
 #include "kq/records.h"
 #include "src/records/detail_amounts.h"
@@ -26,6 +27,7 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   // A new record: FYKCBZ 4800, JSGS 3, XHBS -1, JZBL the host's default
   // donation kind; everything else zero or empty.
   TJWRYNDSBTaxDetailItem();
+  KQ_SLOT_POOLED
 
   static const PropList& ClassProps();
   std::string ClassName() const override { return "TJWRYNDSBTaxDetailItem"; }

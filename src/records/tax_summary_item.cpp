@@ -17,6 +17,8 @@ namespace kq {
 
 using Summary = TJWRYNDSBTaxSummaryItem;
 
+KQ_SLOT_POOL_OPERATORS(TJWRYNDSBTaxSummaryItem)
+
 namespace {
 
 // The declaration year: the year of the first day of the period.

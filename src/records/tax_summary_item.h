@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kq/base/business_object.h"
+#include "kq/base/slot_pool.h"
 #include "kq/records.h"
 #include "src/records/record_accessors.h"
 
@@ -15,6 +16,7 @@ class TJWRYNDSBTaxSummaryItem : public BusinessObjectImpl<IJWRYNDSBTaxSummaryIte
  public:
   // A new summary: IsDeclared false, ZHNS 3, nothing attached.
   TJWRYNDSBTaxSummaryItem();
+  KQ_SLOT_POOLED
 
   static const PropList& ClassProps();
   std::string ClassName() const override { return "TJWRYNDSBTaxSummaryItem"; }

@@ -1,18 +1,19 @@
 #include "kq/base/compact_text.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
 namespace kq {
 namespace {
 
-// A block: holders, length, characters, NUL.
+// A block: holders, length, characters, NUL (as view() reads it).
 struct BlockHead {
   std::atomic<uint32_t> holders;
   uint32_t size;
 };
-static_assert(sizeof(BlockHead) == 8);
+static_assert(sizeof(BlockHead) == 8 && offsetof(BlockHead, size) == 4);
 
 BlockHead* Head(uint64_t word) { return reinterpret_cast<BlockHead*>(static_cast<uintptr_t>(word)); }
 const char* Chars(uint64_t word) { return reinterpret_cast<const char*>(Head(word) + 1); }
@@ -53,11 +54,6 @@ thread_local LastBlock lastBlock;
 
 }  // namespace
 
-std::string_view CompactText::view() const noexcept {
-  if (IsInline()) return {reinterpret_cast<const char*>(&word_) + 1, static_cast<size_t>((word_ & 0xFFu) >> 1)};
-  return {Chars(word_), Head(word_)->size};
-}
-
 void CompactText::SetInline(std::string_view text) noexcept { word_ = InlineWord(text); }
 
 void CompactText::Set(std::string_view text) {
@@ -80,13 +76,8 @@ void CompactText::Assign(std::string_view text) {
   next.SetInline({});
 }
 
-void CompactText::Share() noexcept {
-  if (!IsInline()) Retain(word_);
-}
+void CompactText::RetainBlock() noexcept { Retain(word_); }
 
-void CompactText::Free() noexcept {
-  if (!IsInline()) Release(word_);
-  SetInline({});
-}
+void CompactText::ReleaseBlock() noexcept { Release(word_); }
 
 }  // namespace kq

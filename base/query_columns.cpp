@@ -115,9 +115,16 @@ bool QueryColumns::StoredTyped(TBusinessObject& obj, int32_t c, int32_t p, bool 
 }
 
 void QueryColumns::Write(TBusinessObject& obj, int32_t c, int32_t p) {
-  if (StoredTyped(obj, c, p, false, true)) return;
-  if (cells_ && WroteNumber(obj, c, p, cells_->CellKind(c))) return;
-  obj.SetPropTextAt(p, Text(c));
+  const DBViewCell* row = view_ && &obj.Props() == &props_ && c >= 0 && c < Count() ? view_->CurrentRow() : nullptr;
+  WriteCell(obj, c, p, row);
+}
+
+void QueryColumns::WriteCell(TBusinessObject& obj, int32_t c, int32_t p, const DBViewCell* row) {
+  if (row && StoreTyped(obj, row[c], props_[p], false, true)) return;
+  // The row in place tells a cell's kind and a text's bytes as the cells do.
+  const int32_t kind = row ? row[c].kind : cells_ ? cells_->CellKind(c) : IDBRowCells::kNull;
+  if (cells_ && WroteNumber(obj, c, p, kind)) return;
+  obj.SetPropTextAt(p, Text(c, row));
 }
 
 void QueryColumns::WriteUnlessEmpty(TBusinessObject& obj, int32_t c, int32_t p, bool text) {
@@ -136,12 +143,26 @@ void QueryColumns::WriteUnlessEmpty(TBusinessObject& obj, int32_t c, int32_t p, 
 }
 
 void QueryColumns::WriteRow(TBusinessObject& obj, bool unlessEmpty) {
-  const DBViewCell* row = view_ && &obj.Props() == &props_ ? view_->CurrentRow() : nullptr;
+  WriteRow(obj, unlessEmpty, &obj.Props() == &props_ ? CurrentRow() : nullptr);
+}
+
+const DBViewCell* QueryColumns::CurrentRow() { return view_ ? view_->CurrentRow() : nullptr; }
+
+std::string QueryColumns::Text(int32_t c, const DBViewCell* row) {
+  // The row in place holds a text's bytes as the cells give them.
+  if (row && c >= 0 && c < Count() && row[c].kind == IDBRowCells::kText) return std::string(row[c].text, row[c].size);
+  return Text(c);
+}
+
+void QueryColumns::WriteRow(TBusinessObject& obj, bool unlessEmpty, const DBViewCell* row) {
+  if (&obj.Props() != &props_) row = nullptr;
   for (const Bound& b : bound_) {
     const bool text = b.prop->kind == PropKind::Text;
-    if (row && StoreTyped(obj, row[b.column], *b.prop, unlessEmpty, text)) continue;
-    if (unlessEmpty) WriteUnlessEmpty(obj, b.column, b.property, text);
-    else Write(obj, b.column, b.property);
+    if (unlessEmpty) {
+      if (!row || !StoreTyped(obj, row[b.column], *b.prop, true, text)) WriteUnlessEmpty(obj, b.column, b.property, text);
+    } else {
+      WriteCell(obj, b.column, b.property, row);
+    }
   }
 }
 

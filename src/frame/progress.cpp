@@ -1,6 +1,7 @@
 #include "src/frame/progress.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "platform/application.h"
 
@@ -47,6 +48,17 @@ std::string StepTexts::Of(int32_t i) const {
   text.reserve(head_.size() + static_cast<size_t>(end - digits) + tail_.size());
   text.append(head_).append(digits, end).append(tail_);
   return text;
+}
+
+const std::string& StepTexts::At(int32_t i) {
+  if (tail_.empty()) return head_;
+  char digits[12];
+  const size_t size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, i).ptr - digits);
+  if (text_.empty()) text_.append(head_).append(tail_);  // the tail is never empty: the text neither
+  if (size == digits_) std::memcpy(text_.data() + head_.size(), digits, size);  // most steps
+  else text_.replace(head_.size(), digits_, digits, size);
+  digits_ = size;
+  return text_;
 }
 
 }  // namespace kq

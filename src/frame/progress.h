@@ -48,10 +48,16 @@ class StepTexts {
  public:
   StepTexts(std::string_view pattern, int32_t n);
   std::string Of(int32_t i) const;
+  // The same text in one the object keeps, i's digits written over the
+  // last step's (for a loop that shows every step): valid until the next
+  // call.
+  const std::string& At(int32_t i);
 
  private:
   std::string head_;  // before the first "%d"
   std::string tail_;  // "/n" and what follows
+  std::string text_;  // At's: head_, digits_ characters of digits, tail_
+  size_t digits_ = 0;
 };
 
 // Calls EndProgress when it leaves scope, on every exit path.

@@ -126,9 +126,7 @@ DetailKey Row::Key() const {
   return DetailKey{KJYWRID, HZID, SDXM, MXSDYF, keyFormat_ == KeyFormat::WithMonth};
 }
 
-void Row::KeepKey() {
-  if (keyFormat_ != KeyFormat::Unread && keptKey_.empty()) keptKey_ = Key().Text();
-}
+void Row::KeepKeyText() { keptKey_ = Key().Text(); }
 
 // A key's text is never empty (it holds its separators), so an empty kept
 // text means the fields still make the key.

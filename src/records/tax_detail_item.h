@@ -109,7 +109,9 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   void FixKey() const { Key(); }
   // Runs before KJYWRID, HZID, SDXM or MXSDYF changes: once the key was read,
   // its text is kept, so the change leaves the key as it was.
-  void KeepKey();
+  void KeepKey() {
+    if (keyFormat_ != KeyFormat::Unread && keptKey_.empty()) KeepKeyText();
+  }
   // The number of days of the month of MXSDYF; 0 until the tax is computed
   // (or "DYTS" is asked for).
   int32_t DaysOfMonth() const { return daysOfMonth_; }
@@ -140,6 +142,9 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   void SetAmounts(const DetailAmounts& amounts, const DetailAmounts& was);
   // Every amount at once (a loader's whole row), laid out in one go.
   void ReplaceAmounts(const DetailAmounts& amounts);
+  // The same from the amounts that are not zero: values[i] is that of the
+  // i-th slot set in slots (a DetailAmountSlot bit each), in slot order.
+  void ReplaceAmounts(uint64_t slots, const int64_t* values) { amounts_.AssignNonZero(slots, values); }
   // Rounds every amount to whole cents, as the table stores them.
   void RoundAmountsToCents();
 
@@ -156,6 +161,7 @@ class TJWRYNDSBTaxDetailItem : public BusinessObjectImpl<IJWRYNDSBTaxDetailItem>
   // field of it changed after that (else it is made from the fields again).
   enum class KeyFormat : uint8_t { Unread, WithMonth, WithoutMonth };
   DetailKey Key() const;
+  void KeepKeyText();
   template <class T>
   void SetKeyField(T& field, T value) {
     if (field == value) return;

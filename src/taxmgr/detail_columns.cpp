@@ -1,5 +1,6 @@
 #include "src/taxmgr/detail_columns.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -49,6 +50,15 @@ bool TextOf(const DBViewCell& cell, std::string_view& text) {
   return true;
 }
 
+// An amount cell's value: a number's amount, or 0 for a null (as the empty
+// text); false for any other cell.
+inline bool AmountOf(const DBViewCell& cell, int64_t& raw) {
+  if ((cell.kind == IDBRowCells::kReal || cell.kind == IDBRowCells::kInteger) && cell.hasAmount) raw = cell.amount.raw;
+  else if (cell.kind == IDBRowCells::kNull) raw = 0;
+  else return false;
+  return true;
+}
+
 }  // namespace
 
 DetailColumns::DetailColumns(QueryColumns& columns)
@@ -62,7 +72,7 @@ DetailColumns::DetailColumns(QueryColumns& columns)
     for (const Field& f : Fields()) {
       if (props.IndexOf(f.name) != p) continue;
       if (f.slot >= 0 && prop.kind == PropKind::Currency && prop.setAmount) {
-        amounts_.push_back({c, DetailAmounts::kMembers[f.slot]});
+        amounts_.push_back({c, f.slot});
         bound = true;
       } else if (f.text && prop.kind == PropKind::Text && prop.setText) {
         texts_.push_back({c, f.text, f.key});
@@ -75,29 +85,48 @@ DetailColumns::DetailColumns(QueryColumns& columns)
     }
     general_ = general_ || !bound;
   }
+  std::vector<int32_t> slots(kDetailAmountCount, -1);
+  bool once = true;  // no slot has two columns
+  for (const AmountColumn& a : amounts_) {
+    int32_t& column = slots[static_cast<size_t>(a.slot)];
+    once = once && column < 0;
+    column = a.column;
+  }
+  if (once && std::find(slots.begin(), slots.end(), -1) == slots.end()) slotColumns_ = std::move(slots);
+}
+
+bool DetailColumns::ReadAmounts(const DBViewCell* cells, DetailAmounts& amounts) const {
+  for (const AmountColumn& a : amounts_) {
+    int64_t raw;
+    if (!AmountOf(cells[a.column], raw)) return false;
+    amounts.*DetailAmounts::kMembers[a.slot] = Currency::FromRaw(raw);
+  }
+  return true;
+}
+
+bool DetailColumns::ReadEveryAmount(const DBViewCell* cells, uint64_t& slots, int64_t* values) const {
+  slots = 0;
+  int n = 0;
+  for (int slot = 0; slot < kDetailAmountCount; ++slot) {
+    int64_t raw;
+    if (!AmountOf(cells[slotColumns_[static_cast<size_t>(slot)]], raw)) return false;
+    if (raw == 0) continue;
+    slots |= uint64_t{1} << slot;
+    values[n++] = raw;
+  }
+  return true;
 }
 
 // Each field is written by its own columns in their order, so the fields
 // end as WriteRow leaves them; a key field's change keeps a key read before.
-bool DetailColumns::ReadCells(Row& row, const DBViewCell* cells) const {
-  // The amounts of columns the statement lacks stay as the row has them.
-  DetailAmounts amounts = row.Amounts();
-  for (const AmountColumn& a : amounts_) {
-    const DBViewCell& cell = cells[a.column];
-    if ((cell.kind == IDBRowCells::kReal || cell.kind == IDBRowCells::kInteger) && cell.hasAmount)
-      amounts.*a.amount = cell.amount;
-    else if (cell.kind == IDBRowCells::kNull)
-      amounts.*a.amount = Currency{};  // as the empty text
-    else
-      return false;
-  }
+bool DetailColumns::ReadTextsAndNumbers(Row& row, const DBViewCell* cells) {
   for (const TextColumn& t : texts_) {
     std::string_view text;
     if (!TextOf(cells[t.column], text)) return false;
     CompactText& field = row.*t.text;
     if (field == text) continue;
     if (t.key) row.KeepKey();
-    field = text;
+    shared_.Assign(field, text);
   }
   for (const IntegerColumn& i : integers_) {
     const DBViewCell& cell = cells[i.column];
@@ -108,7 +137,21 @@ bool DetailColumns::ReadCells(Row& row, const DBViewCell* cells) const {
     if (i.key) row.KeepKey();
     field = value;
   }
-  row.ReplaceAmounts(amounts);
+  return true;
+}
+
+bool DetailColumns::ReadCells(Row& row, const DBViewCell* cells) {
+  if (slotColumns_.empty()) {
+    // The amounts of columns the statement lacks stay as the row has them.
+    DetailAmounts amounts = row.Amounts();
+    if (!ReadAmounts(cells, amounts) || !ReadTextsAndNumbers(row, cells)) return false;
+    row.ReplaceAmounts(amounts);
+    return true;
+  }
+  uint64_t slots = 0;
+  int64_t values[kDetailAmountCount];
+  if (!ReadEveryAmount(cells, slots, values) || !ReadTextsAndNumbers(row, cells)) return false;
+  row.ReplaceAmounts(slots, values);
   return true;
 }
 

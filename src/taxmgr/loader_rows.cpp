@@ -44,8 +44,8 @@ void LoaderRows::StartSteps() {
   kq::StartSteps(shown_, count_);
 }
 
-void LoaderRows::Step(int32_t i) const {
-  if (texts_) ProgressStep(shown_, texts_->Of(i), i);
+void LoaderRows::Step(int32_t i) {
+  if (texts_) ProgressStep(shown_, texts_->At(i), i);
   else ProcessMessages();
 }
 

@@ -33,7 +33,7 @@ class LoaderRows {
   void StartSteps();
   // The step of row i (from 1): its text and position i on the caller's
   // view, then the host's pending messages.
-  void Step(int32_t i) const;
+  void Step(int32_t i);
 
   // After the last row: false when reading failed midway (the rows read are
   // then not all there are).

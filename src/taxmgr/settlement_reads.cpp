@@ -43,12 +43,21 @@ Status ReadSummaryRow(IJWRYNDSBTaxSummaryItem* summary, IDBQuery* query, INsrIte
 
 Status ReadSummaryRow(IJWRYNDSBTaxSummaryItem* summary, QueryColumns& columns, INsrItems* taxpayers) {
   return Guarded("TJWRYNDSBTaxManager.GetItemByDBQuery", [&] {
+    // A summary of the mapped class takes its columns as WriteRow writes
+    // them, the row taken once (a column of a property that cannot be
+    // written would change nothing), unless NSRID names a property too.
+    TBusinessObject* own = summary->GetObject();
+    bool mapped = own && &own->Props() == &columns.Props();
+    for (int32_t c = 0; mapped && c < columns.Count(); ++c)
+      mapped = columns.Name(c) != "NSRID" || columns.PropertyOf(c) < 0;
+    const DBViewCell* row = columns.CurrentRow();  // read once for every cell
+    if (mapped) columns.WriteRow(*own, false, row);
     for (int32_t c = 0; c < columns.Count(); ++c) {
       if (columns.Name(c) == "NSRID") {
         // The taxpayer record, not a property: looked up in the agent's list.
-        const int32_t at = taxpayers ? taxpayers->IndexOfNSRID(columns.Text(c)) : -1;
+        const int32_t at = taxpayers ? taxpayers->IndexOfNSRID(columns.Text(c, row)) : -1;
         if (at >= 0) summary->SetTaxpayer(taxpayers->GetNsrItem(at).get());
-      } else {
+      } else if (!mapped) {
         CopyColumn(summary, columns, c);
       }
     }

@@ -113,6 +113,16 @@ TEST(ProgressTest, StepTextsAreTheFormattedPattern) {
   }
 }
 
+// The kept text is each step's, whatever number of digits the step before had.
+TEST(ProgressTest, KeptStepTextsAreTheFormattedPattern) {
+  const char* patterns[] = {"正在加载数据[%d/%d]", "%d/%d", "进度"};
+  const int32_t steps[] = {1, 9, 10, 11, 99, 100, 7, 0, -3, -10, 2147483647, -2147483647 - 1, 5, 5};
+  for (const char* pattern : patterns) {
+    StepTexts texts(pattern, 130000);
+    for (int32_t i : steps) EXPECT_EQ(texts.At(i), Format(pattern, i, 130000)) << pattern << " " << i;
+  }
+}
+
 TEST(ProgressTest, StepSetsTextAndPositionThenLetsTheHostPump) {
   Ref<RecordingView> view = MakeRef<RecordingView>();
   g_pumped = 0;

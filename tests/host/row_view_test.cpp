@@ -79,8 +79,9 @@ TEST_F(RowView, TheRowInPlaceGivesWhatTheCellByCellCopyGives) {
   for (const char* values : failing)
     ASSERT_TRUE(parts().db->Exec(std::string("INSERT INTO R VALUES (") + values + ")"));
 
-  // Each query's rows, read as the loaders read them; forward and buffered.
-  const auto read = [&](Ref<IDBQuery> query, bool forward, bool unlessEmpty) {
+  // Each query's rows, read as the loaders read them (the whole row, or
+  // column by column with each cell's text); forward and buffered.
+  const auto read = [&](Ref<IDBQuery> query, bool forward, bool unlessEmpty, bool byColumn = false) {
     const std::string sql = "SELECT * FROM R ORDER BY N";
     if (forward) EXPECT_TRUE(QueryRef<IDBForwardQuery>(query)->OpenForward(sql));
     else EXPECT_TRUE(query->OpenSQL(sql));
@@ -89,7 +90,14 @@ TEST_F(RowView, TheRowInPlaceGivesWhatTheCellByCellCopyGives) {
     for (; !query->Eof(); query->Next()) {
       Sample o;
       try {
-        columns.WriteRow(o, unlessEmpty);
+        if (byColumn) {
+          for (int32_t c = 0; c < columns.Count(); ++c) {
+            EXPECT_EQ(columns.Text(c, columns.CurrentRow()), columns.Text(c)) << c;
+            if (columns.PropertyOf(c) >= 0) columns.Write(o, c, columns.PropertyOf(c));
+          }
+        } else {
+          columns.WriteRow(o, unlessEmpty);
+        }
         text += Dump(o) + "\n";
       } catch (const std::exception& e) {
         text += std::string("raised ") + e.what() + "\n";
@@ -105,6 +113,10 @@ TEST_F(RowView, TheRowInPlaceGivesWhatTheCellByCellCopyGives) {
       const std::string typed = read(inPlace, forward, unlessEmpty);
       const std::string general = read(MakeRef<CellByCellQuery>(db), forward, unlessEmpty);
       EXPECT_EQ(typed, general) << "forward " << forward << " unlessEmpty " << unlessEmpty;
+      if (!unlessEmpty) {
+        EXPECT_EQ(read(db->NewQuery(), forward, false, true), general) << "by column, forward " << forward;
+        EXPECT_EQ(read(MakeRef<CellByCellQuery>(db), forward, false, true), general) << "by column, forward " << forward;
+      }
       // Every case was read; the first row whole, the failures each raised.
       EXPECT_EQ(std::count(typed.begin(), typed.end(), '\n'), 13);
       EXPECT_NE(typed.find("I=12;L=34;S=text;C=x;F=1.50;A=1234.57;D=2024-02-29;B=1;T=ALL;changes=0\n"),

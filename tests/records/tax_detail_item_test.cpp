@@ -9,6 +9,7 @@
 #include "src/frame/services.h"
 #include "src/records/settlement_store.h"
 #include "src/records/tax_detail_item.h"
+#include "src/records/tax_keys.h"
 #include "tests/records/records_test_support.h"
 
 namespace kq::test {
@@ -110,6 +111,31 @@ TEST_F(DetailItem, KeyOfWageAndBonusRows) {
   EXPECT_EQ(KeyedRow("0101", "201103")->GetUniqueID(), "7_H1_0101_201103");
   EXPECT_EQ(KeyedRow("0101", "201104")->GetUniqueID(), "7_H1_0101_201104");
   EXPECT_EQ(KeyedRow("0103", "201103")->GetUniqueID(), "7_H1_0103");
+}
+
+// The key's hash is that of its text, whatever the lengths of its parts,
+// read fresh or kept.
+TEST_F(DetailItem, KeyHashIsTheHashOfTheKeysText) {
+  const char* hzids[] = {"", "H", "H1", "H1x", "H1xy", "6B382A32-9377-456A-83F1-0FF98F6A4D7C", "中文"};
+  const char* months[] = {"", "2", "20110", "201103", "2011031"};
+  for (const char* hzid : hzids) {
+    for (const char* sdxm : {"0101", "0103", ""}) {
+      for (const char* month : months) {
+        Ref<TJWRYNDSBTaxDetailItem> r = MakeRef<TJWRYNDSBTaxDetailItem>();
+        r->SetKJYWRID(-2147483647 - 1);
+        r->SetHZID(hzid);
+        r->SetSDXM(sdxm);
+        r->SetMXSDYF(month);
+        const uint64_t hash = r->KeyHash();
+        const std::string key = r->GetUniqueID();
+        EXPECT_EQ(DetailKeyHash(key), hash) << key;
+        EXPECT_TRUE(r->HasKey(key)) << key;
+        r->SetHZID(std::string(hzid) + "z");  // the key is kept: so is its hash
+        EXPECT_EQ(r->KeyHash(), hash) << key;
+        EXPECT_TRUE(r->HasKey(key)) << key;
+      }
+    }
+  }
 }
 
 TEST_F(DetailItem, KeyIsKeptOnceRead) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kq/base/query_columns.h"
 #include "src/records/detail_amounts.h"
@@ -97,6 +98,91 @@ TEST_F(DetailColumnsTest, ARowReadThroughItsFieldsIsTheRowOfTheQuerysOwnCopy) {
         size_t raised = 0;
         for (size_t at = bound.find("raised"); at != std::string::npos; at = bound.find("raised", at + 1)) ++raised;
         EXPECT_GE(raised, 4u) << bound;
+      }
+    }
+  }
+}
+
+// A statement with a column for every amount gathers the amounts straight
+// from the cells: the same rows as the query's own copy, amounts at the ends
+// of four and eight bytes, nulls, empty and long texts, quotes, and cells
+// that do not convert.
+TEST_F(DetailColumnsTest, ARowWithAColumnForEveryAmountIsTheRowOfTheQuerysOwnCopy) {
+  std::vector<std::string> amountNames;
+#define KQ_AMOUNT_NAME(name) amountNames.push_back(#name);
+  KQ_DETAIL_AMOUNTS(KQ_AMOUNT_NAME)
+#undef KQ_AMOUNT_NAME
+  std::string columns = "N, KJYWRID, HZID, MXSDYF, SDXM, BBLB, SDYF, JZBL, Tag, SKFDFS, JSGS, XHBS";
+  for (const std::string& name : amountNames) columns += ", " + name;
+  Sql("CREATE TABLE E (" + columns + ")");
+
+  const char* amounts[] = {"0",       "NULL",       "1",          "-1",         "0.0001",     "-0.0001",
+                           "20000.5", "214748.3647", "214748.3648", "-214748.3648", "-214748.3649", "922337203685477",
+                           "-922337203685477", "0.00005", "4800",    "3",          "2545.1234",  "''"};
+  const std::string texts[] = {"'6B382A32-9377-456A-83F1-0FF98F6A4D7C'", "''", "NULL", "'it''s \"quoted\"'",
+                               "'" + std::string(100, 'x') + "'", "'中文的长文本'", "'201403'"};
+  const auto text = [&](int i) { return texts[static_cast<size_t>(i) % std::size(texts)]; };
+  const auto amount = [&](int i) { return std::string(amounts[static_cast<size_t>(i) % std::size(amounts)]); };
+  int n = 0;
+  for (int r = 0; r < 40; ++r, ++n) {
+    // Rows of a summary's HZID one after another and between others.
+    std::string values = std::to_string(n) + ", 1, " + (r % 3 == 0 ? text(0) : text(r)) + ", '2013" +
+                         (r % 12 < 9 ? "0" : "") + std::to_string(r % 12 + 1) + "', '0101', " + text(r + 1) + ", " +
+                         text(r + 2) + ", " + text(r + 3) + ", " + text(r + 4) + ", " + std::to_string(r % 4) +
+                         ", 3, -1";
+    for (size_t a = 0; a < amountNames.size(); ++a) values += ", " + amount(r * 7 + static_cast<int>(a) * (r % 5 + 1));
+    Sql("INSERT INTO E (" + columns + ") VALUES (" + values + ")");
+  }
+  // Cells of another kind, each in its own row: a text and an amount out of
+  // range (which do not convert), a blob in an amount, a real in a text.
+  for (const char* odd : {"'abc'", "1e300", "X'00'"}) {
+    std::string values = std::to_string(n++) + ", 1, 'H', '201301', '0101', '1', '201403', '2', '', 0, 3, -1";
+    for (size_t a = 0; a < amountNames.size(); ++a) values += a == 5 ? std::string(", ") + odd : ", 1";
+    Sql("INSERT INTO E (" + columns + ") VALUES (" + values + ")");
+  }
+  Sql("INSERT INTO E (" + columns + ") SELECT " + std::to_string(n++) +
+      ", 1, 2.5, '201301', '0101', '1', '201403', '2', ''" + ", 0, 3, -1" +
+      [&] {
+        std::string rest;
+        for (size_t a = 0; a < amountNames.size(); ++a) rest += ", 1";
+        return rest;
+      }());
+
+  const auto read = [&](bool fields, bool forward, bool keyRead, const std::string& select) {
+    Ref<IDBQuery> query = parts().db->NewQuery();
+    const std::string sql = "SELECT " + select + " FROM E ORDER BY N";
+    if (forward) EXPECT_TRUE(QueryRef<IDBForwardQuery>(query)->OpenForward(sql));
+    else EXPECT_TRUE(query->OpenSQL(sql));
+    QueryColumns columns(*query, Row::ClassProps());
+    DetailColumns bound(columns);
+    std::string dump;
+    for (; !query->Eof(); query->Next()) {
+      Ref<Row> row = MakeRef<Row>();
+      if (keyRead) row->FixKey();
+      try {
+        if (fields) bound.Read(*row);
+        else columns.WriteRow(*row, false);
+        dump += Dump(*row) + "\n";
+      } catch (const std::exception& e) {
+        dump += std::string("raised ") + e.what() + "\n";
+      }
+    }
+    return dump;
+  };
+  // Every column; the amounts in another order; and one amount given twice.
+  std::string reversed = "N, KJYWRID, HZID, MXSDYF, SDXM, BBLB, SDYF, JZBL, Tag, SKFDFS, JSGS, XHBS";
+  for (auto it = amountNames.rbegin(); it != amountNames.rend(); ++it) reversed += ", " + *it;
+  for (const std::string& select : {std::string("*"), reversed, std::string("*, SRE * 2 AS SRE")}) {
+    for (bool forward : {true, false}) {
+      for (bool keyRead : {false, true}) {
+        const std::string bound = read(true, forward, keyRead, select);
+        EXPECT_EQ(bound, read(false, forward, keyRead, select))
+            << select << " forward " << forward << " key read " << keyRead;
+        EXPECT_EQ(static_cast<int>(std::count(bound.begin(), bound.end(), '\n')), n);
+        size_t raised = 0;
+        for (size_t at = bound.find("raised"); at != std::string::npos; at = bound.find("raised", at + 1)) ++raised;
+        EXPECT_GE(raised, 2u) << bound;
+        EXPECT_NE(bound.find("HZID=it's \"quoted\";"), std::string::npos) << bound;
       }
     }
   }

@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ namespace kq {
 
 class CompactText {
  public:
+  // The longest text held inside the word, without a block.
+  static constexpr size_t kInlineMax = 6;
+
   CompactText() noexcept { SetInline({}); }
   CompactText(std::string_view text) {  // NOLINT: a text field takes texts
     if (text.size() <= kInlineMax) word_ = InlineWord(text);
@@ -61,7 +65,13 @@ class CompactText {
   CompactText& operator=(const std::string& text) { return *this = std::string_view(text); }
   CompactText& operator=(const char* text) { return *this = std::string_view(text); }
 
-  std::string_view view() const noexcept;
+  std::string_view view() const noexcept {
+    if (IsInline()) return {reinterpret_cast<const char*>(&word_) + 1, static_cast<size_t>((word_ & 0xFFu) >> 1)};
+    const char* block = reinterpret_cast<const char*>(static_cast<uintptr_t>(word_));
+    uint32_t size;
+    std::memcpy(&size, block + 4, sizeof size);
+    return {block + 8, size};
+  }
   std::string str() const { return std::string(view()); }
   operator std::string() const { return str(); }  // NOLINT: read where a std::string is wanted
   operator std::string_view() const noexcept { return view(); }  // NOLINT
@@ -71,7 +81,12 @@ class CompactText {
   bool empty() const noexcept { return size() == 0; }
 
   friend bool operator==(const CompactText& a, const CompactText& b) noexcept { return a.view() == b.view(); }
-  friend bool operator==(const CompactText& a, std::string_view b) noexcept { return a.view() == b; }
+  // A short text against an inline one: the words compare, as each inline
+  // text has exactly one word.
+  friend bool operator==(const CompactText& a, std::string_view b) noexcept {
+    if (a.IsInline()) return b.size() <= kInlineMax && a.word_ == InlineWord(b);
+    return a.view() == b;
+  }
   friend bool operator==(const CompactText& a, const std::string& b) noexcept { return a.view() == b; }
   friend bool operator==(const CompactText& a, const char* b) noexcept { return a.view() == b; }
   friend auto operator<=>(const CompactText& a, const CompactText& b) noexcept { return a.view() <=> b.view(); }
@@ -84,20 +99,45 @@ class CompactText {
   // NUL-terminated. Otherwise the word is a pointer (even) to a block: an
   // atomic uint32_t count of holders, the uint32_t length, the characters
   // and a NUL.
-  static constexpr size_t kInlineMax = 6;
 
   bool IsInline() const noexcept { return (word_ & 1u) != 0; }
   // The inline word of a text of up to kInlineMax bytes.
+  // The characters are read as two pieces of four (or two) bytes from
+  // either end, which overlap where the text is shorter than both.
   static uint64_t InlineWord(std::string_view text) noexcept {
-    uint64_t word = (static_cast<uint64_t>(text.size()) << 1) | 1u;
-    for (size_t i = 0; i < text.size(); ++i) word |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i + 1));
-    return word;
+    const size_t n = text.size();
+    const char* p = text.data();
+    uint64_t chars = 0;
+    if (n >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, p, 4);
+      std::memcpy(&tail, p + n - 4, 4);
+      chars = head | (uint64_t{tail} << (8 * (n - 4)));
+    } else if (n >= 2) {
+      uint16_t head, tail;
+      std::memcpy(&head, p, 2);
+      std::memcpy(&tail, p + n - 2, 2);
+      chars = head | (uint64_t{tail} << (8 * (n - 2)));
+    } else if (n == 1) {
+      chars = static_cast<unsigned char>(p[0]);
+    }
+    return (chars << 8) | (static_cast<uint64_t>(n) << 1) | 1u;
   }
   void SetInline(std::string_view text) noexcept;
   void Set(std::string_view text);  // over an empty or freed word
   void Assign(std::string_view text);
-  void Share() noexcept;  // one more holder of the block, if any
-  void Free() noexcept;
+  // One more holder of the block, if any.
+  void Share() noexcept {
+    if (!IsInline()) RetainBlock();
+  }
+  // Lets the block go, if any; the text is then empty.
+  void Free() noexcept {
+    if (IsInline()) return;
+    ReleaseBlock();
+    SetInline({});
+  }
+  void RetainBlock() noexcept;
+  void ReleaseBlock() noexcept;  // the last holder deletes it
 
   uint64_t word_;
 };

@@ -50,6 +50,13 @@ class QueryColumns {
   // The row is taken once for all its cells.
   void WriteRow(TBusinessObject& obj, bool unlessEmpty);
 
+  // For a caller that reads one row's cells in several steps: the current
+  // row in place (null when the host's query does not offer it or past the
+  // last row), and WriteRow and Text with it.
+  const DBViewCell* CurrentRow();
+  void WriteRow(TBusinessObject& obj, bool unlessEmpty, const DBViewCell* row);
+  std::string Text(int32_t c, const DBViewCell* row);
+
  private:
   IDBQuery& query_;
   const PropList& props_;
@@ -65,6 +72,9 @@ class QueryColumns {
   // is of the property's kind (a null: unless skipNull, into a text or an
   // amount as the empty text would); false when it did not.
   bool StoredTyped(TBusinessObject& obj, int32_t c, int32_t p, bool skipNull, bool text);
+  // Write with the current row in place (null when the query does not offer
+  // it or obj is of another property table).
+  void WriteCell(TBusinessObject& obj, int32_t c, int32_t p, const DBViewCell* row);
 
   // The columns that have a writable property, with it: what WriteRow writes.
   struct Bound {

@@ -76,6 +76,17 @@ class SparseAmounts {
     LayOut(slots, values, n, wide);
   }
 
+  // Every amount at once from those that are not zero, for a loader that
+  // gathered them itself: values[i] (not zero) is the amount of the i-th
+  // slot set in slots (all below kSlots), in slot order; every other slot
+  // becomes zero.
+  void AssignNonZero(uint64_t slots, const int64_t* values) {
+    const int n = Bits(slots);
+    bool wide = false;
+    for (int i = 0; i < n; ++i) wide = wide || !Narrow(values[i]);
+    LayOut(slots, values, n, wide);
+  }
+
  private:
   static constexpr uint64_t kOnHeap = uint64_t{1} << 63;  // in present_: the values are in the heap block
   static constexpr uint64_t kWide = uint64_t{1} << 62;    // in present_: eight bytes a value

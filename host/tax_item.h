@@ -114,6 +114,19 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
   void MonthStores(std::string_view text, std::string_view& stored, int32_t& number) const;
 
  public:
+  // Every amount at once, by slot, for a loader that has a row's amounts in
+  // hand and an item without any yet (HasAmounts false): as StoreAmount of
+  // each slot would leave it, laid out once.
+  static constexpr int kAmountSlots = kAmountCount;
+  bool HasAmounts() const {
+    bool any = false;
+    amounts_.ForEach([&](int, Currency) { any = true; });
+    return any;
+  }
+  void StoreAmounts(const int64_t (&raw)[kAmountSlots]) {
+    amounts_.Assign(kAmountSlots, [&](int s) { return Currency::FromRaw(raw[s]); });
+  }
+
   struct Row {
     std::string_view texts[kTextCount];
     uint32_t textSet = 0;

@@ -64,10 +64,21 @@ bool TaxItemReader::FillPlain(TTaxItem& item, const DBViewCell* row) const {
     }
   }
   // hasAmount: a number cell whose amount converts.
-  for (const AmountColumn& a : amounts_) {
-    const DBViewCell& cell = row[a.column];
-    if (!cell.hasAmount) return false;
-    item.StoreAmount(a.slot, cell.amount);
+  if (!item.HasAmounts()) {
+    // A fresh item's amounts are all 0: the row's go in at once.
+    int64_t raw[TTaxItem::kAmountSlots] = {};
+    for (const AmountColumn& a : amounts_) {
+      const DBViewCell& cell = row[a.column];
+      if (!cell.hasAmount) return false;
+      raw[a.slot] = cell.amount.raw;
+    }
+    item.StoreAmounts(raw);
+  } else {
+    for (const AmountColumn& a : amounts_) {
+      const DBViewCell& cell = row[a.column];
+      if (!cell.hasAmount) return false;
+      item.StoreAmount(a.slot, cell.amount);
+    }
   }
   item.StoreRow(r);
   return true;

@@ -233,6 +233,16 @@ TEST(JsonWriter, ARecordIsWrittenAsItsJsonIsDumped) {
     app::WriteObjectJson(w, record.get());
     EXPECT_EQ(out, NestedDump(j, 1));
   }
+  // Records of other dates and numbers in turn, each as its own JSON.
+  for (const auto& [date, rate] : {std::pair{41276.0, 0.03}, {41276.0, -0.0}, {41275.0, 0.0}, {-1.5, 0.0}}) {
+    Ref<TShownRecord> other = MakeRef<TShownRecord>();
+    other->qsrq = date;
+    other->sl = rate;
+    std::string text;
+    JsonWriter ow(text);
+    app::WriteObjectJson(ow, other.get());
+    EXPECT_EQ(text, Dump(app::ObjectJson(other.get()))) << date << " " << rate;
+  }
   // Added texts go in their places and take over a property of their name.
   nlohmann::json added = j;
   added["NSRID"] = "N\xEF\xBF\xBD";

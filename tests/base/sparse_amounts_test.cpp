@@ -1,6 +1,7 @@
 // SparseAmounts: every slot keeps its value exactly whatever the others do,
 // through the moves between four and eight bytes a value and between the
-// object and the heap, set one at a time or as a whole set.
+// object and the heap, set one at a time or as a whole set (from every
+// amount or from those that are not zero).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,7 +34,20 @@ void WalkEverySlot(unsigned seed) {
       std::array<int64_t, kSlots> set{};
       for (int i = 0; i < count; ++i)
         set[static_cast<size_t>(i)] = random() % 3 == 0 ? values[random() % std::size(values)] : 0;
-      amounts.Assign(count, [&](int s) { return Currency::FromRaw(set[static_cast<size_t>(s)]); });
+      if (step % 2 == 0) {
+        amounts.Assign(count, [&](int s) { return Currency::FromRaw(set[static_cast<size_t>(s)]); });
+      } else {
+        // The same set from its amounts that are not zero.
+        uint64_t slots = 0;
+        std::array<int64_t, kSlots> nonZero{};
+        size_t n = 0;
+        for (int i = 0; i < count; ++i) {
+          if (set[static_cast<size_t>(i)] == 0) continue;
+          slots |= uint64_t{1} << i;
+          nonZero[n++] = set[static_cast<size_t>(i)];
+        }
+        amounts.AssignNonZero(slots, nonZero.data());
+      }
       expected = set;
       for (int i = 0; i < kSlots; ++i)
         ASSERT_EQ(amounts.Get(i).raw, expected[static_cast<size_t>(i)]) << "step " << step << " slot " << i;

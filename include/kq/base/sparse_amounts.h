@@ -82,9 +82,9 @@ class SparseAmounts {
   // becomes zero.
   void AssignNonZero(uint64_t slots, const int64_t* values) {
     const int n = Bits(slots);
-    bool wide = false;
-    for (int i = 0; i < n; ++i) wide = wide || !Narrow(values[i]);
-    LayOut(slots, values, n, wide);
+    uint64_t outside = 0;  // a value outside 32 bits sets a bit here
+    for (int i = 0; i < n; ++i) outside |= (static_cast<uint64_t>(values[i]) + uint64_t{0x80000000u}) >> 32;
+    LayOut(slots, values, n, outside != 0);
   }
 
  private:
@@ -184,7 +184,15 @@ class SparseAmounts {
       heap_.size = size;
       present_ = slots | kOnHeap | (wide ? kWide : 0);
     }
-    for (int i = 0; i < n; ++i) Put(i, values[i]);
+    unsigned char* bytes = Bytes();
+    if (wide) {
+      std::memcpy(bytes, values, static_cast<size_t>(n) * 8);
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const auto v = static_cast<int32_t>(values[i]);
+        std::memcpy(bytes + 4 * i, &v, 4);
+      }
+    }
     delete[] old;
   }
 

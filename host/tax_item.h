@@ -126,6 +126,9 @@ class TTaxItem : public BusinessObjectImpl<ITaxItem> {
   void StoreAmounts(const int64_t (&raw)[kAmountSlots]) {
     amounts_.Assign(kAmountSlots, [&](int s) { return Currency::FromRaw(raw[s]); });
   }
+  // The same from the amounts that are not 0: raw[i] that of the i-th slot
+  // set in slots, in slot order.
+  void StoreNonZeroAmounts(uint64_t slots, const int64_t* raw) { amounts_.AssignNonZero(slots, raw); }
 
   struct Row {
     std::string_view texts[kTextCount];

@@ -17,6 +17,7 @@ TaxItemReader::TaxItemReader(IDBQuery& query)
     }
     plan_.push_back({c, p, *store});
     if (store->kind == TTaxItem::Store::kAmount) {
+      if (!amounts_.empty() && amounts_.back().slot >= store->slot) amountsInSlotOrder_ = false;
       amounts_.push_back({c, store->slot});
     } else {
       others_.push_back(plan_.back());
@@ -64,8 +65,22 @@ bool TaxItemReader::FillPlain(TTaxItem& item, const DBViewCell* row) const {
     }
   }
   // hasAmount: a number cell whose amount converts.
-  if (!item.HasAmounts()) {
-    // A fresh item's amounts are all 0: the row's go in at once.
+  if (amountsInSlotOrder_ && !item.HasAmounts()) {
+    // A fresh item's amounts are all 0: the row's that are not go in at
+    // once, gathered in slot order.
+    int64_t raw[TTaxItem::kAmountSlots];
+    uint64_t slots = 0;
+    int n = 0;
+    for (const AmountColumn& a : amounts_) {
+      const DBViewCell& cell = row[a.column];
+      if (!cell.hasAmount) return false;
+      if (cell.amount.raw == 0) continue;
+      raw[n++] = cell.amount.raw;
+      slots |= uint64_t{1} << a.slot;
+    }
+    item.StoreNonZeroAmounts(slots, raw);
+  } else if (!item.HasAmounts()) {
+    // The same over columns in another order.
     int64_t raw[TTaxItem::kAmountSlots] = {};
     for (const AmountColumn& a : amounts_) {
       const DBViewCell& cell = row[a.column];

@@ -36,6 +36,7 @@ class TaxItemReader {
     int32_t slot;
   };
   std::vector<AmountColumn> amounts_;
+  bool amountsInSlotOrder_ = true;  // each amount column's slot above the one before
   std::vector<Column> others_;
 
   // A row whose every cell is of its store's kind (a number with its amount,

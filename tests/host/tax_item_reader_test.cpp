@@ -137,7 +137,7 @@ TEST_F(TaxItemReaderTest, TheItemsStoresGiveWhatTheGeneralCopyGives) {
   };
   for (const auto& [forward, reuse, columns] :
        {Mode{true, false, "*"}, {false, false, "*"}, {true, true, "*"}, {true, true, "N, NSRID, SDYF, SRE, SKFDFS, X"},
-        {true, true, "N, SDXM, MSSD, X"}}) {
+        {true, true, "N, SDXM, MSSD, X"}, {true, false, "MSSD, N, SRE, SDYF, X, JNJZTS"}}) {
     std::optional<host::TaxItemReader> stores;
     const std::vector<std::string> got =
         read(db->NewQuery(), forward, reuse, columns, [&](IDBQuery& q, host::TTaxItem& item) {
@@ -154,7 +154,7 @@ TEST_F(TaxItemReaderTest, TheItemsStoresGiveWhatTheGeneralCopyGives) {
     ASSERT_EQ(want.size(), std::size(cases));
     for (size_t i = 0; i < got.size(); ++i)
       EXPECT_EQ(got[i], want[i]) << cases[i].what << " forward " << forward << " reuse " << reuse << " " << columns;
-    if (reuse) continue;
+    if (reuse || columns != std::string_view("*")) continue;
     // The cases do what they say: the first row is read whole, the
     // failing ones raise, a null keeps the item's default.
     EXPECT_NE(got[0].find("KJYWRID=0;NSRID=T1;SDYF=201402;SDXM=T3;SRE=4.0625;"), std::string::npos) << got[0];

@@ -537,7 +537,9 @@ ImportResult Import(ImportKind kind, std::istream& in, const ImportOptions& opti
   try {
     std::shared_ptr<const HostDictionaries> dicts = CurrentDictionaries();
     CsvReader reader(in, CsvOptions{.encoding = options.encoding});
-    return Importer(kind, *dicts, CurrentAgentId(), HostSqlite()).Run(reader);
+    SqliteDB& db = HostSqlite();
+    const auto use = db.Use();  // the import steps its statements itself
+    return Importer(kind, *dicts, CurrentAgentId(), db).Run(reader);
   } catch (const std::exception& e) {  // no dictionaries, no database
     return Refused(e.what());
   }

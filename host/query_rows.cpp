@@ -9,6 +9,13 @@ QueryRows::QueryRows(sqlite3_stmt* stmt) {
   for (int c = 0; c < columns; ++c) names.emplace_back(sqlite3_column_name(stmt, c));
 }
 
+// The bytes are asked for before their count, as SQLite wants it.
+inline void QueryRows::AppendBytes(Slot& s, const void* bytes, sqlite3_value* value) {
+  s.size = static_cast<uint32_t>(sqlite3_value_bytes(value));
+  s.offset = texts_.size();
+  if (s.size) texts_.append(static_cast<const char*>(bytes), s.size);
+}
+
 // Each cell is read once, as its value: the column functions would each take
 // the connection's lock again (the host uses its connection on one thread).
 void QueryRows::Append(sqlite3_stmt* stmt) {
@@ -27,15 +34,13 @@ void QueryRows::Append(sqlite3_stmt* stmt) {
         s.real = sqlite3_value_double(value);
         break;
       case SQLITE_TEXT:
-      case SQLITE_BLOB: {
-        const bool blob = sqlite3_value_type(value) == SQLITE_BLOB;
-        const void* p = blob ? sqlite3_value_blob(value) : static_cast<const void*>(sqlite3_value_text(value));
-        s.type = blob ? CellType::Blob : CellType::Text;
-        s.size = static_cast<uint32_t>(sqlite3_value_bytes(value));
-        s.offset = texts_.size();
-        if (s.size) texts_.append(static_cast<const char*>(p), s.size);
+        s.type = CellType::Text;
+        AppendBytes(s, sqlite3_value_text(value), value);
         break;
-      }
+      case SQLITE_BLOB:
+        s.type = CellType::Blob;
+        AppendBytes(s, sqlite3_value_blob(value), value);
+        break;
       default:
         break;
     }

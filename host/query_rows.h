@@ -10,6 +10,7 @@
 #include "host/sqlite_db.h"
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace kq::host {
 
@@ -78,6 +79,8 @@ class QueryRows {
       uint64_t offset;  // of a text or blob in texts_
     };
   };
+  void AppendBytes(Slot& s, const void* bytes, sqlite3_value* value);
+
   std::vector<Slot> slots_;
   std::string texts_;
   size_t rows_ = 0;

@@ -147,9 +147,11 @@ HResult SqliteDB::QueryInterface(const Guid& iid, void** out) {
   return RefCounted::QueryInterface(iid, out);
 }
 
-void SqliteDB::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms > 0 ? ms : 0); }
+void SqliteDB::SetBusyTimeout(int ms) {
+  const auto use = Use();
+  sqlite3_busy_timeout(db_, ms > 0 ? ms : 0); }
 
-SqliteDB::~SqliteDB() { sqlite3_close_v2(db_); }
+SqliteDB::~SqliteDB() { sqlite3_close_v2(db_); }  // no query is left: each holds the database
 
 Ref<IDBQuery> SqliteDB::NewQuery() { return MakeRef<SqliteQuery>(Ref<SqliteDB>(this)); }
 
@@ -157,6 +159,7 @@ Ref<IDBCommand> SqliteDB::NewCommand(bool) { return MakeRef<SqliteCommand>(Ref<S
 
 bool SqliteDB::Run(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
                    std::string& error, bool counted) {
+  const auto use = Use();
   const bool ok = RunStatements(sql, bindings, out, error, counted);
   if (!ok) lastErrorText_ = error;
   return ok;
@@ -192,7 +195,10 @@ bool SqliteDB::StepInto(sqlite3_stmt* stmt, DBResult* out, std::string& error) {
   return true;
 }
 
-sqlite3_stmt* SqliteDB::Shaped(const std::string& sql) { return shaping_ ? shapes_.Bound(sql) : nullptr; }
+sqlite3_stmt* SqliteDB::Shaped(const std::string& sql) {
+  const auto use = Use();
+  return shaping_ ? shapes_.Bound(sql) : nullptr;
+}
 
 bool SqliteDB::RunStatements(const std::string& sql, const std::vector<DBBinding>& bindings, DBResult* out,
                              std::string& error, bool counted) {
@@ -280,6 +286,7 @@ bool SqliteDB::StepCached(sqlite3_stmt* stmt, std::string& error) {
 
 bool SqliteDB::ExecCached(const std::string& sql, const std::vector<DBValue>& args, std::string* error) {
   std::string err;
+  const auto use = Use();
   const bool ok = StepCached(statements_.Bound(sql, args, err), err);
   if (error) *error = err;
   return ok;
@@ -287,6 +294,7 @@ bool SqliteDB::ExecCached(const std::string& sql, const std::vector<DBValue>& ar
 
 // A handful of texts, each compiled once per connection.
 bool SqliteDB::Control(const std::string& sql) {
+  const auto use = Use();
   std::string error;
   bool ok = false;
   if (FailsNow()) error = kInjectedFailureText;
@@ -296,10 +304,12 @@ bool SqliteDB::Control(const std::string& sql) {
 }
 
 void SqliteDB::SyncDepth() {
+  const auto use = Use();
   if (depth_ > 0 && sqlite3_get_autocommit(db_)) depth_ = 0;
 }
 
 bool SqliteDB::BeginTrans() {
+  const auto use = Use();
   SyncDepth();
   const bool ok = depth_ == 0 ? Control("BEGIN IMMEDIATE") : Control(Format("SAVEPOINT kq_sp%d", depth_ + 1));
   if (ok) ++depth_;
@@ -307,6 +317,7 @@ bool SqliteDB::BeginTrans() {
 }
 
 bool SqliteDB::Commit() {
+  const auto use = Use();
   SyncDepth();
   if (depth_ == 0) return false;
   if (depth_ == 1 ? Control("COMMIT") : Control(Format("RELEASE kq_sp%d", depth_))) {
@@ -325,6 +336,7 @@ bool SqliteDB::Commit() {
 }
 
 bool SqliteDB::Rollback() {
+  const auto use = Use();
   SyncDepth();
   if (depth_ == 0) return false;
   if (depth_ == 1) {

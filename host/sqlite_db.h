@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -103,11 +104,26 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
   [[nodiscard]] bool ExecCached(const std::string& sql, const std::vector<DBValue>& args,
                                 std::string* error = nullptr);
 
+  // The connection's use: held by the thread that prepares, binds, steps,
+  // resets or finalizes a statement, reads a statement's values, or runs
+  // anything else on the connection, for as long as that takes. A forward
+  // query's reader thread (host/read_ahead.h) takes it for each step, so
+  // that it and the host's thread never use the connection at once. Taken
+  // again freely by the thread that holds it; SqliteDB's own calls and the
+  // queries' take it themselves. Never wait for a query's reader (release a
+  // query, open one again) while holding it.
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> Use() { return std::unique_lock(use_); }
+
+  // Whether forward queries read ahead on a thread of their own (on by
+  // default); off, each row is stepped when the query moves to it.
+  void SetReadAhead(bool on) { readAhead_ = on; }
+  bool ReadsAhead() const { return readAhead_; }
+
   // A failure of a statement stepped outside Run (a query of its own).
   void NoteError(const std::string& text) { lastErrorText_ = text; }
 
   const std::string& path() const { return path_; }
-  // The connection, for the host's own prepared statements; for a query
+  // The connection (use it holding Use), for the host's own prepared statements; for a query
   // that steps its own statements (host/sqlite_query.cpp) also the test
   // switch's count of one statement (true: it fails) and the statements
   // kept per text.
@@ -144,6 +160,8 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
   int failCountdown_ = 0;
   std::string lastErrorText_;
   bool shaping_ = true;
+  bool readAhead_ = true;
+  std::recursive_mutex use_;
   StatementCache statements_{db_};  // finalized after the connection's close_v2
   ShapedStatements shapes_{db_};    // the same
 };

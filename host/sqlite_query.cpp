@@ -66,6 +66,7 @@ bool SqliteQuery::Start() {
   rows_ = NoRows();
   row_ = 0;
   forwardRow_ = buffered_ = viewMade_ = false;
+  stepped_ = 0;
   error_.clear();
   if (!db_->FailsNow()) return true;
   error_ = SqliteDB::kInjectedFailureText;
@@ -76,6 +77,7 @@ bool SqliteQuery::Open() { return Noted(RunText()); }
 
 bool SqliteQuery::RunText() {
   if (!Start()) return false;
+  const auto use = db_->Use();
   sqlite3* db = db_->Handle();
   if (sqlite3_stmt* shaped = db_->Shaped(sql_)) {
     std::shared_ptr<QueryRows> rows;
@@ -137,6 +139,7 @@ bool SqliteQuery::Noted(bool ok) {
 bool SqliteQuery::RunBound(const std::vector<DBValue>& args) {
   const std::string& sql = sql_;
   if (!Start()) return false;
+  const auto use = db_->Use();
   sqlite3_stmt* stmt = db_->Statements().Bound(sql, args, error_);
   if (!stmt) return false;
   std::shared_ptr<QueryRows> rows;
@@ -152,13 +155,15 @@ bool SqliteQuery::RunBound(const std::vector<DBValue>& args) {
 
 void SqliteQuery::Next() {
   viewMade_ = false;
-  if (forward_) StepForward();
+  if (ahead_) NextAhead();
+  else if (forward_) StepForward();
   else if (row_ < rows_->Count()) ++row_;
 }
 
 bool SqliteQuery::OpenForward(const std::string& sql) {
   SetSQL(sql);
   if (!Start()) return Noted(false);
+  const auto use = db_->Use();
   sqlite3* db = db_->Handle();
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db, sql_.c_str(), static_cast<int>(sql_.size()), &forward_, &tail) != SQLITE_OK) {
@@ -179,7 +184,16 @@ bool SqliteQuery::OpenForward(const std::string& sql) {
 void SqliteQuery::StepForward() {
   row_ = 0;
   viewMade_ = false;
+  if (stepped_ == kReadAheadAfter && db_->ReadsAhead()) {
+    // The statement is on the row read last: the thread steps on from it.
+    ahead_ = std::make_unique<ReadAhead>(*db_, forward_, rows_->names);
+    forwardRow_ = false;
+    row_ = rows_->Count();  // past the row read last: NextAhead takes the first batch
+    return NextAhead();
+  }
+  const auto use = db_->Use();
   const int rc = sqlite3_step(forward_);
+  ++stepped_;
   if (rc == SQLITE_ROW) {
     // The buffer is reused unless fields taken from the last row hold it;
     // the row goes into it only when asked for (Rows).
@@ -194,8 +208,26 @@ void SqliteQuery::StepForward() {
   }
   forwardRow_ = false;
   rows_ = std::make_shared<QueryRows>(forward_);  // the columns, no row: the end
-  if (rc != SQLITE_DONE) {
-    error_ = sqlite3_errmsg(db_->Handle());
+  EndOfRows(rc != SQLITE_DONE, rc != SQLITE_DONE ? sqlite3_errmsg(db_->Handle()) : "");
+}
+
+void SqliteQuery::NextAhead() {
+  if (++row_ < rows_->Count()) return;
+  if (std::shared_ptr<const QueryRows> batch = ahead_->Take(std::move(rows_))) {
+    rows_ = std::move(batch);
+    row_ = 0;
+    return;
+  }
+  auto end = std::make_shared<QueryRows>();  // the columns, no row: the end
+  end->names = ahead_->Names();
+  rows_ = std::move(end);
+  row_ = 0;
+  EndOfRows(ahead_->Failed(), ahead_->ErrorText());
+}
+
+void SqliteQuery::EndOfRows(bool failed, std::string text) {
+  if (failed) {
+    error_ = std::move(text);
     readFailed_ = true;
     (void)Noted(false);
     db_->InTransaction();  // brings the depth in step when SQLite ended the transaction
@@ -205,6 +237,7 @@ void SqliteQuery::StepForward() {
 
 const QueryRows& SqliteQuery::Rows() {
   if (forwardRow_ && !buffered_) {
+    const auto use = db_->Use();
     std::const_pointer_cast<QueryRows>(rows_)->Append(forward_);
     buffered_ = true;
   }
@@ -272,6 +305,7 @@ const DBViewCell* SqliteQuery::CurrentRow() {
   view_.resize(columns);
   DBViewCell* out = view_.data();
   if (forwardRow_) {
+    const auto use = db_->Use();
     for (size_t c = 0; c < columns; ++c) FillCell(out[c], sqlite3_column_value(forward_, static_cast<int>(c)));
   } else {
     for (size_t c = 0; c < columns; ++c) {
@@ -284,7 +318,9 @@ const DBViewCell* SqliteQuery::CurrentRow() {
 }
 
 void SqliteQuery::EndForward() {
+  ahead_.reset();  // its thread stopped: nothing steps forward_ any more
   if (!forward_) return;
+  const auto use = db_->Use();
   sqlite3_finalize(forward_);
   forward_ = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/query_rows.h"
+#include "host/read_ahead.h"
 #include "host/sqlite_db.h"
 
 namespace kq::host {
@@ -40,6 +41,9 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBF
   // Reading forward: the statement stays prepared and only its current row
   // is buffered, when a field or a cell is asked for (a fresh buffer per row,
   // so fields taken earlier keep theirs); CurrentRow reads it in place.
+  // Past its first kReadAheadAfter rows, when the database reads ahead, the
+  // rest is stepped on a thread of its own (host/read_ahead.h) and read
+  // from its batches, as the rows of a buffered query.
   bool OpenForward(const std::string& sql) override;
   bool ReadFailed() override { return readFailed_; }
 
@@ -47,6 +51,10 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBF
 
   // Opens sql with positional "?" values (the host's own queries).
   bool OpenWith(const std::string& sql, const std::vector<DBValue>& args);
+
+  // Rows stepped on the query's own thread before reading ahead (a query of
+  // a few rows starts no thread).
+  static constexpr size_t kReadAheadAfter = 64;
 
  private:
   // Open and OpenWith without noting a failure on the connection; Noted
@@ -69,10 +77,17 @@ class SqliteQuery : public RefCounted<IDBQuery>, public IDBRowCells, public IDBF
 
   // The next row of the forward statement, or its end.
   void StepForward();
+  // The next row read ahead, or its end.
+  void NextAhead();
+  // The end of the rows; failed: with SQLite's text.
+  void EndOfRows(bool failed, std::string text);
+  // Stops reading ahead and finalizes the statement.
   void EndForward();
 
   Ref<SqliteDB> db_;
   sqlite3_stmt* forward_ = nullptr;
+  size_t stepped_ = 0;                // rows of forward_ stepped here
+  std::unique_ptr<ReadAhead> ahead_;  // stepping forward_ past them
   bool readFailed_ = false;
   std::string sql_;
   std::string error_;

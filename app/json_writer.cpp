@@ -91,26 +91,27 @@ void AppendJsonFloat(std::string& out, double x) {
 }
 
 JsonWriter::JsonWriter(std::string& out, int depth, std::ostream* sink, size_t flushAt)
-    : out_(out), depth_(depth), sink_(sink), flushAt_(flushAt), newline_(1 + 2 * static_cast<size_t>(depth), ' ') {
-  newline_[0] = '\n';
+    : out_(out), depth_(depth), sink_(sink), flushAt_(flushAt), lines_(2 + 2 * static_cast<size_t>(depth), ' ') {
+  lines_[0] = ',';
+  lines_[1] = '\n';
 }
 
 void JsonWriter::Opened(bool array) {
   open_.push_back({array, false});
-  newline_.append(2, ' ');
+  lines_.append(2, ' ');
 }
 
 bool JsonWriter::Closed() {
   const bool any = open_.back().any;
   open_.pop_back();
-  newline_.resize(newline_.size() - 2);
+  lines_.resize(lines_.size() - 2);
   return any;
 }
 
 void JsonWriter::NextItem() {
-  if (open_.back().any) out_ += ',';
-  open_.back().any = true;
-  out_ += newline_;
+  Open& open = open_.back();
+  out_.append(lines_, open.any ? 0 : 1);
+  open.any = true;
 }
 
 void JsonWriter::BeforeValue() {
@@ -139,13 +140,13 @@ void JsonWriter::BeginArray() {
 }
 
 void JsonWriter::EndObject() {
-  if (Closed()) out_ += newline_;
+  if (Closed()) out_ += Newline();
   out_ += '}';
   AfterValue();
 }
 
 void JsonWriter::EndArray() {
-  if (Closed()) out_ += newline_;
+  if (Closed()) out_ += Newline();
   out_ += ']';
   AfterValue();
 }

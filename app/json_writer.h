@@ -78,7 +78,11 @@ class JsonWriter {
     bool any;
   };
   std::vector<Open> open_;
-  std::string newline_;  // a line break and the indent of the present level
+  // A comma, a line break and the indent of the present level: the line of
+  // a member or element after the first, and from its second byte on, of the
+  // first or of the closing bracket.
+  std::string lines_;
+  std::string_view Newline() const { return std::string_view(lines_).substr(1); }
   std::optional<nlohmann::detail::serializer<nlohmann::json>> serializer_;
 };
 

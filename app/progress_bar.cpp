@@ -76,7 +76,7 @@ void ProgressBar::SetPosition(int32_t position) {
 void ProgressBar::SetText(const std::string& text) {
   text_ = text;
   if (!Top().loops.empty()) Top().loops.back().text = text;
-  Changed();
+  Redraw();  // the share is as it was (every change of it went through Changed): only the text is new
 }
 
 std::string ProgressBar::ShownText() const {

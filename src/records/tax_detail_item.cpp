@@ -83,7 +83,8 @@ const PropList& Row::ClassProps() {
 Row::TJWRYNDSBTaxDetailItem() : BusinessObjectImpl(ClassProps()) {
   IsChanged = false;
   XHBS = -1;
-  amounts_.Set(kFYKCBZ, Currency::FromInt(4800));
+  const int64_t fykcbz = Currency::FromInt(4800).raw;  // the one amount of a new row
+  amounts_.AssignNonZero(uint64_t{1} << kFYKCBZ, &fykcbz);
   JZBL = std::to_string(DonationDict()->DefaultCode());
   JSGS = 3;
 }

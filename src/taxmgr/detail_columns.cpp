@@ -124,8 +124,10 @@ bool DetailColumns::ReadTextsAndNumbers(Row& row, const DBViewCell* cells) {
     std::string_view text;
     if (!TextOf(cells[t.column], text)) return false;
     CompactText& field = row.*t.text;
-    if (field == text) continue;
-    if (t.key) row.KeepKey();
+    if (t.key) {
+      if (field == text) continue;
+      row.KeepKey();
+    }
     shared_.Assign(field, text);
   }
   for (const IntegerColumn& i : integers_) {

@@ -18,12 +18,15 @@ inline void QueryRows::AppendBytes(Slot& s, const void* bytes, sqlite3_value* va
 
 // Each cell is read once, as its value: the column functions would each take
 // the connection's lock again (the host uses its connection on one thread).
+// The row's slots are made at once and filled in place.
 void QueryRows::Append(sqlite3_stmt* stmt) {
-  const int columns = static_cast<int>(names.size());
-  for (int c = 0; c < columns; ++c) {
-    sqlite3_value* value = sqlite3_column_value(stmt, c);
-    Slot s;
-    s.integer = 0;
+  const size_t columns = names.size();
+  const size_t first = slots_.size();
+  slots_.resize(first + columns);
+  Slot* out = slots_.data() + first;
+  for (size_t c = 0; c < columns; ++c) {
+    sqlite3_value* value = sqlite3_column_value(stmt, static_cast<int>(c));
+    Slot& s = out[c];
     switch (sqlite3_value_type(value)) {
       case SQLITE_INTEGER:
         s.type = CellType::Integer;
@@ -42,9 +45,8 @@ void QueryRows::Append(sqlite3_stmt* stmt) {
         AppendBytes(s, sqlite3_value_blob(value), value);
         break;
       default:
-        break;
+        break;  // a null: the slot as made
     }
-    slots_.push_back(s);
   }
   ++rows_;
 }

@@ -30,7 +30,35 @@ std::string Dump(Row& row) {
   return text + " key=" + row.GetUniqueID();
 }
 
-class DetailColumnsTest : public TaxManagerTest {};
+class DetailColumnsTest : public TaxManagerTest {
+ protected:
+  // Each row of the select from the table, one line a row: read through
+  // the row's own fields (fields) or the query's own copy, forward or
+  // buffered, into a fresh row or one whose key was read before; a row that
+  // raises is its message.
+  std::string ReadRows(const std::string& table, bool fields, bool forward, bool keyRead,
+                       const std::string& select) {
+    Ref<IDBQuery> query = parts().db->NewQuery();
+    const std::string sql = "SELECT " + select + " FROM " + table + " ORDER BY N";
+    if (forward) EXPECT_TRUE(QueryRef<IDBForwardQuery>(query)->OpenForward(sql));
+    else EXPECT_TRUE(query->OpenSQL(sql));
+    QueryColumns columns(*query, Row::ClassProps());
+    DetailColumns bound(columns);
+    std::string text;
+    for (; !query->Eof(); query->Next()) {
+      Ref<Row> row = MakeRef<Row>();
+      if (keyRead) row->FixKey();
+      try {
+        if (fields) bound.Read(*row);
+        else columns.WriteRow(*row, false);
+        text += Dump(*row) + "\n";
+      } catch (const std::exception& e) {
+        text += std::string("raised ") + e.what() + "\n";
+      }
+    }
+    return text;
+  }
+};
 
 TEST_F(DetailColumnsTest, ARowReadThroughItsFieldsIsTheRowOfTheQuerysOwnCopy) {
   // IsTemp has no typed store, X no property.
@@ -60,25 +88,7 @@ TEST_F(DetailColumnsTest, ARowReadThroughItsFieldsIsTheRowOfTheQuerysOwnCopy) {
   // Each row read both ways from its own query, fresh and with its key
   // read before; forward and buffered; JNSD given a second time.
   const auto read = [&](bool fields, bool forward, bool keyRead, const std::string& select) {
-    Ref<IDBQuery> query = parts().db->NewQuery();
-    const std::string sql = "SELECT " + select + " FROM D ORDER BY N";
-    if (forward) EXPECT_TRUE(QueryRef<IDBForwardQuery>(query)->OpenForward(sql));
-    else EXPECT_TRUE(query->OpenSQL(sql));
-    QueryColumns columns(*query, Row::ClassProps());
-    DetailColumns bound(columns);
-    std::string text;
-    for (; !query->Eof(); query->Next()) {
-      Ref<Row> row = MakeRef<Row>();
-      if (keyRead) row->FixKey();
-      try {
-        if (fields) bound.Read(*row);
-        else columns.WriteRow(*row, false);
-        text += Dump(*row) + "\n";
-      } catch (const std::exception& e) {
-        text += std::string("raised ") + e.what() + "\n";
-      }
-    }
-    return text;
+    return ReadRows("D", fields, forward, keyRead, select);
   };
   // The row's own fields (X has no property; FYKCBZ left out, the new
   // row's 4800 stays); with FYKCBZ and two properties given twice; and with
@@ -149,25 +159,7 @@ TEST_F(DetailColumnsTest, ARowWithAColumnForEveryAmountIsTheRowOfTheQuerysOwnCop
       }());
 
   const auto read = [&](bool fields, bool forward, bool keyRead, const std::string& select) {
-    Ref<IDBQuery> query = parts().db->NewQuery();
-    const std::string sql = "SELECT " + select + " FROM E ORDER BY N";
-    if (forward) EXPECT_TRUE(QueryRef<IDBForwardQuery>(query)->OpenForward(sql));
-    else EXPECT_TRUE(query->OpenSQL(sql));
-    QueryColumns columns(*query, Row::ClassProps());
-    DetailColumns bound(columns);
-    std::string dump;
-    for (; !query->Eof(); query->Next()) {
-      Ref<Row> row = MakeRef<Row>();
-      if (keyRead) row->FixKey();
-      try {
-        if (fields) bound.Read(*row);
-        else columns.WriteRow(*row, false);
-        dump += Dump(*row) + "\n";
-      } catch (const std::exception& e) {
-        dump += std::string("raised ") + e.what() + "\n";
-      }
-    }
-    return dump;
+    return ReadRows("E", fields, forward, keyRead, select);
   };
   // Every column; the amounts in another order; and one amount given twice.
   std::string reversed = "N, KJYWRID, HZID, MXSDYF, SDXM, BBLB, SDYF, JZBL, Tag, SKFDFS, JSGS, XHBS";

@@ -88,30 +88,10 @@ TEST_F(NsrItemReaderTest, TheTaxpayersStoresGiveWhatTheGeneralCopyGives) {
   // (reuse), or the message it raised.
   using Fill = std::function<void(IDBQuery&, host::TNsrItem&)>;
   const auto read = [&](Ref<IDBQuery> query, bool forward, bool reuse, const char* columns, const Fill& fill) {
-    const std::string sql = std::string("SELECT ") + columns + " FROM R ORDER BY N";
-    if (forward) EXPECT_TRUE(QueryRef<IDBForwardQuery>(query)->OpenForward(sql));
-    else EXPECT_TRUE(query->OpenSQL(sql));
-    std::vector<std::string> items;
-    Ref<host::TNsrItem> item;
-    for (; !query->Eof(); query->Next()) {
-      if (!reuse || !item) {
-        item = MakeRef<host::TNsrItem>();
-        // A reused item starts with values of its own, which the columns
-        // not read keep.
-        if (reuse) {
-          for (const auto& [name, value] : {std::pair{"XM", "pre"}, {"GJ", "156"}, {"ZTBH", "3"}, {"ECSBBZ", "0"},
-                                            {"LHSJ", "2012-01-02"}})
-            item->SetPropTextNamed(name, value);
-        }
-      }
-      try {
-        fill(*query, *item);
-        items.push_back(Dump(*item));
-      } catch (const std::exception& e) {
-        items.push_back(std::string("raised ") + e.what());
-      }
-    }
-    return items;
+    return ReadEachRow<host::TNsrItem>(
+        query, forward, reuse, columns, [] { return MakeRef<host::TNsrItem>(); },
+        {{"XM", "pre"}, {"GJ", "156"}, {"ZTBH", "3"}, {"ECSBBZ", "0"}, {"LHSJ", "2012-01-02"}},
+        fill, [](host::TNsrItem& item) { return Dump(item); });
   };
   Ref<host::SqliteDB> db = parts().db;
   struct Mode {

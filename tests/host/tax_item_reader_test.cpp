@@ -105,30 +105,10 @@ TEST_F(TaxItemReaderTest, TheItemsStoresGiveWhatTheGeneralCopyGives) {
   // or the message it raised.
   using Fill = std::function<void(IDBQuery&, host::TTaxItem&)>;
   const auto read = [&](Ref<IDBQuery> query, bool forward, bool reuse, const char* columns, const Fill& fill) {
-    const std::string sql = std::string("SELECT ") + columns + " FROM R ORDER BY N";
-    if (forward) EXPECT_TRUE(QueryRef<IDBForwardQuery>(query)->OpenForward(sql));
-    else EXPECT_TRUE(query->OpenSQL(sql));
-    std::vector<std::string> items;
-    Ref<host::TTaxItem> item;
-    for (; !query->Eof(); query->Next()) {
-      if (!reuse || !item) {
-        item = MakeRef<host::TTaxItem>(false);
-        // A reused item starts with values of its own, which the columns
-        // not read keep.
-        if (reuse) {
-          for (const auto& [name, value] : {std::pair{"SDXM", "0103"}, {"YXLZJZBL", "9"}, {"SRE", "5"}, {"MSSD", "7"},
-                                            {"SDYF", "2012-1"}, {"SYGS", "1"}})
-            item->SetPropTextNamed(name, value);
-        }
-      }
-      try {
-        fill(*query, *item);
-        items.push_back(Dump(*item));
-      } catch (const std::exception& e) {
-        items.push_back(std::string("raised ") + e.what());
-      }
-    }
-    return items;
+    return ReadEachRow<host::TTaxItem>(
+        query, forward, reuse, columns, [] { return MakeRef<host::TTaxItem>(false); },
+        {{"SDXM", "0103"}, {"YXLZJZBL", "9"}, {"SRE", "5"}, {"MSSD", "7"}, {"SDYF", "2012-1"}, {"SYGS", "1"}},
+        fill, [](host::TTaxItem& item) { return Dump(item); });
   };
   Ref<host::SqliteDB> db = parts().db;
   struct Mode {

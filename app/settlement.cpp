@@ -144,8 +144,7 @@ nlohmann::json SummaryJson(IJWRYNDSBTaxSummaryItem* summary) {
 
 // SummaryJson written straight into w.
 void WriteSummaryJson(JsonWriter& w, IJWRYNDSBTaxSummaryItem* summary) {
-  const Ref<INsrItem> t = summary->GetTaxpayer();
-  const std::string id = t ? t->NSRID() : "", name = t ? t->XM() : "";
+  const std::string id = TaxpayerId(summary), name = TaxpayerName(summary);  // the members hold views
   WriteObjectJson(w, summary, {{"NSRID", id}, {"XM", name}});
 }
 

@@ -145,7 +145,12 @@ DeclarationReceipt::FileOutcome DeclarationReceipt::ReadFile(const BusinessFile&
         // The rows are stored while the rest of the file is read.
         RowPipe pipe(rows);
         WithholdingReportReader reader(pipe, rules_.rates);
-        o.why = ReadXml(rules_.schemas, f.schema, source, reader);
+        try {
+          o.why = ReadXml(rules_.schemas, f.schema, source, reader);
+        } catch (...) {
+          pipe.Close();  // a failure of the store, met before the reader's, is the one raised
+          throw;
+        }
         pipe.Close();
         if (o.why.empty()) {
           report_ = std::move(reader.Report());

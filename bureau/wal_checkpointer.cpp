@@ -1,5 +1,7 @@
 #include "bureau/wal_checkpointer.h"
 
+#include <cstdio>
+
 namespace kq::bureau {
 
 WalCheckpointer::WalCheckpointer(const std::string& path, const std::string& schemaSql)
@@ -31,8 +33,11 @@ void WalCheckpointer::Run() {
       requested_ = false;
     }
     // Passive: it waits for no one and takes no lock a writer needs; what
-    // it cannot copy now stays in the log, as safe as before.
-    sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // it cannot copy now stays in the log, as safe as before. Any other
+    // failure is said: the log would grow without anyone knowing.
+    const int rc = sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+      std::fprintf(stderr, "kqbureau: the log cannot be copied into the database: %s\n", sqlite3_errmsg(db_.handle()));
   }
 }
 

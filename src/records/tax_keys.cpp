@@ -64,10 +64,14 @@ std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, con
 }
 
 std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int32_t year) {
+  return PriorYearKey(nsrid, sdxm, PriorYearDays(year));
+}
+
+std::string PriorYearKey(std::string_view nsrid, std::string_view sdxm, std::string_view yearDays) {
   std::string key;
-  key.reserve(nsrid.size() + sdxm.size() + 19);
+  key.reserve(nsrid.size() + sdxm.size() + yearDays.size() + 2);
   key.append(nsrid).append(1, '_').append(sdxm).append(1, '_');
-  return key.append(PriorYearDays(year));
+  return key.append(yearDays);
 }
 
 std::string PriorYearDays(int32_t year) {

@@ -20,6 +20,8 @@ std::string PriorMonthKey(const std::string& nsrid, const std::string& sdxm, con
 bool AppendMonthDays(std::string& key, std::string_view month);
 // The item of a tax year: 1 January to 31 December.
 std::string PriorYearKey(const std::string& nsrid, const std::string& sdxm, int32_t year);
+// The same with the year's days "yyyymmdd_yyyymmdd" already made.
+std::string PriorYearKey(std::string_view nsrid, std::string_view sdxm, std::string_view yearDays);
 // The part of that key after "NSRID_SDXM_": the year's days "yyyymmdd_yyyymmdd".
 std::string PriorYearDays(int32_t year);
 

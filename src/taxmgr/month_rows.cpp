@@ -127,8 +127,9 @@ std::string AssembleMonthRows(DetailFactory makeDetail, IJWRYNDSBTaxSummaryItem*
     row->SetIsTemp(from.allTemp || isStored);
     row->SetXHBS(xhbs);
     row->SetIsExistGZXJ(prior != nullptr);
-    // A stored row found by the key holds it, so the key's hash is its own.
-    if (isStored && ownRows) ownRows->AddItem(row.get(), keyHash);
+    // A stored row this module's collection found by the key holds it, so
+    // the key's hash is its own.
+    if (isStored && ownStored && ownRows) ownRows->AddItem(row.get(), keyHash);
     else if (rows) rows->AddItem(row.get());
     return row;
   };
@@ -188,9 +189,8 @@ std::string AssembleFromPriorData(DetailFactory makeDetail, ITaxItems* priorWage
                            IJWRYNDSBTaxDetailItems* stored, IJWRYNDSBTaxSummaryItem* summary, int32_t year,
                            bool computeTax) {
   Ref<INsrItem> taxpayer = summary->GetTaxpayer();
-  std::string bonusKey = taxpayer ? taxpayer->NSRID() : std::string();
-  bonusKey.append(1, '_').append(SDXMDict()->BonusCode()).append(1, '_').append(YearDaysOf(year));
-  Ref<ITaxItem> bonus = FindItem(priorBonus, bonusKey);
+  Ref<ITaxItem> bonus = FindItem(
+      priorBonus, PriorYearKey(taxpayer ? taxpayer->NSRID() : std::string(), SDXMDict()->BonusCode(), YearDaysOf(year)));
   RowSources from;
   from.wages = priorWage;
   from.bonus = bonus.get();

@@ -36,6 +36,20 @@ std::shared_ptr<QueryRows> ReadAhead::Blank() {
 }
 
 void ReadAhead::Run() {
+  try {
+    Read();
+  } catch (const std::exception& e) {
+    // Out of memory for a batch: the rows end there, as after a failed step.
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = failed_ = true;
+      error_ = e.what();
+    }
+    ready_.notify_one();
+  }
+}
+
+void ReadAhead::Read() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);

@@ -42,6 +42,7 @@ class ReadAhead {
 
  private:
   void Run();
+  void Read();  // Run's work; what it raises ends the rows as a failed step
   // A batch to fill, recycled when one is spare.
   std::shared_ptr<QueryRows> Blank();
 

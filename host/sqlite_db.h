@@ -111,7 +111,8 @@ class SqliteDB : public RefCounted<IDBMechanism>, public IDBErrorText {
   // that it and the host's thread never use the connection at once. Taken
   // again freely by the thread that holds it; SqliteDB's own calls and the
   // queries' take it themselves. Never wait for a query's reader (release a
-  // query, open one again) while holding it.
+  // query, open one again, or move on a query that reads ahead) while
+  // holding it.
   [[nodiscard]] std::unique_lock<std::recursive_mutex> Use() { return std::unique_lock(use_); }
 
   // Whether forward queries read ahead on a thread of their own (on by

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <system_error>
 
 #include "host/sqlite_field.h"
 
@@ -184,12 +185,20 @@ bool SqliteQuery::OpenForward(const std::string& sql) {
 void SqliteQuery::StepForward() {
   row_ = 0;
   viewMade_ = false;
-  if (stepped_ == kReadAheadAfter && db_->ReadsAhead()) {
+  // Not inside a transaction: a failed step that ends it must be met at its
+  // row, before the query's user writes more in what it takes for one.
+  if (stepped_ == kReadAheadAfter && db_->ReadsAhead() && !db_->InTransaction()) {
     // The statement is on the row read last: the thread steps on from it.
-    ahead_ = std::make_unique<ReadAhead>(*db_, forward_, rows_->names);
-    forwardRow_ = false;
-    row_ = rows_->Count();  // past the row read last: NextAhead takes the first batch
-    return NextAhead();
+    try {
+      ahead_ = std::make_unique<ReadAhead>(*db_, forward_, rows_->names);
+    } catch (const std::system_error&) {
+      // No thread to be had: the rows are stepped here, as without.
+    }
+    if (ahead_) {
+      forwardRow_ = false;
+      row_ = rows_->Count();  // past the row read last: NextAhead takes the first batch
+      return NextAhead();
+    }
   }
   const auto use = db_->Use();
   const int rc = sqlite3_step(forward_);
